@@ -1,0 +1,79 @@
+#pragma once
+// The state that more than one thread sees, its one lock, the log and the
+// background task runner.
+//
+// Every field is read and written only while stateMutex is held, except the
+// two atomics. The subsystems above the core keep their own parts of the
+// shared state (server data, scenery packs, installation status) in structs of
+// their own folders, guarded by the same stateMutex.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// The maker's server. Also the domain a published download must come from.
+inline constexpr const char* defaultServerHost = "api.varonel.net";
+
+struct ServerEndpoint {
+    std::string host = defaultServerHost;
+    uint32_t port = 443;  // TLS exactly when 443
+};
+
+struct AppState {
+    // Paths: XPlaneRoot ends with "/" or is empty; pluginFolder is
+    // XPlaneRoot + "Resources/plugins/Varonel" (no trailing "/") or empty.
+    std::string XPlaneRoot;
+    std::string pluginFolder;
+    ServerEndpoint server;
+
+    // Log and task.
+    std::vector<std::string> logLines;
+    std::atomic<bool> taskBusy{false};
+    std::string taskLabel;
+    std::atomic<bool> quitRequested{false};
+
+    // User options.
+    bool suppressOnLaunch = true;  // never stored on disk
+    bool restoreOnQuit = true;
+
+    // Where the last search for X-Plane looked, in order.
+    std::vector<std::string> searchedPlaces;
+};
+
+extern AppState appState;
+extern std::mutex stateMutex;
+
+inline constexpr size_t LOG_LINE_LIMIT = 400;
+
+// A log sink as the Parts take it; an empty one writes nothing.
+using LogSink = std::function<void(const std::string&)>;
+
+// The process-wide log: appends one line under stateMutex and trims the
+// oldest line once when the log then holds more than LOG_LINE_LIMIT lines.
+// Must not be called while holding stateMutex.
+struct LogFunction {
+    void operator()(const std::string& line) const;
+};
+extern const LogFunction LOG;
+
+// For code that already holds stateMutex: appends without trimming.
+void appendLogLocked(const std::string& line);
+
+// Starts `task` on a new background thread unless one runs already (then the
+// request is dropped without a word). After the task the full status refresh
+// runs, then the label is cleared, then taskBusy drops.
+void run(const char* label, std::function<void()> task);
+
+// The full status refresh `run` calls after every task. The program wires in
+// the real refresh at start; until then nothing extra runs.
+void setTaskRefresh(std::function<void()> refresh);
+
+// Waits until no task runs (for the command-line tool and tests). False when
+// the time-out passed first.
+bool waitUntilIdle(int timeoutMs);
+
+// Copies of the log lines, taken under the lock.
+std::vector<std::string> logSnapshot();

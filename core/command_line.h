@@ -1,0 +1,13 @@
+#pragma once
+// The launcher's command line: only --host host[:port] exists.
+#include <string>
+#include <vector>
+
+#include "core/app_state.h"
+
+// Applies every --host of the arguments (program name first) to `server`.
+void applyHostOption(const std::vector<std::string>& arguments, ServerEndpoint& server);
+
+// Reads a port the lenient way: leading spaces and a sign are accepted,
+// reading stops at the first non-digit, no digits give 0.
+long long readPortNumber(const std::string& text);

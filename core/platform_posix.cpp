@@ -1,0 +1,447 @@
+// POSIX flavour of the platform services (Linux).
+#include "core/platform.h"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+std::mutex hookMutex;
+FaultHook faultHook;
+std::atomic<bool> hookSet{false};
+
+// Consults the test hook; sets errno like the system would for an I/O failure.
+bool faulted(FileOp op, const std::string& path) {
+    if (!hookSet.load(std::memory_order_acquire)) return false;
+    FaultHook hook;
+    {
+        std::lock_guard<std::mutex> lock(hookMutex);
+        hook = faultHook;
+    }
+    if (hook && hook(op, path)) {
+        errno = EIO;
+        return true;
+    }
+    return false;
+}
+
+std::string folderOf(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+// Makes a rename or link inside `folder` survive a power cut.
+bool syncFolder(const std::string& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+std::string envText(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string();
+}
+
+std::string withForwardSlashes(std::string s) {
+    for (char& c : s)
+        if (c == '\\') c = '/';
+    return s;
+}
+
+std::string homeFolder() { return envText("HOME"); }
+
+}  // namespace
+
+const char* fileOpName(FileOp op) {
+    switch (op) {
+        case FileOp::OPEN: return "open";
+        case FileOp::READ: return "read";
+        case FileOp::WRITE: return "write";
+        case FileOp::FLUSH: return "flush";
+        case FileOp::RENAME: return "rename";
+        case FileOp::REMOVE: return "remove";
+        case FileOp::LINK: return "link";
+        case FileOp::STAT: return "stat";
+        case FileOp::CLOSE: return "close";
+    }
+    return "?";
+}
+
+void setFaultHook(FaultHook hook) {
+    std::lock_guard<std::mutex> lock(hookMutex);
+    faultHook = std::move(hook);
+    hookSet.store(static_cast<bool>(faultHook), std::memory_order_release);
+}
+
+FileStatus fileStatus(const std::string& path) {
+    FileStatus st;
+    if (faulted(FileOp::STAT, path)) return st;
+    struct stat s {};
+    if (::stat(path.c_str(), &s) != 0) return st;
+    st.exists = true;
+    st.size = static_cast<int64_t>(s.st_size);
+    st.mtime = static_cast<int64_t>(s.st_mtime);
+    st.isFolder = S_ISDIR(s.st_mode);
+    return st;
+}
+
+bool flushToDisk(const std::string& path) {
+    if (faulted(FileOp::OPEN, path)) return false;
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = !faulted(FileOp::FLUSH, path) && ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool replaceFileDurably(const std::string& from, const std::string& to) {
+    if (faulted(FileOp::RENAME, to)) return false;
+    if (::rename(from.c_str(), to.c_str()) != 0) return false;
+    // The rename has happened; a failed folder sync cannot undo it, so the
+    // result stays true (the content is in place, only its durability is weaker).
+    syncFolder(folderOf(to));
+    return true;
+}
+
+bool renameFile(const std::string& from, const std::string& to) {
+    if (faulted(FileOp::RENAME, to)) return false;
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool removeFile(const std::string& path) {
+    if (faulted(FileOp::REMOVE, path)) return false;
+    if (::unlink(path.c_str()) == 0) return true;
+    return errno == ENOENT;
+}
+
+bool makeHardLink(const std::string& existing, const std::string& linkPath) {
+    if (faulted(FileOp::LINK, linkPath)) return false;
+    if (::link(existing.c_str(), linkPath.c_str()) != 0) return false;
+    syncFolder(folderOf(linkPath));
+    return true;
+}
+
+bool sameFileOnDisk(const std::string& a, const std::string& b) {
+    struct stat sa {}, sb {};
+    if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool createFolders(const std::string& path) {
+    if (path.empty()) return false;
+    std::string current;
+    size_t pos = 0;
+    while (pos != std::string::npos) {
+        pos = path.find('/', pos + 1);
+        current = path.substr(0, pos);
+        if (current.empty()) continue;
+        if (::mkdir(current.c_str(), 0755) != 0 && errno != EEXIST) return false;
+    }
+    struct stat s {};
+    return ::stat(path.c_str(), &s) == 0 && S_ISDIR(s.st_mode);
+}
+
+bool removeFolderTree(const std::string& path) {
+    struct stat s {};
+    if (::lstat(path.c_str(), &s) != 0) return errno == ENOENT;
+    if (!S_ISDIR(s.st_mode)) return removeFile(path);
+    bool ok = true;
+    for (const std::string& name : listFolder(path)) ok = removeFolderTree(path + "/" + name) && ok;
+    return ::rmdir(path.c_str()) == 0 && ok;
+}
+
+std::vector<std::string> listFolder(const std::string& path) {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(path.c_str());
+    if (!dir) return names;
+    while (dirent* entry = ::readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
+std::string resolvedPath(const std::string& path) {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real) return {};
+    std::string out = real;
+    std::free(real);
+    return out;
+}
+
+bool openForRead(const std::string& path, FileHandle& out) {
+    out.value = -1;
+    if (faulted(FileOp::OPEN, path)) return false;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    out.value = fd;
+    return true;
+}
+
+bool createForWrite(const std::string& path, FileHandle& out) {
+    out.value = -1;
+    if (faulted(FileOp::OPEN, path)) return false;
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    out.value = fd;
+    return true;
+}
+
+int64_t readSome(FileHandle& file, char* buffer, size_t size) {
+    if (!file.isOpen()) return -1;
+    if (faulted(FileOp::READ, {})) return -1;
+    for (;;) {
+        ssize_t n = ::read(static_cast<int>(file.value), buffer, size);
+        if (n >= 0) return n;
+        if (errno != EINTR) return -1;
+    }
+}
+
+bool writeAll(FileHandle& file, const char* data, size_t size) {
+    if (!file.isOpen()) return false;
+    if (faulted(FileOp::WRITE, {})) return false;
+    while (size > 0) {
+        ssize_t n = ::write(static_cast<int>(file.value), data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool syncFile(FileHandle& file) {
+    if (!file.isOpen()) return false;
+    if (faulted(FileOp::FLUSH, {})) return false;
+    return ::fsync(static_cast<int>(file.value)) == 0;
+}
+
+bool closeFile(FileHandle& file) {
+    if (!file.isOpen()) return true;
+    int fd = static_cast<int>(file.value);
+    file.value = -1;
+    bool injected = faulted(FileOp::CLOSE, {});
+    bool ok = ::close(fd) == 0;
+    return ok && !injected;
+}
+
+bool readWholeFile(const std::string& path, std::string& out) {
+    out.clear();
+    FileHandle f;
+    if (!openForRead(path, f)) return false;
+    char buffer[65536];
+    for (;;) {
+        int64_t n = readSome(f, buffer, sizeof buffer);
+        if (n < 0) {
+            closeFile(f);
+            out.clear();
+            return false;
+        }
+        if (n == 0) break;
+        out.append(buffer, static_cast<size_t>(n));
+    }
+    closeFile(f);
+    return true;
+}
+
+bool writeWholeFile(const std::string& path, const std::string& text) {
+    FileHandle f;
+    if (!createForWrite(path, f)) return false;
+    bool ok = writeAll(f, text.data(), text.size());
+    return closeFile(f) && ok;
+}
+
+bool processRunningUnder(const std::string& lowerPrefix) {
+    if (lowerPrefix.empty()) return false;
+    const pid_t self = ::getpid();
+    for (const std::string& name : listFolder("/proc")) {
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        if (std::atoi(name.c_str()) == self) continue;
+        char target[4096];
+        ssize_t n = ::readlink(("/proc/" + name + "/exe").c_str(), target, sizeof target - 1);
+        if (n <= 0) continue;  // gone, a kernel thread, or not ours to read
+        std::string exe(target, static_cast<size_t>(n));
+        for (char& c : exe) {
+            if (c == '\\') c = '/';
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        }
+        if (exe.size() > lowerPrefix.size() && exe.compare(0, lowerPrefix.size(), lowerPrefix) == 0)
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+// Reaps a child nobody waits for, so it never lingers as a zombie.
+void reapLater(pid_t pid) {
+    std::thread([pid] {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+}
+
+}  // namespace
+
+StartResult startProgram(const std::vector<std::string>& arguments, const std::string& workFolder,
+                         bool hidden, int waitMs) {
+    (void)hidden;  // no console window to hide here
+    StartResult result;
+    if (arguments.empty()) {
+        result.errorCode = EINVAL;
+        return result;
+    }
+    std::vector<char*> argv;
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 29))
+    if (!workFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, workFolder.c_str());
+#endif
+    pid_t pid = 0;
+    int rc = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        result.errorCode = rc;
+        return result;
+    }
+    result.started = true;
+    if (waitMs < 0) {
+        reapLater(pid);
+        return result;
+    }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    for (;;) {
+        int status = 0;
+        pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid) {
+            if (WIFEXITED(status))
+                result.exitCode = WEXITSTATUS(status);
+            else
+                result.exitCode = 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+            return result;
+        }
+        if (done < 0 && errno != EINTR) {
+            result.exitCode = 1;  // the exit code cannot be read
+            return result;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            // Left to run, like the system leaves a process after a timed-out wait.
+            result.exitCode = STILL_RUNNING_EXIT_CODE;
+            reapLater(pid);
+            return result;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+std::string systemErrorText(int code) {
+    char buffer[512];
+    buffer[0] = 0;
+    // GNU strerror_r may return a static string instead of filling the buffer.
+    const char* text = strerror_r(code, buffer, sizeof buffer);
+    std::string message = text ? text : "";
+    for (char& c : message)
+        if (c == '\r' || c == '\n') c = ' ';
+    while (!message.empty() && (message.back() == ' ' || message.back() == '.')) message.pop_back();
+    if (message.empty() || message.rfind("Unknown error", 0) == 0) return "error " + std::to_string(code);
+    return "error " + std::to_string(code) + " - " + message;
+}
+
+std::string userDataRoot() {
+    std::string local = envText("LOCALAPPDATA");
+    if (!local.empty()) return withForwardSlashes(local);
+    std::string xdg = envText("XDG_DATA_HOME");
+    if (!xdg.empty()) return xdg;
+    std::string home = homeFolder();
+    if (home.empty()) return {};
+    return home + "/.local/share";
+}
+
+std::string userDataFolder() {
+    std::string root = userDataRoot();
+    return root.empty() ? std::string() : root + "/Varonel";
+}
+
+std::string ownExecutablePath() {
+    static std::once_flag once;
+    static std::string path;
+    std::call_once(once, [] {
+        char target[4096];
+        ssize_t n = ::readlink("/proc/self/exe", target, sizeof target - 1);
+        if (n > 0) path.assign(target, static_cast<size_t>(n));
+    });
+    return path;
+}
+
+std::string temporaryFolder() {
+    std::string t = envText("TMPDIR");
+    if (t.empty()) t = "/tmp";
+    t = withForwardSlashes(t);
+    if (t.back() != '/') t += '/';
+    return t;
+}
+
+std::string runtimeFolder() {
+    std::string r = envText("XDG_RUNTIME_DIR");
+    if (!r.empty() && fileStatus(r).isFolder) return r;
+    return "/tmp";
+}
+
+std::string steamFolder() {
+    std::string home = homeFolder();
+    if (home.empty()) return {};
+    // The plain install, its usual symlink, and the Flatpak install.
+    const char* places[] = {"/.steam/steam", "/.local/share/Steam", "/.steam/root",
+                            "/.var/app/com.valvesoftware.Steam/.local/share/Steam"};
+    for (const char* p : places) {
+        std::string candidate = home + p;
+        if (fileStatus(candidate).isFolder) return candidate;
+    }
+    return {};
+}
+
+XPilotInstallRecord xpilotInstallRecord() {
+    // Linux keeps no install record for xPilot; callers fall back to its
+    // default folder under the data root.
+    return {};
+}
+
+bool acquireSingleInstanceLock(const std::string& name) {
+    std::string path = runtimeFolder() + "/" + name + ".lock";
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    return true;  // fd stays open (and locked) for the life of the process
+}

@@ -1,0 +1,14 @@
+#include "core/single_instance.h"
+
+#include <chrono>
+#include <thread>
+
+#include "core/platform.h"
+
+bool takeSingleInstance(int attempts, int delayMs) {
+    for (int i = 0; i < attempts; ++i) {
+        if (acquireSingleInstanceLock(SINGLE_INSTANCE_NAME)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    }
+    return false;
+}

@@ -1,0 +1,22 @@
+#include "tests/support/fault_injector.h"
+
+FaultInjector::FaultInjector(int failAt, std::set<FileOp> kindsToCount)
+    : target(failAt), kinds(std::move(kindsToCount)) {
+    setFaultHook([this](FileOp op, const std::string& path) {
+        if (!kinds.empty() && !kinds.count(op)) return false;
+        if (++count != target) return false;
+        hit = true;
+        hitOp = op;
+        hitPath = path;
+        return true;
+    });
+}
+
+FaultInjector::~FaultInjector() { disarm(); }
+
+void FaultInjector::disarm() { setFaultHook(nullptr); }
+
+std::string FaultInjector::describe() const {
+    if (!hit) return "no fault (" + std::to_string(count) + " operations)";
+    return std::string(fileOpName(hitOp)) + " #" + std::to_string(target) + " on '" + hitPath + "'";
+}

@@ -1,0 +1,48 @@
+#pragma once
+// Makes the N-th file operation (of the chosen kinds) fail, through the
+// platform's fault seam. Counting starts when the injector is armed.
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/platform.h"
+
+struct FaultInjector {
+    // Fails the failAt-th operation (1-based) among `kinds` (all kinds when empty).
+    explicit FaultInjector(int failAt, std::set<FileOp> kinds = {});
+    ~FaultInjector();
+    FaultInjector(const FaultInjector&) = delete;
+    FaultInjector& operator=(const FaultInjector&) = delete;
+
+    // Stops counting and failing; the checks after a run see the real system.
+    void disarm();
+    bool fired() const { return hit; }
+    int seen() const { return count; }
+    std::string describe() const;  // "write #3 on <path>" for test messages
+
+    int target;
+    std::set<FileOp> kinds;
+    int count = 0;
+    bool hit = false;
+    FileOp hitOp = FileOp::OPEN;
+    std::string hitPath;
+};
+
+// Runs `body` once per N = 1, 2, ... with the N-th operation failing, until a
+// run completes without reaching its N-th operation. `check` is called after
+// every run with the injector (fired or not). Returns how many runs were made.
+template <typename Body, typename Check>
+int forEachFault(Body body, Check check, std::set<FileOp> kinds = {}, int limit = 10000) {
+    for (int n = 1; n <= limit; ++n) {
+        bool fired;
+        {
+            FaultInjector fault(n, kinds);
+            body();
+            fault.disarm();
+            fired = fault.fired();
+            check(fault);
+        }
+        if (!fired) return n;
+    }
+    return limit;
+}

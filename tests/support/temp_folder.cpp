@@ -1,0 +1,36 @@
+#include "tests/support/temp_folder.h"
+
+#include <atomic>
+#include <random>
+#include <stdexcept>
+
+#include "core/platform.h"
+
+TempFolder::TempFolder() {
+    static std::atomic<int> counter{0};
+    static const unsigned long long salt = std::random_device{}();
+    root = temporaryFolder() + "varonel-test-" + std::to_string(salt) + "-" + std::to_string(counter++);
+    removeFolderTree(root);
+    if (!createFolders(root)) throw std::runtime_error("cannot create " + root);
+}
+
+TempFolder::~TempFolder() {
+    setFaultHook(nullptr);
+    removeFolderTree(root);
+}
+
+std::string TempFolder::write(const std::string& relative, const std::string& content) const {
+    std::string full = root + "/" + relative;
+    auto slash = full.find_last_of('/');
+    createFolders(full.substr(0, slash));
+    if (!writeWholeFile(full, content)) throw std::runtime_error("cannot write " + full);
+    return full;
+}
+
+std::string slurp(const std::string& path) {
+    std::string out;
+    if (!readWholeFile(path, out)) return "<missing>";
+    return out;
+}
+
+bool exists(const std::string& path) { return fileStatus(path).exists; }
