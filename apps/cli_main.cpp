@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/app_state.h"
-#include "core/command_line.h"
+#include "install/startup_steps.h"
 
 namespace {
 
@@ -13,32 +13,52 @@ void printLog() {
     for (const std::string& line : logSnapshot()) std::printf("%s\n", line.c_str());
 }
 
-int usage() {
-    std::printf(
-        "usage: varonel-cli [--host host[:port]] [--xplane DIR] COMMAND\n"
-        "\n"
-        "commands:\n"
-        "  status     print what the launcher knows of the installation\n");
-    return 2;
+int usage(FILE* out) {
+    std::fprintf(out,
+                 "usage: varonel-cli [--host host[:port]] [--xplane DIR] COMMAND\n"
+                 "\n"
+                 "options:\n"
+                 "  --host host[:port]  the map server (port 443 speaks TLS)\n"
+                 "  --xplane DIR        the X-Plane 12 folder\n"
+                 "\n"
+                 "commands:\n"
+                 "  status              print what the launcher knows of the installation\n");
+    return out == stdout ? 0 : 2;
+}
+
+int status() {
+    printLog();
+    std::lock_guard<std::mutex> lock(stateMutex);
+    std::printf("server:          %s:%u\n", appState.server.host.c_str(), appState.server.port);
+    std::printf("X-Plane folder:  %s\n", appState.XPlaneRoot.empty() ? "(not found)" : appState.XPlaneRoot.c_str());
+    std::printf("plugin folder:   %s\n", appState.pluginFolder.c_str());
+    return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv, argv + argc);
+    StartupOptions options;
+    options.arguments.assign(argv, argv + argc);
     std::string command;
+    const auto& args = options.arguments;
     for (size_t i = 1; i < args.size(); ++i) {
-        if (args[i] == "--host" || args[i] == "--xplane") {
+        if (args[i] == "--help" || args[i] == "-h") return usage(stdout);
+        if (args[i] == "--host" && i + 1 < args.size()) {
             ++i;
-            continue;
+        } else if (args[i] == "--xplane" && i + 1 < args.size()) {
+            options.xplaneFolder = args[++i];
+        } else if (command.empty() && args[i].rfind("--", 0) != 0) {
+            command = args[i];
+        } else {
+            std::fprintf(stderr, "!! unknown argument: %s\n", args[i].c_str());
+            return usage(stderr);
         }
-        if (args[i] == "--help" || args[i] == "-h") return usage(), 0;
-        if (command.empty()) command = args[i];
     }
-    applyHostOption(args, appState.server);
-    if (command != "status") return usage();
+    if (command.empty()) return usage(stderr);
 
-    std::printf("server: %s:%u\n", appState.server.host.c_str(), appState.server.port);
-    printLog();
-    return 0;
+    prepareLauncher(options);
+    if (command == "status") return status();
+    std::fprintf(stderr, "!! unknown command: %s\n", command.c_str());
+    return usage(stderr);
 }
