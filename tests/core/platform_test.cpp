@@ -120,7 +120,7 @@ TEST(StartProgram, runsInTheGivenWorkingFolder) {
 }
 
 TEST(StartProgram, aWaitThatRunsOutReportsTheProgramAsStillRunning) {
-    StartResult r = startProgram({"/bin/sleep", "5"}, "", true, 50);
+    StartResult r = startProgram({"/bin/sleep", "1"}, "", true, 50);
     EXPECT_TRUE(r.started);
     EXPECT_EQ(r.exitCode, STILL_RUNNING_EXIT_CODE);
 }
@@ -144,7 +144,7 @@ TEST(ProcessRunningUnder, seesAChildStartedFromInsideTheFolder) {
     for (char& c : prefix) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     EXPECT_FALSE(processRunningUnder(prefix));
 
-    StartResult r = startProgram({program, "2"}, "", true, NO_WAIT);
+    StartResult r = startProgram({program, "1"}, "", true, NO_WAIT);
     ASSERT_TRUE(r.started);
     EXPECT_TRUE(processRunningUnder(prefix));
     EXPECT_FALSE(processRunningUnder(prefix + "other/"));
