@@ -1,0 +1,24 @@
+#pragma once
+// The one entry through which a file rewrite hands an airport block to the
+// engine: claim the airport, record what it darkens, cut its lights.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/geometry_db.h"
+#include "engine/light_runs.h"
+
+// Airport identifier -> the geometry chosen for it in one file.
+using FileAirports = std::map<std::string, AirportGeometry>;
+// Airport identifier -> its darkened runs; the record is written in key order.
+using TakenRuns = std::map<std::string, std::vector<LightRun>>;
+
+struct CutContext {
+    const FileAirports* fileAirports = nullptr;  // read-only here
+    std::vector<std::string> claimed;            // identifiers found in the table, in block order
+    TakenRuns* takenRuns = nullptr;              // may be null: nothing is recorded
+    int exclusions = 0;                          // feature splits made in this file
+};
+
+// Edits the block (header line first) in place; true when its lines changed.
+bool cutAirport(const std::string& identifier, std::vector<std::string>& blockLines, CutContext& context);

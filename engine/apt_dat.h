@@ -1,0 +1,71 @@
+#pragma once
+// What the engine understands of an apt.dat: fields, node rows, segment light
+// codes, curve sampling, airport naming and the flat-earth metric that every
+// distance test of the engine uses. Lines are bytes; nothing is transcoded.
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct LatLon {
+    double lat = 0;
+    double lon = 0;
+};
+
+// One parsed node row ("111" to "116").
+struct LineNode {
+    LatLon position;
+    bool bezier = false;      // "112", "114", "116"
+    LatLon control;           // (0, 0) unless a Bezier row carries one
+    int lightCode = -1;       // the last attribute in 100..199, -1 when none
+    bool endsChain = false;   // "113" to "116"
+    bool closesLoop = false;  // "113", "114"
+};
+
+constexpr double METRES_PER_DEGREE = 111320.0;
+// This exact value, not the full-precision one: the plugin reproduces the
+// same distances and must land on the same side of every threshold.
+constexpr double ENGINE_PI = 3.14159265358979;
+// Points per curved segment, for the cut and the recorded runs alike.
+constexpr int SAMPLE_STEPS = 8;
+
+// Fields at runs of white space (space, tab, CR, LF, VT, FF); never empty ones.
+// The views point into `line`, which must outlive them.
+std::vector<std::string_view> splitFields(std::string_view line);
+// The same into a vector the caller reuses (cleared first).
+void splitFields(std::string_view line, std::vector<std::string_view>& out);
+// The first field alone (empty for a blank line).
+std::string_view firstField(std::string_view line);
+
+// Lenient numbers: the longest leading decimal number counts, the rest of the
+// field is ignored, a field without one reads as 0.
+double readNumber(std::string_view field);
+long long readInteger(std::string_view field);
+
+// The caller guarantees at least three fields (code, latitude, longitude).
+LineNode parseNode(const std::vector<std::string_view>& fields);
+
+// True for "111" to "116".
+bool isNodeCode(std::string_view code);
+// True for the light types the cutter acts on: 101, 103, 104, 105.
+bool isTakenLight(int lightCode);
+
+// The n - 1 light codes of the segments between n consecutive nodes. A node
+// without a light type continues the one before; a plain chain end's own
+// light type is never used.
+std::vector<int> segmentLightCodes(const std::vector<LineNode>& nodes);
+
+// Appends the points of the segment a -> b (not a itself): the end point for
+// a straight segment, `steps` points of the cubic curve otherwise.
+void sampleSegment(const LineNode& a, const LineNode& b, int steps, std::vector<LatLon>& out);
+
+// The name under which a block is looked up: the value of its first
+// "1302 icao_code" row, else header field 4, else "".
+std::string airportIdentifier(const std::vector<std::string>& blockLines,
+                              const std::vector<std::string_view>& headerFields);
+
+// The distinct airport identifiers of one apt.dat in order of first
+// appearance; empty when the file cannot be opened.
+std::vector<std::string> scanAirportIdents(const std::string& path);
+
+// Metres per degree of longitude at a latitude, in the engine's metric.
+double metresPerDegreeLon(double latitude);
