@@ -1,0 +1,84 @@
+#include "packs/inventory.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "core/line_io.h"
+#include "core/platform.h"
+
+namespace {
+
+constexpr std::string_view PACK_KEYWORD = "SCENERY_PACK ";
+constexpr std::string_view GLOBAL_ENTRY = "*GLOBAL_AIRPORTS*";
+constexpr std::string_view APT_DAT_TAIL = "/Earth nav data/apt.dat";
+
+// The apt.dat a "SCENERY_PACK " line points at, or empty for a line that
+// names no pack. The global airports entry yields `global`.
+std::string candidateOf(std::string_view line, const std::string& root, const std::string& global) {
+    if (line.substr(0, PACK_KEYWORD.size()) != PACK_KEYWORD) return {};
+    std::string value(line.substr(PACK_KEYWORD.size()));
+    // Backslashes first, so a Windows entry's trailing "\\" is trimmed like "/".
+    std::replace(value.begin(), value.end(), '\\', '/');
+    while (!value.empty() && (value.back() == ' ' || value.back() == '/')) value.pop_back();
+    if (value.empty()) return {};
+    if (value == GLOBAL_ENTRY) return global;
+    bool absolute = value.find(':') != std::string::npos || value.front() == '/';
+    return (absolute ? value : root + value) + std::string(APT_DAT_TAIL);
+}
+
+// Every candidate apt.dat in ini order (whether it exists or not), then the
+// global airports file once more.
+std::vector<std::string> candidates(const std::string& root) {
+    const std::string global = root + GLOBAL_AIRPORTS_APTDAT;
+    std::vector<std::string> out;
+    FileHandle file;
+    if (openForRead(root + "Custom Scenery/scenery_packs.ini", file)) {
+        LineReader reader(file, 1 << 16);
+        std::string_view line;
+        while (reader.next(line)) {
+            std::string path = candidateOf(line, root, global);
+            if (!path.empty()) out.push_back(std::move(path));
+        }
+        closeFile(file);
+    }
+    out.push_back(global);
+    return out;
+}
+
+bool listed(const std::vector<std::string>& list, const std::string& path) {
+    return std::find(list.begin(), list.end(), path) != list.end();
+}
+
+}  // namespace
+
+std::vector<std::string> listAptDats(const std::string& root) {
+    const std::string global = root + GLOBAL_AIRPORTS_APTDAT;
+    std::vector<std::string> all = candidates(root);
+    std::vector<std::string> out;
+    for (size_t i = 0; i < all.size(); ++i) {
+        bool last = i + 1 == all.size();
+        if (last && listed(out, global)) break;
+        if (fileStatus(all[i]).exists) out.push_back(all[i]);
+    }
+    return out;
+}
+
+std::vector<std::string> listOrphanedBackups(const std::string& root) {
+    std::vector<std::string> out;
+    for (const std::string& path : candidates(root)) {
+        if (listed(out, path)) continue;
+        if (fileStatus(backupPathOf(path)).exists && !fileStatus(path).exists) out.push_back(path);
+    }
+    return out;
+}
+
+std::string packNameOf(const std::string& path) {
+    std::string p = path;
+    std::replace(p.begin(), p.end(), '\\', '/');
+    if (p.find("/Global Scenery/") != std::string::npos) return {};
+    if (p.size() <= APT_DAT_TAIL.size() || p.compare(p.size() - APT_DAT_TAIL.size(), APT_DAT_TAIL.size(), APT_DAT_TAIL) != 0)
+        return {};
+    p.resize(p.size() - APT_DAT_TAIL.size());
+    auto slash = p.find_last_of('/');
+    return slash == std::string::npos ? p : p.substr(slash + 1);
+}

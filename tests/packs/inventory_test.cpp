@@ -1,0 +1,118 @@
+#include "packs/inventory.h"
+
+#include <gtest/gtest.h>
+
+#include "core/platform.h"
+#include "tests/support/xplane_folder.h"
+
+namespace {
+
+const std::string APT = "/Earth nav data/apt.dat";
+
+std::string writePackFile(XPlaneFolder& xp, const std::string& folder) {
+    return xp.temp.write(folder + APT, "I\n1100 x\n99\n");
+}
+
+TEST(Inventory, packsComeInIniOrderWithTheGlobalFileLast) {
+    XPlaneFolder xp;
+    std::string global = xp.writeGlobal("I\n");
+    std::string demo = xp.addPack("KSEA Demo Area", "I\n");
+    std::string other = xp.addPack("EGLL", "I\n");
+    EXPECT_EQ(demo, xp.root() + "Custom Scenery/KSEA Demo Area" + APT);
+    EXPECT_EQ(listAptDats(xp.root()), (std::vector<std::string>{demo, other, global}));
+}
+
+TEST(Inventory, theGlobalEntryInTheMiddleKeepsItsPlaceAndIsNotRepeated) {
+    XPlaneFolder xp;
+    std::string global = xp.writeGlobal("I\n");
+    std::string first = xp.addPack("First", "I\n");
+    xp.addIniLine("SCENERY_PACK *GLOBAL_AIRPORTS*");
+    std::string last = xp.addPack("Last", "I\n");
+    EXPECT_EQ(listAptDats(xp.root()), (std::vector<std::string>{first, global, last}));
+}
+
+TEST(Inventory, lineFormsThatNameNoPackAreIgnored) {
+    XPlaneFolder xp;
+    std::string kept = writePackFile(xp, "Custom Scenery/Kept");
+    writePackFile(xp, "Custom Scenery/Off");
+    const char* ignored[] = {
+        "SCENERY_PACK_DISABLED Custom Scenery/Off/",  // keyword without its space
+        "SCENERY_PACK ",                              // keyword with nothing after it
+        "SCENERY_PACK ///  ",                         // only slashes and spaces
+        "scenery_pack Custom Scenery/Off/",           // keyword is case-sensitive
+        " SCENERY_PACK Custom Scenery/Off/",
+    };
+    for (const char* line : ignored) xp.addIniLine(line);
+    xp.addIniLine("SCENERY_PACK Custom Scenery/Kept/ \r");  // CRLF and trailing space
+    EXPECT_EQ(listAptDats(xp.root()), (std::vector<std::string>{kept}));
+}
+
+TEST(Inventory, entriesResolveRelativeOrAbsolute) {
+    XPlaneFolder xp;
+    std::string absolute = writePackFile(xp, "elsewhere/EGLL");
+    // A Windows-style absolute entry: backslashes become "/" and the drive
+    // colon marks it absolute; here the folder holding it stands for the drive.
+    std::string windowsForm = xp.temp.path() + "\\elsewhere\\EGLL\\";
+    xp.addIniLine("SCENERY_PACK " + windowsForm);
+    std::string relative = writePackFile(xp, "Custom Scenery/Rel");
+    xp.addIniLine("SCENERY_PACK Custom Scenery\\Rel");
+    xp.addIniLine("SCENERY_PACK Custom Scenery/Rel/");  // duplicates are kept
+    EXPECT_EQ(listAptDats(xp.root()), (std::vector<std::string>{absolute, relative, relative}));
+}
+
+TEST(Inventory, anEntryWithAColonIsNotLookedUpUnderTheRoot) {
+    XPlaneFolder xp;
+    writePackFile(xp, "Custom Scenery/D:");  // exists under the root, but "D:" means a drive
+    xp.addIniLine("SCENERY_PACK Custom Scenery/D:");
+    EXPECT_TRUE(listAptDats(xp.root()).empty());
+}
+
+TEST(Inventory, withoutAnIniOnlyTheGlobalFileIsSeen) {
+    XPlaneFolder xp;
+    removeFile(xp.root() + "Custom Scenery/scenery_packs.ini");
+    EXPECT_TRUE(listAptDats(xp.root()).empty());
+    std::string global = xp.writeGlobal("I\n");
+    EXPECT_EQ(listAptDats(xp.root()), (std::vector<std::string>{global}));
+}
+
+TEST(Inventory, aPackWhoseAptDatWasDeletedShowsOnlyAsAnOrphanedBackup) {
+    XPlaneFolder xp;
+    std::string gone = xp.addPack("Gone", "I\n");
+    std::string kept = xp.addPack("Kept", "I\n");
+    xp.addIniLine("SCENERY_PACK Custom Scenery/Gone/");  // listed twice, reported once
+    xp.temp.write("Custom Scenery/Gone" + APT + ".varonel-orig", "orig");
+    xp.temp.write("Custom Scenery/Kept" + APT + ".varonel-orig", "orig");  // apt.dat still there
+    removeFile(gone);
+
+    EXPECT_EQ(listAptDats(xp.root()), (std::vector<std::string>{kept}));
+    EXPECT_EQ(listOrphanedBackups(xp.root()), (std::vector<std::string>{gone}));
+}
+
+TEST(Inventory, theGlobalFileIsAnOrphanWhetherListedOrNot) {
+    for (bool listedInIni : {false, true}) {
+        XPlaneFolder xp;
+        if (listedInIni) xp.addIniLine("SCENERY_PACK *GLOBAL_AIRPORTS*");
+        xp.temp.write("Global Scenery/Global Airports" + APT + ".varonel-orig", "orig");
+        EXPECT_EQ(listOrphanedBackups(xp.root()), (std::vector<std::string>{xp.globalAptDat()}))
+            << "listed: " << listedInIni;
+    }
+}
+
+TEST(Inventory, packNameOfNamesThePackFolder) {
+    struct Case {
+        std::string path;
+        std::string name;
+    };
+    const Case cases[] = {
+        {"/x/Custom Scenery/KSEA Demo Area" + APT, "KSEA Demo Area"},
+        {"C:\\X-Plane 12\\Custom Scenery\\EGLL\\Earth nav data\\apt.dat", "EGLL"},
+        {"Pack" + APT, "Pack"},
+        {"/x/Global Scenery/Global Airports" + APT, ""},
+        {"/x/Custom Scenery/Pack/apt.dat", ""},
+        {APT, ""},
+        {"/x/Custom Scenery/Pack/earth nav data/apt.dat", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(packNameOf(c.path), c.name) << c.path;
+}
+
+}  // namespace
