@@ -1,0 +1,62 @@
+// The remembered X-Plane folder and the restore-on-quit option on disk.
+#include <gtest/gtest.h>
+
+#include "core/platform.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/temp_folder.h"
+#include "xplane/user_settings.h"
+
+namespace {
+
+struct UserSettings : ::testing::Test {
+    TempFolder tmp;
+    ScopedEnv env;
+    std::string folder = tmp / "local/Varonel";
+
+    void SetUp() override { env.set("LOCALAPPDATA", tmp / "local"); }
+};
+
+}  // namespace
+
+TEST_F(UserSettings, onlyAFirstLineOfExactly0OrFalseTurnsRestoreOnQuitOff) {
+    struct Case {
+        const char* content;
+        bool on;
+    };
+    const Case cases[] = {{"0", false},      {"0\n", false}, {"0\r\n", false}, {"false", false},
+                          {"0\nextra", false}, {" 0", true},   {"0 ", true},     {"False", true},
+                          {"1", true},       {"", true},     {"no", true}};
+    for (const Case& c : cases) {
+        tmp.write("local/Varonel/restore-on-quit.txt", c.content);
+        EXPECT_EQ(readRestoreOnQuit(), c.on) << "content: \"" << c.content << "\"";
+    }
+    removeFile(folder + "/restore-on-quit.txt");
+    EXPECT_TRUE(readRestoreOnQuit());
+}
+
+TEST_F(UserSettings, theOptionIsStoredAsOneCharacterInAFolderMadeForIt) {
+    saveRestoreOnQuit(false);
+    EXPECT_EQ(slurp(folder + "/restore-on-quit.txt"), "0");
+    EXPECT_FALSE(readRestoreOnQuit());
+    saveRestoreOnQuit(true);
+    EXPECT_EQ(slurp(folder + "/restore-on-quit.txt"), "1");
+    EXPECT_TRUE(readRestoreOnQuit());
+}
+
+TEST_F(UserSettings, theRememberedFolderIsWrittenExactlyAndReplacedWhole) {
+    rememberXPlaneRoot("/games/X-Plane 12/with a long name/");
+    rememberXPlaneRoot("/sim/");
+    EXPECT_EQ(rememberedRootFile(), folder + "/xproot.txt");
+    EXPECT_EQ(slurp(folder + "/xproot.txt"), "/sim/");
+}
+
+TEST_F(UserSettings, withoutAUserDataFolderNothingIsReadOrWritten) {
+    env.set("LOCALAPPDATA", std::nullopt);
+    env.set("XDG_DATA_HOME", std::nullopt);
+    env.set("HOME", std::nullopt);
+    EXPECT_EQ(rememberedRootFile(), "");
+    saveRestoreOnQuit(false);
+    rememberXPlaneRoot("/sim/");
+    EXPECT_TRUE(readRestoreOnQuit());
+    EXPECT_FALSE(exists(tmp / "local"));
+}
