@@ -1,6 +1,8 @@
 #include "tests/support/temp_folder.h"
 
 #include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <random>
 #include <stdexcept>
 
@@ -34,3 +36,8 @@ std::string slurp(const std::string& path) {
 }
 
 bool exists(const std::string& path) { return fileStatus(path).exists; }
+
+void setModifiedTime(const std::string& path, int64_t seconds) {
+    auto when = std::chrono::sys_seconds(std::chrono::seconds(seconds));
+    std::filesystem::last_write_time(path, std::chrono::file_clock::from_sys(when));
+}

@@ -1,5 +1,6 @@
 #pragma once
 // A fresh folder under the temporary folder, removed again when the test ends.
+#include <cstdint>
 #include <string>
 
 struct TempFolder {
@@ -22,3 +23,5 @@ struct TempFolder {
 // The whole content of a file, or "<missing>" when it cannot be read.
 std::string slurp(const std::string& path);
 bool exists(const std::string& path);
+// Sets a file's modification time (seconds since 1970-01-01 UTC).
+void setModifiedTime(const std::string& path, int64_t seconds);

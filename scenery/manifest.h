@@ -1,0 +1,49 @@
+#pragma once
+// The cut manifest ftg_manifest.json in the plugin folder: one row per file
+// and airport we cut. It is the second witness of a cut beside the mark and
+// drives "Restore originals". An unreadable manifest is an empty one.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "scenery/cut_mark.h"
+
+inline constexpr const char* MANIFEST_FILE_NAME = "ftg_manifest.json";
+
+// The manifest summary shown by the status refresh.
+struct SuppressionStatus {
+    bool suppressed = false;
+    int32_t airportCount = 0;
+    int32_t fileCount = 0;
+    std::string mapRevision;
+    std::string owner;
+};
+
+// The rows as a JSON array. A missing file, invalid JSON, JSON that is not an
+// array, or a row that is not an object or whose file/sig/owner is not a
+// string (or size/mtime not a number) all read as an empty array.
+nlohmann::json loadManifest(const std::string& folder);
+// Replaces the file with the rows (one-space indent, sorted keys, no trailing
+// newline) through a temporary file. False when it could not be written; the
+// previous file is then left as it was.
+bool saveManifest(const std::string& folder, const nlohmann::json& rows);
+
+// A row's `file` as the path bytes the pass used ("" when missing), and its
+// `size` (0 when missing). Rows must come from loadManifest.
+std::string manifestRowFile(const nlohmann::json& row);
+int64_t manifestRowSize(const nlohmann::json& row);
+
+// The first row naming `path`; valid only when its size is above 0.
+CutRecord lookupCut(const std::string& folder, const std::string& path);
+// Replaces the rows of `path` with one row per claimed identifier, at the end.
+// A manifest that exists but cannot be read is left alone.
+void recordCut(const std::string& folder, const std::string& path, const std::vector<std::string>& claimed,
+               const std::string& signature, const std::string& owner, bool restoreOnQuit);
+// Removes every row of `path`; saves when a row was removed, or always when
+// asked to. True when a row was removed.
+bool dropRows(const std::string& folder, const std::string& path, bool saveEvenIfUnchanged = false);
+// The distinct non-empty files, in the order of their first row.
+std::vector<std::string> manifestFiles(const std::string& folder);
+SuppressionStatus readSuppressionStatus(const std::string& folder);

@@ -1,0 +1,147 @@
+#include "scenery/manifest.h"
+
+#include <gtest/gtest.h>
+
+#include "core/platform.h"
+#include "tests/scenery/file_checks.h"
+#include "tests/support/fault_injector.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+struct ManifestTest : ::testing::Test {
+    TempFolder dir;
+    std::string folder() const { return dir.path(); }
+    std::string manifest() const { return dir / "ftg_manifest.json"; }
+    void writeManifest(const std::string& text) const { dir.write("ftg_manifest.json", text); }
+    std::string aptDat(const std::string& name, const std::string& content = "12345") const {
+        std::string path = dir.write(name, content);
+        setModifiedTime(path, 1700000000);
+        return path;
+    }
+};
+
+TEST_F(ManifestTest, aRecordedCutIsWrittenInTheFormThePluginReads) {
+    std::string apt = aptDat("apt.dat");
+    recordCut(folder(), apt, {"KSEA", "KBFI"}, "r7+00000000abcd", "launcher", true);
+    auto row = [&](const char* icao) {
+        return std::string(" {\n") + "  \"backup\": \"" + apt + ".varonel-orig\",\n" + "  \"file\": \"" + apt +
+               "\",\n" + "  \"icao\": \"" + icao + "\",\n" + "  \"mtime\": 1700000000,\n" +
+               "  \"owner\": \"launcher\",\n" + "  \"quitrestore\": true,\n" + "  \"sig\": \"r7+00000000abcd\",\n" +
+               "  \"size\": 5\n }";
+    };
+    EXPECT_EQ(slurp(manifest()), "[\n" + row("KSEA") + ",\n" + row("KBFI") + "\n]");
+    EXPECT_TRUE(temporaryFilesUnder(folder()).empty());
+}
+
+TEST_F(ManifestTest, unreadableManifestsReadAsEmptyAndAreReplacedByTheNextCut) {
+    const char* unreadable[] = {
+        "",
+        "not json",
+        "{\"file\": \"a\"}",                         // an object, not an array
+        "[{\"file\": \"a\", \"size\": 5}",           // cut short
+        "[\"a\"]",                                   // a row that is not an object
+        "[{\"file\": 7, \"size\": 5}]",              // a file that is not a string
+        "[{\"file\": \"a\", \"sig\": [1]}]",
+        "[{\"file\": \"a\", \"owner\": null}]",
+        "[{\"file\": \"a\", \"size\": \"5\"}]",      // a size that is not a number
+        "[{\"file\": \"a\", \"mtime\": true}]",
+        "[{\"file\": \"caf\xe9\", \"size\": 5}]",    // not UTF-8
+    };
+    std::string apt = aptDat("apt.dat");
+    for (const char* text : unreadable) {
+        writeManifest(text);
+        EXPECT_TRUE(loadManifest(folder()).empty()) << text;
+        EXPECT_FALSE(lookupCut(folder(), "a").valid) << text;
+        EXPECT_TRUE(manifestFiles(folder()).empty()) << text;
+        EXPECT_FALSE(readSuppressionStatus(folder()).suppressed) << text;
+        recordCut(folder(), apt, {"KSEA"}, "r1", "launcher", false);
+        EXPECT_EQ(manifestFiles(folder()), std::vector<std::string>{apt}) << text;
+    }
+}
+
+TEST_F(ManifestTest, recordingAFileAgainReplacesItsRowsAtTheEnd) {
+    std::string a = aptDat("a.dat");
+    std::string b = aptDat("b.dat");
+    recordCut(folder(), a, {"A1", "A2"}, "r1", "launcher", true);
+    recordCut(folder(), b, {"B1"}, "r1", "launcher", true);
+    recordCut(folder(), a, {"A3"}, "r2", "launcher", false);
+    nlohmann::json rows = loadManifest(folder());
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0]["icao"], "B1");
+    EXPECT_EQ(rows[1]["icao"], "A3");
+    EXPECT_EQ(rows[1]["sig"], "r2");
+    EXPECT_EQ(manifestFiles(folder()), (std::vector<std::string>{b, a}));
+}
+
+TEST_F(ManifestTest, theFirstRowOfAPathDecidesItsRecord) {
+    writeManifest(R"([{"file":"x","size":0,"mtime":9},{"file":"p","size":10,"mtime":20},
+                      {"file":"p","size":11,"mtime":21},{"file":"q","mtime":5}])");
+    CutRecord p = lookupCut(folder(), "p");
+    EXPECT_TRUE(p.valid);
+    EXPECT_EQ(p.size, 10);
+    EXPECT_EQ(p.mtime, 20);
+    EXPECT_FALSE(lookupCut(folder(), "x").valid);  // size 0 records no cut
+    EXPECT_FALSE(lookupCut(folder(), "q").valid);  // nor does a missing size
+    EXPECT_FALSE(lookupCut(folder(), "P").valid);  // paths compare case-sensitively
+    EXPECT_FALSE(lookupCut(dir / "nowhere", "p").valid);
+}
+
+TEST_F(ManifestTest, droppingRowsKeepsTheOthersInOrderAndSavesOnlyWhenAsked) {
+    writeManifest(R"([{"file":"a","icao":"1"},{"file":"b","icao":"2"},{"file":"a","icao":"3"},{"file":"c"}])");
+    EXPECT_TRUE(dropRows(folder(), "a"));
+    EXPECT_EQ(manifestFiles(folder()), (std::vector<std::string>{"b", "c"}));
+
+    writeManifest("{\"not\": \"rows\"}");
+    EXPECT_FALSE(dropRows(folder(), "a"));
+    EXPECT_EQ(slurp(manifest()), "{\"not\": \"rows\"}");
+    EXPECT_FALSE(dropRows(folder(), "a", true));
+    EXPECT_EQ(slurp(manifest()), "[]");
+}
+
+TEST_F(ManifestTest, theSummaryCountsRowsAndFiles) {
+    writeManifest(R"([{"file":"a","icao":"1","sig":""},{"file":"a","icao":"2","sig":"r9"},
+                      {"icao":"3","owner":"launcher","sig":"r10"}])");
+    SuppressionStatus status = readSuppressionStatus(folder());
+    EXPECT_TRUE(status.suppressed);
+    EXPECT_EQ(status.airportCount, 3);
+    EXPECT_EQ(status.fileCount, 2);  // "a" and the missing file
+    EXPECT_EQ(status.mapRevision, "r9");
+    EXPECT_EQ(status.owner, "plugin");  // the first row has no owner
+    EXPECT_EQ(manifestFiles(folder()), std::vector<std::string>{"a"});
+
+    writeManifest(R"([{"file":"a","owner":""},{"file":"a","owner":"launcher"}])");
+    EXPECT_EQ(readSuppressionStatus(folder()).owner, "launcher");
+    writeManifest("[]");
+    SuppressionStatus none = readSuppressionStatus(folder());
+    EXPECT_FALSE(none.suppressed);
+    EXPECT_EQ(none.owner, "");
+}
+
+TEST_F(ManifestTest, pathsThatAreNotUtf8StayValidJsonAndMatchThemselves) {
+    std::string odd = aptDat("caf\xe9 \xc3\xa9.dat");
+    recordCut(folder(), odd, {"K\xff"}, "r1", "launcher", true);
+    std::string text = slurp(manifest());
+    EXPECT_FALSE(nlohmann::json::parse(text, nullptr, false).is_discarded());
+    EXPECT_TRUE(lookupCut(folder(), odd).valid);
+    EXPECT_EQ(manifestFiles(folder()), std::vector<std::string>{odd});
+    EXPECT_TRUE(dropRows(folder(), odd));
+}
+
+TEST_F(ManifestTest, aSaveThatFailsAtAnyStepLeavesThePreviousManifest) {
+    std::string a = aptDat("a.dat");
+    std::string b = aptDat("b.dat");
+    recordCut(folder(), a, {"A"}, "r1", "launcher", true);
+    const std::string before = slurp(manifest());
+    forEachFault(
+        [&] { recordCut(folder(), b, {"B"}, "r1", "launcher", true); },
+        [&](const FaultInjector& fault) {
+            std::vector<std::string> files = manifestFiles(folder());
+            EXPECT_TRUE(files == std::vector<std::string>{a} || files == (std::vector<std::string>{a, b}))
+                << fault.describe();
+            EXPECT_TRUE(leftoverExplained(temporaryFilesUnder(folder()), fault)) << fault.describe();
+            writeManifest(before);
+        });
+}
+
+}  // namespace
