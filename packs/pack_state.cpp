@@ -1,0 +1,3 @@
+#include "packs/pack_state.h"
+
+PackState packState;
