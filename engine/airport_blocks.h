@@ -31,5 +31,6 @@ private:
     bool inBlock = false;
     std::vector<std::string> block;
     std::vector<std::string> spare;  // strings of earlier blocks, kept for their buffers
+    size_t largestBlock = 0;
     std::vector<std::string_view> headerFields;
 };

@@ -2,6 +2,7 @@
 // What the engine understands of an apt.dat: fields, node rows, segment light
 // codes, curve sampling, airport naming and the flat-earth metric that every
 // distance test of the engine uses. Lines are bytes; nothing is transcoded.
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,5 +68,30 @@ std::string airportIdentifier(const std::vector<std::string>& blockLines,
 // appearance; empty when the file cannot be opened.
 std::vector<std::string> scanAirportIdents(const std::string& path);
 
+// Parses the node rows of one linear feature; false when a row has fewer
+// than three fields (the feature is then left alone).
+bool parseFeatureNodes(std::span<const std::string> rows, std::vector<LineNode>& nodes);
+
+// Calls onFeature(header, end) for every linear feature of an airport block:
+// the "120" row at lines[header] and its node rows up to lines[end - 1]. A
+// feature ends at the first row that is not a node row.
+template <typename OnFeature>
+void forEachFeature(const std::vector<std::string>& lines, OnFeature&& onFeature) {
+    size_t i = 0;
+    while (i < lines.size()) {
+        if (firstField(lines[i]) != "120") {
+            ++i;
+            continue;
+        }
+        size_t end = i + 1;
+        while (end < lines.size() && isNodeCode(firstField(lines[end]))) ++end;
+        onFeature(i, end);
+        i = end;
+    }
+}
+
 // Metres per degree of longitude at a latitude, in the engine's metric.
 double metresPerDegreeLon(double latitude);
+// Length in metres of the piece a -> b, longitude scaled at a's latitude.
+double pieceLength(const LatLon& a, const LatLon& b);
+LatLon midpoint(const LatLon& a, const LatLon& b);

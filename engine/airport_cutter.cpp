@@ -1,0 +1,24 @@
+#include "engine/airport_cutter.h"
+
+#include "engine/light_cut.h"
+
+bool cutAirport(const std::string& identifier, std::vector<std::string>& blockLines, CutContext& context) {
+    if (!context.fileAirports) return false;
+    auto found = context.fileAirports->find(identifier);
+    if (found == context.fileAirports->end()) return false;
+    // Claimed even when nothing is taken: this file gives the airport up.
+    context.claimed.push_back(identifier);
+    const AirportGeometry& geometry = found->second;
+    if (geometry.bars.empty() && geometry.networkLines.empty() && geometry.leadLines.empty()) return false;
+    const GeometryIndex index = buildGeometryIndex(geometry);
+    if (context.takenRuns) {
+        // Read before the cut: the record describes the lights as the file had them.
+        std::vector<LightRun> runs;
+        collectRuns(blockLines, index, runs);
+        if (!runs.empty()) (*context.takenRuns)[identifier] = std::move(runs);
+    }
+    int exclusions = 0;
+    const bool changed = cutAirportLines(blockLines, index, exclusions);
+    context.exclusions += exclusions;
+    return changed;
+}

@@ -1,0 +1,217 @@
+#include "engine/apt_dat.h"
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <unordered_set>
+
+#include "core/line_io.h"
+#include "core/platform.h"
+
+namespace {
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+size_t skipDigits(std::string_view text, size_t at) {
+    while (at < text.size() && isDigit(text[at])) ++at;
+    return at;
+}
+
+}  // namespace
+
+void splitFields(std::string_view line, std::vector<std::string_view>& out) {
+    out.clear();
+    size_t i = 0;
+    const size_t n = line.size();
+    for (;;) {
+        while (i < n && isSpace(line[i])) ++i;
+        if (i == n) return;
+        size_t start = i;
+        while (i < n && !isSpace(line[i])) ++i;
+        out.emplace_back(line.data() + start, i - start);
+    }
+}
+
+std::vector<std::string_view> splitFields(std::string_view line) {
+    std::vector<std::string_view> fields;
+    splitFields(line, fields);
+    return fields;
+}
+
+std::string_view firstField(std::string_view line) {
+    size_t i = 0;
+    while (i < line.size() && isSpace(line[i])) ++i;
+    size_t start = i;
+    while (i < line.size() && !isSpace(line[i])) ++i;
+    return line.substr(start, i - start);
+}
+
+double readNumber(std::string_view field) {
+    // Only the plain decimal form counts: no "inf", "nan" or hexadecimal.
+    size_t at = 0;
+    if (at < field.size() && (field[at] == '+' || field[at] == '-')) ++at;
+    size_t digitsStart = at;
+    at = skipDigits(field, at);
+    size_t digits = at - digitsStart;
+    if (at < field.size() && field[at] == '.') {
+        size_t fractionStart = at + 1;
+        size_t fractionEnd = skipDigits(field, fractionStart);
+        digits += fractionEnd - fractionStart;
+        at = fractionEnd;
+    }
+    if (digits == 0) return 0;
+    if (at < field.size() && (field[at] == 'e' || field[at] == 'E')) {
+        size_t exponent = at + 1;
+        if (exponent < field.size() && (field[exponent] == '+' || field[exponent] == '-')) ++exponent;
+        size_t exponentEnd = skipDigits(field, exponent);
+        if (exponentEnd > exponent) at = exponentEnd;
+    }
+    size_t begin = field[0] == '+' ? 1 : 0;
+    double value = 0;
+    auto result = std::from_chars(field.data() + begin, field.data() + at, value);
+    if (result.ec == std::errc::result_out_of_range) {
+        // Beyond a double's range: the usual overflow to infinity or underflow to 0.
+        value = std::strtod(std::string(field.substr(begin, at - begin)).c_str(), nullptr);
+    }
+    return value;
+}
+
+long long readInteger(std::string_view field) {
+    size_t at = 0;
+    bool negative = false;
+    if (at < field.size() && (field[at] == '+' || field[at] == '-')) negative = field[at++] == '-';
+    long long value = 0;
+    for (; at < field.size() && isDigit(field[at]); ++at) {
+        int digit = field[at] - '0';
+        // Saturate: an absurdly long number is simply not a light type.
+        value = value > (LLONG_MAX - digit) / 10 ? LLONG_MAX : value * 10 + digit;
+    }
+    return negative ? -value : value;
+}
+
+bool isNodeCode(std::string_view code) {
+    return code.size() == 3 && code[0] == '1' && code[1] == '1' && code[2] >= '1' && code[2] <= '6';
+}
+
+bool isTakenLight(int lightCode) {
+    return lightCode == 101 || lightCode == 103 || lightCode == 104 || lightCode == 105;
+}
+
+LineNode parseNode(const std::vector<std::string_view>& fields) {
+    LineNode node;
+    std::string_view code = fields[0];
+    node.bezier = code == "112" || code == "114" || code == "116";
+    node.endsChain = code == "113" || code == "114" || code == "115" || code == "116";
+    node.closesLoop = code == "113" || code == "114";
+    node.position = {readNumber(fields[1]), readNumber(fields[2])};
+    size_t attributes = 3;
+    if (node.bezier) {
+        if (fields.size() <= 4) return node;
+        node.control = {readNumber(fields[3]), readNumber(fields[4])};
+        attributes = 5;
+    }
+    for (size_t i = attributes; i < fields.size(); ++i) {
+        long long value = readInteger(fields[i]);
+        if (value >= 100 && value < 200) node.lightCode = static_cast<int>(value);
+    }
+    return node;
+}
+
+std::vector<int> segmentLightCodes(const std::vector<LineNode>& nodes) {
+    std::vector<int> codes;
+    if (nodes.size() < 2) return codes;
+    codes.reserve(nodes.size() - 1);
+    int running = -1;
+    for (size_t i = 0; i + 1 < nodes.size(); ++i) {
+        const LineNode& node = nodes[i];
+        if ((!node.endsChain || node.closesLoop) && node.lightCode >= 100 && node.lightCode <= 199)
+            running = node.lightCode;
+        codes.push_back(running);
+    }
+    return codes;
+}
+
+void sampleSegment(const LineNode& a, const LineNode& b, int steps, std::vector<LatLon>& out) {
+    const LatLon p0 = a.position;
+    const LatLon p3 = b.position;
+    if (!a.bezier && !b.bezier) {
+        out.push_back(p3);
+        return;
+    }
+    const LatLon p1 = a.bezier ? a.control : p0;
+    // The end node's control point lies beyond it; the curve arrives from its mirror image.
+    const LatLon p2 = b.bezier ? LatLon{2 * p3.lat - b.control.lat, 2 * p3.lon - b.control.lon} : p3;
+    for (int i = 1; i <= steps; ++i) {
+        double t = static_cast<double>(i) / steps;
+        double u = 1 - t;
+        double w0 = u * u * u;
+        double w1 = 3 * u * u * t;
+        double w2 = 3 * u * t * t;
+        double w3 = t * t * t;
+        out.push_back({w0 * p0.lat + w1 * p1.lat + w2 * p2.lat + w3 * p3.lat,
+                       w0 * p0.lon + w1 * p1.lon + w2 * p2.lon + w3 * p3.lon});
+    }
+}
+
+std::string airportIdentifier(const std::vector<std::string>& blockLines,
+                              const std::vector<std::string_view>& headerFields) {
+    std::vector<std::string_view> fields;
+    for (const std::string& line : blockLines) {
+        if (line.compare(0, 4, "1302") != 0) continue;
+        splitFields(line, fields);
+        if (fields.size() >= 3 && fields[1] == "icao_code") return std::string(fields[2]);
+    }
+    if (headerFields.size() >= 5) return std::string(headerFields[4]);
+    return {};
+}
+
+std::vector<std::string> scanAirportIdents(const std::string& path) {
+    std::vector<std::string> idents;
+    FileHandle file;
+    if (!openForRead(path, file)) return idents;
+    std::unordered_set<std::string> seen;
+    std::string current;
+    auto finishAirport = [&] {
+        if (!current.empty() && seen.insert(current).second) idents.push_back(current);
+        current.clear();
+    };
+    LineReader reader(file);
+    std::vector<std::string_view> fields;
+    std::string_view line;
+    while (reader.next(line)) {
+        if (line.empty() || line[0] != '1') continue;
+        splitFields(line, fields);
+        std::string_view code = fields[0];
+        if (code == "1" || code == "16" || code == "17") {
+            finishAirport();
+            if (fields.size() >= 5) current = fields[4];
+        } else if (fields.size() >= 3 && code == "1302" && fields[1] == "icao_code") {
+            // The last such row of a block names it here.
+            current = fields[2];
+        }
+    }
+    finishAirport();
+    closeFile(file);
+    return idents;
+}
+
+double metresPerDegreeLon(double latitude) { return std::cos(latitude * ENGINE_PI / 180) * METRES_PER_DEGREE; }
+
+bool parseFeatureNodes(std::span<const std::string> rows, std::vector<LineNode>& nodes) {
+    nodes.clear();
+    std::vector<std::string_view> fields;
+    for (const std::string& row : rows) {
+        splitFields(row, fields);
+        if (fields.size() < 3) return false;
+        nodes.push_back(parseNode(fields));
+    }
+    return true;
+}
+
+double pieceLength(const LatLon& a, const LatLon& b) {
+    return std::hypot((b.lat - a.lat) * METRES_PER_DEGREE, metresPerDegreeLon(a.lat) * (b.lon - a.lon));
+}
+
+LatLon midpoint(const LatLon& a, const LatLon& b) { return {(a.lat + b.lat) / 2, (a.lon + b.lon) / 2}; }
