@@ -139,31 +139,33 @@ size_t appendBody(char* data, size_t size, size_t count, void* body) {
     return size * count;
 }
 
-// The target goes into the URL as its path and query only, so nothing in it
-// can name another host or port.
-CURLU* buildUrl(const ServerEndpoint& server, const std::string& target) {
-    CURLU* url = curl_url();
-    if (!url) return nullptr;
-    const auto query = target.find('?');
-    std::string path = target.substr(0, query);
-    if (path.empty() || path[0] != '/') path.insert(path.begin(), '/');
+// The URL of a request: scheme, host and port checked by libcurl's URL
+// parser, then the target behind a "/", so nothing in the target can name
+// another host or port. The target's bytes are sent as given.
+bool buildUrl(const ServerEndpoint& server, const std::string& target, std::string& url) {
+    CURLU* parts = curl_url();
+    if (!parts) return false;
     const std::string port = std::to_string(server.port);
-    bool ok = curl_url_set(url, CURLUPART_SCHEME, server.port == 443 ? "https" : "http", 0) == CURLUE_OK &&
-              curl_url_set(url, CURLUPART_HOST, server.host.c_str(), 0) == CURLUE_OK &&
-              curl_url_set(url, CURLUPART_PORT, port.c_str(), 0) == CURLUE_OK &&
-              curl_url_set(url, CURLUPART_PATH, path.c_str(), 0) == CURLUE_OK;
-    if (ok && query != std::string::npos)
-        ok = curl_url_set(url, CURLUPART_QUERY, target.c_str() + query + 1, 0) == CURLUE_OK;
-    if (!ok) {
-        curl_url_cleanup(url);
-        return nullptr;
+    char* base = nullptr;
+    const bool ok = curl_url_set(parts, CURLUPART_SCHEME, server.port == 443 ? "https" : "http", 0) == CURLUE_OK &&
+                    curl_url_set(parts, CURLUPART_HOST, server.host.c_str(), 0) == CURLUE_OK &&
+                    curl_url_set(parts, CURLUPART_PORT, port.c_str(), 0) == CURLUE_OK &&
+                    curl_url_get(parts, CURLUPART_URL, &base, 0) == CURLUE_OK;
+    if (ok) {
+        url = base;
+        if (!url.empty() && url.back() == '/') url.pop_back();
+        if (target.empty() || target[0] != '/') url += '/';
+        url += target;
     }
-    return url;
+    curl_free(base);
+    curl_url_cleanup(parts);
+    return ok;
 }
 
-void setRequestOptions(CURL* easy, CURLSH* share, CURLU* url, ReceiveWatch& watch, const std::string& caBundle,
+void setRequestOptions(CURL* easy, CURLSH* share, const std::string& url, ReceiveWatch& watch, const std::string& caBundle,
                        std::string& body) {
-    curl_easy_setopt(easy, CURLOPT_CURLU, url);
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L);
     curl_easy_setopt(easy, CURLOPT_SHARE, share);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
@@ -197,8 +199,8 @@ bool requestOnce(const ServerEndpoint& server, const std::string& path, int rece
     if (!connection) return false;
 
     CURL* easy = curl_easy_init();
-    CURLU* url = easy ? buildUrl(server, path) : nullptr;
-    if (!url) {
+    std::string url;
+    if (!easy || !buildUrl(server, path, url)) {
         if (easy) curl_easy_cleanup(easy);
         releaseConnection(connection, true);
         return false;
@@ -211,7 +213,6 @@ bool requestOnce(const ServerEndpoint& server, const std::string& path, int rece
     long code = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
     curl_easy_cleanup(easy);
-    curl_url_cleanup(url);
 
     received = code != 0;
     if (received && status) *status = static_cast<int>(code);

@@ -1,0 +1,58 @@
+#pragma once
+// The launcher's side of the maker's server: request paths, the JSON answers
+// read into plain results, and the version comparison.
+//
+// Every fetch takes the server first and returns true on success, or false
+// with a one-line message. No exception leaves a reader.
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/app_state.h"
+#include "engine/apt_dat.h"
+
+// Names of published components, as the version request spells them.
+inline constexpr const char* PLUGIN_PLATFORM = "xplane";
+inline constexpr const char* LAUNCHER_PLATFORM = "xplane-launcher-win";
+
+// Joins the two texts of a two-part key (airport and publisher).
+inline constexpr char KEY_SEPARATOR = '\x1F';
+
+struct VersionInfo {
+    std::string version;  // such as 1.0.2
+    std::string url;      // where the package or build is downloaded
+};
+
+// A published taxi network of one airport.
+struct FtgNetwork {
+    std::vector<std::vector<LatLon>> runs;  // one polyline per usable edge, in order
+    bool available = false;
+    bool publisherGeometry = false;  // drawn on the publisher's own map
+    std::string pubRev;              // the publisher map revision it belongs to
+};
+
+// Keeps ASCII letters, digits and - . _ ~; every other byte becomes %XX.
+std::string percentEscape(const std::string& text);
+
+// The published version of a component ("xplane" or "xplane-launcher-win").
+bool fetchVersionInfo(const ServerEndpoint& server, const std::string& platform, VersionInfo& out,
+                      std::string& message);
+
+// True when version text a is newer than b: the first three runs of digits
+// are compared as numbers, missing ones count as 0, the rest is ignored.
+bool isNewerVersion(const std::string& a, const std::string& b);
+
+// The publishers whose maps are known for an airport, in the server's order.
+bool fetchPublishers(const ServerEndpoint& server, const std::string& icao, std::vector<std::string>& names,
+                     std::string& message);
+
+// The airports with a published taxi network: their codes, and a pair key
+// (code, KEY_SEPARATOR, publisher or empty) per entry.
+bool fetchFtgAirports(const ServerEndpoint& server, std::set<std::string>& icaos, std::set<std::string>& pairKeys,
+                      std::string& message);
+
+// The taxi network of one airport (the publisher's own with a publisher).
+// True when none is published, or when at least one run was read; false with
+// an empty message when one is published but no edge gave a run.
+bool fetchFtgNetwork(const ServerEndpoint& server, const std::string& icao, const std::string& publisher,
+                     FtgNetwork& network, std::string& message);

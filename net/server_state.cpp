@@ -1,0 +1,3 @@
+#include "net/server_state.h"
+
+ServerState serverState;

@@ -1,0 +1,19 @@
+#pragma once
+// What the refresh brought from the server, shared by every thread.
+#include <string>
+
+#include "engine/geometry_db.h"
+#include "net/server_api.h"
+
+// Every field is read and written only while stateMutex (core/app_state.h)
+// is held.
+struct ServerState {
+    GeometryDb db;           // kept in memory after a failed refresh, but then not to be used
+    bool dbLoaded = false;   // the last refresh succeeded (new database or not modified)
+    std::string dbError;     // the message of the last failed refresh
+    VersionInfo publishedPlugin;
+    bool publishedPluginKnown = false;
+    bool launcherUpdated = false;  // a new launcher build was put in place this run
+};
+
+extern ServerState serverState;
