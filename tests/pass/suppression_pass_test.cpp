@@ -1,0 +1,235 @@
+#include "pass/suppression_pass.h"
+
+#include <gtest/gtest.h>
+
+#include "packs/picks.h"
+#include "pass/pass_hash.h"
+#include "scenery/manifest.h"
+#include "scenery/scenery_tasks.h"
+#include "tests/pass/pass_world.h"
+
+namespace {
+
+// The lines of the taxiway after the base map's cut: the first segment dark.
+const std::string BASE_CUT =
+    "120 taxiway A\n111 47.0 11.000 1\n115 47.0 11.001\n120 taxiway A\n111 47.0 11.001 1 101\n"
+    "111 47.0 11.002 1 101\n115 47.0 11.003\n";
+
+}  // namespace
+
+TEST(SuppressionPass, anInstallationWithoutAnyAptDatFailsAndTouchesNothing) {
+    PassWorld world;
+    world.geometry("r1", {{"LOWI", airportGeometry()}});
+    auto before = world.scenery();
+    PassResult result = world.pass(false);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.message, "no apt.dat found under " + world.root());
+    EXPECT_EQ(world.scenery(), before);
+    EXPECT_TRUE(loadManifest(world.plugin()).empty());
+}
+
+TEST(SuppressionPass, packAirportsGetTheirOwnMapAndTheGlobalFileTheRestThenRestoreGivesEverythingBack) {
+    PassWorld world;
+    world.geometry("r1", {{"LOWI", airportGeometry({"Aerosoft"})}, {"LOWW", airportGeometry()},
+                          {"EDDM", airportGeometry()}});
+    world.publishers("LOWI", {"Aerosoft", "Digital Design"});
+    world.xp.writeGlobal(aptDat({airportBlock("EDDM"), airportBlock("LOWI"), airportBlock("LOWW")}));
+    const std::string pack = world.xp.addPack("Aerosoft - LOWI Mountain", aptDat({airportBlock("LOWI")}));
+    auto before = world.scenery();
+
+    PassResult result = world.pass();
+    ASSERT_TRUE(result.ok) << result.message << "\n" << world.logText();
+    EXPECT_EQ(result.airports, 3);
+    EXPECT_EQ(result.files, 2);
+    EXPECT_EQ(result.exclusions, 2 + 1 + 1);  // the publisher's line splits twice
+    EXPECT_EQ(result.ownMapPacks, 1);
+    EXPECT_EQ(result.notSuppressed, 0);
+    EXPECT_EQ(result.unclaimed, 0);
+    EXPECT_EQ(result.lightRuns, 3);
+    EXPECT_EQ(world.log, (std::vector<std::string>{
+                             "   " + pack + "  - 1 airport(s), 2 exclusion(s)  [Aerosoft's map]",
+                             "   " + world.xp.globalAptDat() + "  - 2 airport(s), 2 exclusion(s)",
+                         }));
+
+    // The global LOWI block is left as it was: the pack gave LOWI up first.
+    const std::string global = slurp(world.xp.globalAptDat());
+    EXPECT_NE(global.find(airportBlock("LOWI")), std::string::npos);
+    EXPECT_NE(global.find("1302 icao_code LOWW\n" + BASE_CUT), std::string::npos);
+
+    nlohmann::json rows = loadManifest(world.plugin());
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0]["file"], pack);
+    EXPECT_EQ(rows[0]["icao"], "LOWI");
+    EXPECT_EQ(rows[0]["sig"], "r1");  // no taxi network was taken in
+    EXPECT_EQ(rows[1]["icao"], "EDDM");
+    EXPECT_EQ(rows[2]["icao"], "LOWW");
+    EXPECT_TRUE(exists(world.plugin() + "/vrn_taken.json"));
+
+    world.expectRestoredTo(before);
+}
+
+TEST(SuppressionPass, anAirportWhosePackIsNotReadyIsLeftAloneEverywhereAndCountedOnce) {
+    struct Case {
+        const char* situation;
+        std::vector<std::string> publishers;
+        const char* fault;  // faults.json, or null
+        bool dismissed;
+        const char* line;  // after "   LOWI not suppressed - "
+    };
+    const Case cases[] = {
+        {"needs a pick", {"Aerosoft", "Orbx"}, nullptr, false, "KSEA Demo Area: needs a publisher picked"},
+        {"no publisher list", {"Aerosoft"}, R"({"/api/scenery/publishers": {"mode": "status", "status": 500}})",
+         false, "KSEA Demo Area: no publisher list from the server"},
+        {"dismissed", {}, nullptr, true, "KSEA Demo Area"},
+        {"no map of the picked publisher", {"KSEA Demo Area"}, nullptr, false,
+         "no KSEA Demo Area map published for it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.situation);
+        PassWorld world;
+        world.geometry("r1", {{"LOWI", airportGeometry({"Aerosoft"})}, {"LOWW", airportGeometry()}});
+        world.publishers("LOWI", c.publishers);
+        world.xp.writeGlobal(aptDat({airportBlock("LOWI"), airportBlock("LOWW")}));
+        // A second pack further down also defines LOWI: it must not claim it either.
+        world.xp.addPack("KSEA Demo Area", aptDat({airportBlock("LOWI")}));
+        world.xp.addPack("Aerosoft - LOWI", aptDat({airportBlock("LOWI")}));
+        if (c.fault) {
+            world.endpoint();
+            world.server->setFaults(c.fault);
+        }
+        if (c.dismissed) {
+            ASSERT_TRUE(saveDismissed(world.plugin(), {"kseademoarea"}));
+        }
+        auto before = world.scenery();
+
+        PassResult result = world.pass();
+        ASSERT_TRUE(result.ok) << result.message << "\n" << world.logText();
+        EXPECT_TRUE(world.logged(std::string("   LOWI not suppressed - ") + c.line)) << world.logText();
+        EXPECT_EQ(result.notSuppressed, 1);
+        EXPECT_EQ(result.airports, 1);
+        EXPECT_EQ(result.ownMapPacks, 0);
+        for (const auto& [path, content] : world.scenery()) {
+            if (path.size() < 7 || path.compare(path.size() - 7, 7, "apt.dat") != 0) continue;
+            EXPECT_NE(content.find(airportBlock("LOWI")), std::string::npos) << path;
+        }
+        world.expectRestoredTo(before);
+    }
+}
+
+TEST(SuppressionPass, theFirstOfTwoPacksWithOneAirportClaimsIt) {
+    PassWorld world;
+    world.geometry("r1", {{"LOWI", airportGeometry({"Aerosoft"})}});
+    world.publishers("LOWI", {});
+    world.xp.writeGlobal(aptDat({airportBlock("LOWI")}));
+    const std::string first = world.xp.addPack("Innsbruck Base", aptDat({airportBlock("LOWI")}));
+    const std::string second = world.xp.addPack("Aerosoft - LOWI", aptDat({airportBlock("LOWI")}));
+    auto before = world.scenery();
+
+    PassResult result = world.pass();
+    ASSERT_TRUE(result.ok) << result.message;
+    EXPECT_EQ(world.log, (std::vector<std::string>{"   " + first + "  - 1 airport(s), 1 exclusion(s)  [base map]"}));
+    EXPECT_EQ(slurp(second), before[second]);
+    EXPECT_EQ(slurp(world.xp.globalAptDat()), before[world.xp.globalAptDat()]);
+    world.expectRestoredTo(before);
+}
+
+TEST(SuppressionPass, claimedAirportsWithNothingToTakeMakeThePassRollBack) {
+    PassWorld world;
+    world.geometry("r1", {{"LOWI", airportGeometry()}});
+    world.xp.writeGlobal(aptDat({unlitAirportBlock("LOWI")}));
+    auto before = world.scenery();
+
+    PassResult result = world.pass(false);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.message, "the scenery changed behind us - the originals were put back");
+    EXPECT_EQ(world.log.back(), "!! nothing was recorded - the pass did not take.");
+    EXPECT_EQ(world.scenery(), before);
+}
+
+TEST(SuppressionPass, aFileThatCannotBeCutRollsBackTheFilesCutBeforeIt) {
+    PassWorld world;
+    world.geometry("r1", {{"LOWI", airportGeometry()}, {"LOWW", airportGeometry()}});
+    world.publishers("LOWI", {});
+    world.xp.writeGlobal(aptDat({airportBlock("LOWW")}));
+    world.xp.addPack("Innsbruck", aptDat({airportBlock("LOWI")}));
+    auto before = world.scenery();
+    // A backup nobody recorded beside the global file: our cut would build on it.
+    const std::string global = world.xp.globalAptDat();
+    writeWholeFile(global + ".varonel-orig", "someone else's copy");
+    writeWholeFile(global + ".varonel-cut", "5 1\n");
+    before[global + ".varonel-orig"] = "someone else's copy";
+    before[global + ".varonel-cut"] = "5 1\n";
+
+    PassResult result = world.pass();
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.message.rfind(global + ": " + global + " changed since Varonel cut it", 0), 0u) << result.message;
+    EXPECT_EQ(world.scenery(), before);
+}
+
+TEST(SuppressionPass, aLeftOverRowOfAChangedFileFailsEveryPassUntilTheOldCopyIsDeleted) {
+    // A scenery update replaces the cut pack file; the restore before each
+    // later pass refuses to put our old copy over it.
+    struct Update {
+        const char* situation;
+        std::string content;
+        bool refusedByTheCut;  // else by the check at the end
+    };
+    const Update updates[] = {
+        {"the updated file still has the airport", aptDat({airportBlock("LOWI"), "1 10 0 0 LOWX new\n"}), true},
+        {"the updated file no longer has it", aptDat({"1 10 0 0 LOWX new\n"}), false},
+    };
+    for (const Update& update : updates) {
+        SCOPED_TRACE(update.situation);
+        PassWorld world;
+        world.geometry("r1", {{"LOWI", airportGeometry()}, {"LOWW", airportGeometry()}});
+        world.publishers("LOWI", {});
+        world.xp.writeGlobal(aptDat({airportBlock("LOWW")}));
+        const std::string pack = world.xp.addPack("Innsbruck", aptDat({airportBlock("LOWI")}));
+        ASSERT_TRUE(world.pass().ok);
+        writeWholeFile(pack, update.content);
+        const std::string failure = update.refusedByTheCut
+                                        ? pack + ": " + pack + " changed since Varonel cut it"
+                                        : "the scenery changed behind us - the originals were put back";
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            restoreAll(world.plugin(), LogSink(), world.root(), nullptr);
+            PassResult result = world.pass();
+            EXPECT_FALSE(result.ok);
+            EXPECT_EQ(result.message.substr(0, failure.size()), failure);
+            if (!update.refusedByTheCut) {
+                EXPECT_TRUE(world.logged("!! not what we wrote: " + pack)) << world.logText();
+            }
+            EXPECT_EQ(slurp(pack), update.content);
+        }
+        {
+            std::lock_guard<std::mutex> lock(stateMutex);
+            appState.XPlaneRoot = world.root();
+            appState.pluginFolder = world.plugin();
+        }
+        forgetOutdatedCopies();
+        PassResult result = world.pass();
+        EXPECT_TRUE(result.ok) << result.message << "\n" << world.logText();
+        restoreAll(world.plugin(), LogSink(), world.root(), nullptr);
+        EXPECT_EQ(slurp(pack), update.content);
+    }
+}
+
+TEST(SuppressionPass, withoutAServerNoNetworkIsUsedAndTheSignatureIsTheBareRevision) {
+    PassWorld world;
+    world.geometry("r7", {{"LOWW", airportGeometry()}});
+    world.xp.writeGlobal(aptDat({airportBlock("LOWW")}));
+    PassResult result = world.pass(false);
+    ASSERT_TRUE(result.ok);
+    for (const std::string& line : world.log) EXPECT_EQ(line.find("FTG"), std::string::npos) << line;
+    EXPECT_EQ(loadManifest(world.plugin())[0]["sig"], "r7");
+}
+
+TEST(PassSignature, carriesTheLow48BitsOfTheNetworkHash) {
+    PassHash hash;
+    EXPECT_EQ(passSignature("r1", hash), "r1");
+    hash.feed("");
+    EXPECT_EQ(passSignature("r1", hash), "r1");
+    hash.feed("pub-7");
+    EXPECT_EQ(passSignature("r1", hash), "r1+eadb8b7fef1e");
+    hash.feed("aero-3");
+    EXPECT_EQ(passSignature("r1", hash), "r1+f102cdb2655b");
+}
