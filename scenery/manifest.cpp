@@ -57,6 +57,7 @@ bool eraseRowsOf(nlohmann::json& rows, const std::string& path) {
 // nothing is saved over rows that were only out of reach for a moment.
 bool readRows(const std::string& folder, nlohmann::json& rows) {
     rows = nlohmann::json::array();
+    if (folder.empty()) return false;  // no plugin folder, no manifest
     std::string text;
     if (!readWholeFile(manifestPath(folder), text)) return !fileStatus(manifestPath(folder)).exists;
     nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false);
@@ -73,6 +74,7 @@ nlohmann::json loadManifest(const std::string& folder) {
 }
 
 bool saveManifest(const std::string& folder, const nlohmann::json& rows) {
+    if (folder.empty()) return false;
     std::string text;
     try {
         text = rows.dump(1, ' ', false, nlohmann::json::error_handler_t::strict);

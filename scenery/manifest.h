@@ -21,6 +21,7 @@ struct SuppressionStatus {
     std::string owner;
 };
 
+// An empty folder means no manifest: nothing is read or written.
 // The rows as a JSON array. A missing file, invalid JSON, JSON that is not an
 // array, or a row that is not an object or whose file/sig/owner is not a
 // string (or size/mtime not a number) all read as an empty array.

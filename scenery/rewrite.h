@@ -1,0 +1,33 @@
+#pragma once
+// Cutting one apt.dat: keep the untouched file as a backup, stream it through
+// the airport cutter into a temporary file, and rename that over the original.
+//
+// The backup is a hard link to the original where the file system allows it:
+// the original is never written in place (only ever replaced by a rename), so
+// the link keeps its bytes for as long as the backup exists. Elsewhere the
+// backup is a full copy.
+#include <string>
+#include <vector>
+
+#include "engine/airport_cutter.h"
+
+inline constexpr const char* REWRITE_SUFFIX = ".varonel-tmp";
+
+struct CutOutcome {
+    bool ok = false;         // the file is consistent and the pass may go on
+    std::string message;     // one line for the log
+    std::string file;
+    int exclusions = 0;
+    bool rewritten = false;  // the file was replaced by a cut version in this call
+};
+
+// Streams `path` through the cutter into path + ".varonel-tmp" and renames it
+// over `path` when something was taken. True when `path` is consistent:
+// untouched (rewritten false) or replaced by its cut version (rewritten true).
+bool rewriteAptDat(const std::string& path, CutContext& context, bool& rewritten);
+
+// Backs the file up (once), marks it, rewrites it and marks the result. On
+// success the identifiers claimed in the file are appended to claimedOut.
+// manifestFolder (may be empty) is asked when the file's mark is unreadable.
+CutOutcome cutAptDat(const std::string& path, const FileAirports& fileAirports, std::vector<std::string>& claimedOut,
+                     TakenRuns* takenRuns, const std::string& manifestFolder);
