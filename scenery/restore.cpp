@@ -1,0 +1,140 @@
+#include "scenery/restore.h"
+
+#include <algorithm>
+
+#include "core/platform.h"
+#include "packs/inventory.h"
+#include "scenery/cut_mark.h"
+#include "scenery/manifest.h"
+#include "scenery/safe_copy.h"
+#include "scenery/taken_record.h"
+
+namespace {
+
+bool contains(const std::vector<std::string>& list, const std::string& path) {
+    return std::find(list.begin(), list.end(), path) != list.end();
+}
+
+// The record of the cut: the mark, or the manifest when the mark is unreadable.
+CutRecord cutRecordOf(const std::string& path, const std::string& manifestFolder) {
+    CutRecord record = readCutMark(path);
+    return record.valid ? record : lookupCut(manifestFolder, path);
+}
+
+// Makes `path` hold the backup's bytes. A backup that is still a link to the
+// file means the file was never replaced: it is the original already (and a
+// rename of one name over the other would do nothing at all).
+bool putBackupBack(const std::string& backup, const std::string& path) {
+    if (sameFileOnDisk(backup, path)) return true;
+    return replaceFileDurably(backup, path) || copyFileSafely(backup, path);
+}
+
+void write(const LogSink& log, const std::string& line) {
+    if (log) log(line);
+}
+
+}  // namespace
+
+CutOutcome restoreAptDat(const std::string& path, const std::string& manifestFolder) {
+    const std::string backup = backupPathOf(path);
+    CutOutcome outcome;
+    outcome.file = path;
+    if (!fileStatus(backup).exists) {
+        if (fileStatus(path).exists) {
+            outcome.message = "no backup found (" + backup + ")";
+            return outcome;
+        }
+        removeCutMark(path);
+        dropRows(manifestFolder, path);
+        outcome.ok = true;
+        outcome.message = "the pack is gone (uninstalled?) - dropped its record";
+        return outcome;
+    }
+    CutRecord record = cutRecordOf(path, manifestFolder);
+    FileStatus current = fileStatus(path);
+    if (current.exists && current.size > 0) {  // a missing or empty file is always replaced
+        if (!record.valid) {
+            outcome.message = "a backup with no record of the cut - the apt.dat beside it may not be ours; "
+                              "restore it by hand if it is (" + backup + ")";
+            return outcome;
+        }
+        if (!cutRecordHolds(record, path)) {
+            outcome.message = "the scenery changed since Varonel cut it (updated or verified?) - our copy is kept at " +
+                              backup + "; restore it by hand if that is what you want";
+            return outcome;
+        }
+    }
+    if (!putBackupBack(backup, path)) {
+        outcome.message = "restore copy failed";
+        return outcome;
+    }
+    // The backup goes before the mark and the rows that describe it.
+    removeFile(backup);
+    removeCutMark(path);
+    dropRows(manifestFolder, path, true);
+    outcome.ok = true;
+    outcome.message = "restored original apt.dat";
+    return outcome;
+}
+
+int restoreAll(const std::string& manifestFolder, const LogSink& log, const std::string& root, int* failures) {
+    std::vector<std::string> files = manifestFiles(manifestFolder);
+    auditBackups(root, files, log);
+    int failed = 0;
+    bool cutStillInPlace = false;
+    for (const std::string& path : files) {
+        CutOutcome outcome = restoreAptDat(path, manifestFolder);
+        write(log, (outcome.ok ? "   restored  " : "   FAILED    ") + path + "  - " + outcome.message);
+        if (outcome.ok) continue;
+        ++failed;
+        CutRecord mark = readCutMark(path);
+        if (mark.valid && cutRecordHolds(mark, path)) cutStillInPlace = true;
+    }
+    if (failures) *failures = failed;
+    // With nothing to restore the record is left as it is.
+    if (!files.empty() && !cutStillInPlace && !manifestFolder.empty())
+        removeFile(manifestFolder + "/" + TAKEN_RECORD_FILE_NAME);
+    return static_cast<int>(files.size());
+}
+
+void auditBackups(const std::string& root, std::vector<std::string>& recordedFiles, const LogSink& log) {
+    if (root.empty()) return;
+    for (const std::string& path : listAptDats(root)) {
+        if (contains(recordedFiles, path) || !fileStatus(backupPathOf(path)).exists) continue;
+        CutRecord mark = readCutMark(path);
+        if (!mark.valid) {
+            write(log, "   unknown   " + path + " - a backup with no suppression mark; restore it by hand if it is ours");
+        } else if (cutRecordHolds(mark, path)) {
+            write(log, "   orphan    " + path + " - a backup with no manifest row; putting it back");
+            recordedFiles.push_back(path);
+        } else {
+            write(log, "   left      " + path + " - changed since we suppressed it; our copy stays at .varonel-orig");
+        }
+    }
+    for (const std::string& path : listOrphanedBackups(root)) {
+        if (contains(recordedFiles, path)) continue;
+        write(log, "   MISSING   " + path + " - no apt.dat, only our backup; putting it back");
+        recordedFiles.push_back(path);
+    }
+}
+
+std::vector<std::string> outdatedCopies(const std::string& root, const std::string& manifestFolder) {
+    std::vector<std::string> outdated;
+    auto add = [&](const std::string& path) {
+        if (!contains(outdated, path)) outdated.push_back(path);
+    };
+    if (!root.empty()) {
+        for (const std::string& path : listAptDats(root)) {
+            if (!fileStatus(backupPathOf(path)).exists) continue;
+            CutRecord mark = readCutMark(path);
+            if (mark.valid && !cutRecordHolds(mark, path)) add(path);
+        }
+    }
+    for (const nlohmann::json& row : loadManifest(manifestFolder)) {
+        std::string path = manifestRowFile(row);
+        if (path.empty() || !fileStatus(backupPathOf(path)).exists || !fileStatus(path).exists) continue;
+        CutRecord record = cutRecordOf(path, manifestFolder);
+        if (record.valid && !cutRecordHolds(record, path)) add(path);
+    }
+    return outdated;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// Putting cut apt.dat files back from their backups, and accounting for every
+// backup on disk, including those the manifest no longer names. A backup goes
+// back only over a file that still carries our cut (or over no file at all);
+// a file somebody changed since is left alone and its backup kept.
+#include <string>
+#include <vector>
+
+#include "core/app_state.h"
+#include "scenery/rewrite.h"
+
+// Puts the backup of `path` back. The backup is renamed over the file (which
+// keeps the original's time), or copied where the rename is refused.
+CutOutcome restoreAptDat(const std::string& path, const std::string& manifestFolder);
+
+// Restores every file the manifest names plus what the audit adds; returns
+// how many it tried, sets *failures (when given) to how many did not come
+// back. Deletes the taken-lights record unless a failed file still carries
+// our cut. An empty log writes nothing.
+int restoreAll(const std::string& manifestFolder, const LogSink& log, const std::string& root, int* failures);
+
+// Logs the backups under the installation that the recorded files do not
+// cover, and appends those to be restored as well. Nothing when root is empty.
+void auditBackups(const std::string& root, std::vector<std::string>& recordedFiles, const LogSink& log);
+
+// apt.dat paths whose backup is outdated: the file changed since the cut.
+std::vector<std::string> outdatedCopies(const std::string& root, const std::string& manifestFolder);
