@@ -6,6 +6,8 @@
 
 #include "core/app_state.h"
 #include "install/startup_steps.h"
+#include "net/refresh.h"
+#include "net/server_state.h"
 
 namespace {
 
@@ -22,7 +24,8 @@ int usage(FILE* out) {
                  "  --xplane DIR        the X-Plane 12 folder\n"
                  "\n"
                  "commands:\n"
-                 "  status              print what the launcher knows of the installation\n");
+                 "  status              print what the launcher knows of the installation\n"
+                 "  refresh             fetch the light database and the published plugin version\n");
     return out == stdout ? 0 : 2;
 }
 
@@ -33,6 +36,17 @@ int status() {
     std::printf("X-Plane folder:  %s\n", appState.XPlaneRoot.empty() ? "(not found)" : appState.XPlaneRoot.c_str());
     std::printf("plugin folder:   %s\n", appState.pluginFolder.c_str());
     return 0;
+}
+
+// The server part of the "checking" task; exit code 1 when the database did not load.
+int refresh() {
+    refreshFromServer();
+    printLog();
+    std::lock_guard<std::mutex> lock(stateMutex);
+    if (serverState.publishedPluginKnown)
+        std::printf("published plugin: %s  %s\n", serverState.publishedPlugin.version.c_str(),
+                    serverState.publishedPlugin.url.c_str());
+    return serverState.dbLoaded ? 0 : 1;
 }
 
 }  // namespace
@@ -59,6 +73,7 @@ int main(int argc, char** argv) {
 
     prepareLauncher(options);
     if (command == "status") return status();
+    if (command == "refresh") return refresh();
     std::fprintf(stderr, "!! unknown command: %s\n", command.c_str());
     return usage(stderr);
 }
