@@ -2,17 +2,10 @@
 
 #include "core/app_state.h"
 #include "core/command_line.h"
-
-namespace {
-
-std::string withTrailingSlash(std::string folder) {
-    for (char& c : folder)
-        if (c == '\\') c = '/';
-    if (!folder.empty() && folder.back() != '/') folder += '/';
-    return folder;
-}
-
-}  // namespace
+#include "core/path_text.h"
+#include "install/status_refresh.h"
+#include "xplane/user_settings.h"
+#include "xplane/xplane_folder.h"
 
 std::string firstLogLine(const std::string& xplaneRoot) {
     if (xplaneRoot.empty()) return "!! X-Plane 12 was not found. Use Browse to point at it.";
@@ -21,8 +14,21 @@ std::string firstLogLine(const std::string& xplaneRoot) {
 
 void prepareLauncher(const StartupOptions& options) {
     applyHostOption(options.arguments, appState.server);
-    std::string root = withTrailingSlash(options.xplaneFolder);
+    appState.restoreOnQuit = readRestoreOnQuit();
+
+    std::string root;
+    if (options.xplaneFolder.empty()) {
+        root = canonicalFolder(locateXPlane());
+        if (!root.empty()) rememberXPlaneRoot(root);
+    } else {
+        // A folder given for this run only is not remembered. It is made
+        // absolute all the same: the process check compares absolute paths.
+        root = canonicalFolder(withTrailingSlash(options.xplaneFolder));
+    }
     appState.XPlaneRoot = root;
     appState.pluginFolder = root.empty() ? std::string() : root + "Resources/plugins/Varonel";
+
+    refreshStatus(true);
     LOG(firstLogLine(appState.XPlaneRoot));
+    setTaskRefresh([] { refreshStatus(true); });
 }

@@ -1,0 +1,34 @@
+#pragma once
+// What the installation on disk looks like, for the panel: the manifest
+// summary, whether X-Plane runs, the plugin, the xPilot bridge and the
+// outdated backups. The fields live here, above the layers that compute them,
+// and are guarded by the core's stateMutex.
+#include <string>
+#include <vector>
+
+#include "install/xpilot_bridge.h"
+#include "scenery/manifest.h"
+
+struct StatusState {
+    SuppressionStatus suppression;
+    bool xplaneRunning = false;
+    bool pluginPresent = false;
+    std::string pluginVersion;
+    BridgeStatus bridge;
+    std::vector<std::string> outdatedCopyList;  // refreshed by the full form only
+};
+
+extern StatusState statusState;
+
+// The plugin binary below the plugin folder.
+inline constexpr const char* PLUGIN_BINARY = "/win_x64/Varonel.xpl";
+
+// The first line of pluginFolder + "/version.txt" without trailing line feeds,
+// carriage returns and spaces; empty when missing, without a line, or when the
+// plugin folder is unknown.
+std::string readPluginVersion(const std::string& pluginFolder);
+
+// Re-reads the status into statusState. The quick form holds stateMutex for
+// its whole run; the full form first scans for outdated backups without it.
+// Never logs.
+void refreshStatus(bool full);

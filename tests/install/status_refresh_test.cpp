@@ -1,0 +1,111 @@
+// The status the panel shows, read back from the installation on disk.
+#include <gtest/gtest.h>
+
+#include "core/app_state.h"
+#include "core/platform.h"
+#include "install/status_refresh.h"
+#include "scenery/cut_mark.h"
+#include "scenery/manifest.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+struct StatusRefresh : ::testing::Test {
+    TempFolder tmp;
+    ScopedEnv env;
+    std::string root = tmp / "X-Plane 12/";
+    std::string pluginFolder = root + "Resources/plugins/Varonel";
+
+    void SetUp() override {
+        env.set("LOCALAPPDATA", tmp / "local");
+        useFolder("");
+    }
+    void TearDown() override {
+        useFolder("");
+        std::lock_guard<std::mutex> lock(stateMutex);
+        statusState = StatusState{};
+    }
+
+    void useFolder(const std::string& folder) {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        appState.XPlaneRoot = folder;
+        appState.pluginFolder = folder.empty() ? std::string() : folder + "Resources/plugins/Varonel";
+    }
+    StatusState status() {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        return statusState;
+    }
+};
+
+}  // namespace
+
+TEST_F(StatusRefresh, withNoInstallationKnownNothingIsRunningOrInstalled) {
+    {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        statusState.xplaneRunning = true;
+        statusState.pluginPresent = true;
+        statusState.pluginVersion = "1.0";
+        statusState.suppression.suppressed = true;
+        statusState.outdatedCopyList = {"/old/apt.dat"};
+    }
+    refreshStatus(false);
+    StatusState quick = status();
+    EXPECT_FALSE(quick.xplaneRunning);
+    EXPECT_FALSE(quick.pluginPresent);
+    EXPECT_EQ(quick.pluginVersion, "");
+    EXPECT_FALSE(quick.suppression.suppressed);
+    EXPECT_FALSE(quick.bridge.xpilotFound);
+    EXPECT_FALSE(quick.bridge.packagedBridgePresent);
+    // Only the full form rescans the backups.
+    EXPECT_EQ(quick.outdatedCopyList, std::vector<std::string>{"/old/apt.dat"});
+
+    refreshStatus(true);
+    EXPECT_TRUE(status().outdatedCopyList.empty());
+}
+
+TEST_F(StatusRefresh, thePluginVersionIsTheFirstLineWithoutTrailingLineEndsAndSpaces) {
+    struct Case {
+        const char* content;
+        const char* version;
+    };
+    const Case cases[] = {{"1.4.0\r\n", "1.4.0"}, {"", ""},           {"1.4.0 \t \r\n", "1.4.0 \t"},
+                          {"2.0\nsecond", "2.0"},  {"  1.5", "  1.5"}, {"\n1.6", ""}};
+    for (const Case& c : cases) {
+        tmp.write("X-Plane 12/Resources/plugins/Varonel/version.txt", c.content);
+        EXPECT_EQ(readPluginVersion(pluginFolder), c.version) << "content: \"" << c.content << "\"";
+    }
+    EXPECT_EQ(readPluginVersion(""), "");
+}
+
+TEST_F(StatusRefresh, anInstalledPluginIsSeenWithItsVersion) {
+    useFolder(root);
+    tmp.write("X-Plane 12/Resources/plugins/Varonel/version.txt", "1.4.0\r\n");
+    refreshStatus(false);
+    EXPECT_FALSE(status().pluginPresent);
+    EXPECT_EQ(status().pluginVersion, "1.4.0");
+
+    tmp.write("X-Plane 12/Resources/plugins/Varonel/win_x64/Varonel.xpl", "plugin");
+    refreshStatus(false);
+    EXPECT_TRUE(status().pluginPresent);
+}
+
+TEST_F(StatusRefresh, aCutInstallationShowsItsManifestAndOnlyTheFullFormItsOutdatedCopies) {
+    useFolder(root);
+    std::string aptDat = tmp.write("X-Plane 12/Custom Scenery/A/Earth nav data/apt.dat", "changed since the cut");
+    tmp.write("X-Plane 12/Custom Scenery/A/Earth nav data/apt.dat.varonel-orig", "original");
+    createFolders(pluginFolder);
+    recordCut(pluginFolder, aptDat, {"EDDF", "EDDM"}, "rev7", "launcher", true);
+    writeCutMark(aptDat, 3, 1);
+
+    refreshStatus(false);
+    StatusState quick = status();
+    EXPECT_TRUE(quick.suppression.suppressed);
+    EXPECT_EQ(quick.suppression.airportCount, 2);
+    EXPECT_EQ(quick.suppression.fileCount, 1);
+    EXPECT_EQ(quick.suppression.mapRevision, "rev7");
+    EXPECT_TRUE(quick.outdatedCopyList.empty());
+
+    refreshStatus(true);
+    EXPECT_EQ(status().outdatedCopyList, std::vector<std::string>{aptDat});
+}
