@@ -1,6 +1,10 @@
 // The HTTP client against the stand-in server on 127.0.0.1.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include "net/http.h"
 #include "tests/support/devserver.h"
 
@@ -130,6 +134,47 @@ TEST_F(HttpTest, RequestsToOneServerShareOneConnectionAndAnotherServerRetiresIt)
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[0].clientPort, seen[1].clientPort) << "the second request reuses the connection";
     EXPECT_NE(seen[1].clientPort, seen[2].clientPort) << "the retired connection was closed";
+}
+
+TEST_F(HttpTest, RequestsOnSeveralThreadsShareTheServersEntry) {
+    DevServer server(data.path());
+    ASSERT_TRUE(server.running()) << server.failure();
+    server.setFaults(R"({"/xplane/plugin.tgz": {"mode": "trickle", "chunks": 3, "ms": 100}})");
+    std::vector<std::future<std::string>> downloads;
+    for (int i = 0; i < 4; ++i) {
+        downloads.push_back(std::async(std::launch::async, [&] {
+            std::string body;
+            return httpDownload(server.endpoint(), "/xplane/plugin.tgz", body, 5, false) ? body : "failed";
+        }));
+    }
+    for (auto& download : downloads) EXPECT_EQ(download.get(), std::string(5000, 'p'));
+    const auto cache = connectionCacheSnapshot();
+    ASSERT_EQ(cache.size(), 1u);
+    EXPECT_EQ(cache[0].users, 0);
+    EXPECT_TRUE(cache[0].alive);
+}
+
+TEST_F(HttpTest, ADownloadInProgressOutlivesTheRetirementOfItsEntry) {
+    DevServer first(data.path());
+    DevServer second(data.path());
+    ASSERT_TRUE(first.running() && second.running()) << first.failure() << second.failure();
+    first.setFaults(R"({"/xplane/plugin.tgz": {"mode": "trickle", "chunks": 5, "ms": 200}})");
+    auto download = std::async(std::launch::async, [&] {
+        std::string body;
+        return httpDownload(first.endpoint(), "/xplane/plugin.tgz", body, 5, false) ? body : "failed";
+    });
+    for (int i = 0; i < 500 && first.requests().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::string body;
+    ASSERT_TRUE(httpGet(second.endpoint(), VERSION_PATH, body, nullptr));
+    auto cache = connectionCacheSnapshot();
+    ASSERT_EQ(cache.size(), 2u) << "the busy entry stays until its download ends";
+    EXPECT_FALSE(cache[0].alive);
+    EXPECT_EQ(cache[0].users, 1);
+
+    EXPECT_EQ(download.get(), std::string(5000, 'p'));
+    cache = connectionCacheSnapshot();
+    ASSERT_EQ(cache.size(), 1u);
+    EXPECT_EQ(cache[0].port, second.port());
 }
 
 TEST_F(HttpTest, APathCannotNameAnotherHost) {

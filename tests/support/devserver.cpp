@@ -1,5 +1,6 @@
 #include "tests/support/devserver.h"
 
+#include <cstdlib>
 #include <sstream>
 
 namespace {
@@ -12,6 +13,11 @@ const std::string LISTENING = "listening on 127.0.0.1:";
 std::string devServerProgram() { return std::string(VARONEL_BINARY_DIR) + "/tools/devserver/varonel-devserver"; }
 
 DevServer::DevServer(const std::string& folder, DevServerSettings settings) : dataFolder(folder) {
+#ifndef _WIN32
+    // A proxy from the developer's environment must never carry test traffic
+    // off this machine.
+    ::setenv("no_proxy", "127.0.0.1,localhost", 1);
+#endif
     std::vector<std::string> arguments = {devServerProgram(),
                                           "--port", std::to_string(settings.port),
                                           "--data", dataFolder,
