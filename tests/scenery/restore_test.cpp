@@ -1,0 +1,230 @@
+#include "scenery/restore.h"
+
+#include <gtest/gtest.h>
+
+#include "core/platform.h"
+#include "scenery/cut_mark.h"
+#include "scenery/manifest.h"
+#include "scenery/taken_record.h"
+#include "tests/scenery/file_checks.h"
+#include "tests/scenery/scenery_fixture.h"
+#include "tests/support/xplane_folder.h"
+
+namespace {
+
+const std::string ORIGINAL = aptDatText(litAirport("KAAA", 47.0));
+
+struct RestoreTest : ::testing::Test {
+    XPlaneFolder xp;
+    std::string plugin = xp.pluginFolder();
+    std::vector<std::string> log;
+    LogSink sink = [this](const std::string& line) { log.push_back(line); };
+
+    // A pack whose apt.dat was cut and recorded as the pass does it.
+    std::string cutPack(const std::string& name, bool recorded = true) {
+        std::string apt = xp.addPack(name, ORIGINAL);
+        setModifiedTime(apt, 1600000000);
+        std::vector<std::string> claimed;
+        CutOutcome outcome = cutAptDat(apt, {{"KAAA", leadAlong(47.0)}}, claimed, nullptr, plugin);
+        EXPECT_TRUE(outcome.ok && outcome.rewritten) << outcome.message;
+        if (recorded) recordCut(plugin, apt, claimed, "r1", "launcher", true);
+        return apt;
+    }
+    void writeTakenRecordFile() const { writeWholeFile(plugin + "/vrn_taken.json", "{}"); }
+    bool takenRecordExists() const { return exists(plugin + "/vrn_taken.json"); }
+};
+
+TEST_F(RestoreTest, aCutFileGetsItsOriginalBackWithItsOwnTime) {
+    std::string apt = cutPack("P");
+    CutOutcome outcome = restoreAptDat(apt, plugin);
+    EXPECT_TRUE(outcome.ok);
+    EXPECT_EQ(outcome.message, "restored original apt.dat");
+    EXPECT_EQ(slurp(apt), ORIGINAL);
+    EXPECT_EQ(fileStatus(apt).mtime, 1600000000);
+    EXPECT_FALSE(exists(apt + ".varonel-orig"));
+    EXPECT_FALSE(exists(cutMarkPathOf(apt)));
+    EXPECT_TRUE(manifestFiles(plugin).empty());
+    EXPECT_EQ(slurp(plugin + "/ftg_manifest.json"), "[]");
+
+    CutOutcome again = restoreAptDat(apt, plugin);
+    EXPECT_FALSE(again.ok);
+    EXPECT_EQ(again.message, "no backup found (" + apt + ".varonel-orig)");
+}
+
+TEST_F(RestoreTest, whereTheRenameIsRefusedTheBackupIsCopiedBack) {
+    std::string apt = cutPack("P");
+    bool refused = false;
+    setFaultHook([&](FileOp op, const std::string&) { return op == FileOp::RENAME && !refused && (refused = true); });
+    CutOutcome outcome = restoreAptDat(apt, plugin);
+    setFaultHook(nullptr);
+    EXPECT_TRUE(outcome.ok) << outcome.message;
+    EXPECT_EQ(slurp(apt), ORIGINAL);
+    EXPECT_FALSE(exists(apt + ".varonel-orig"));
+    EXPECT_TRUE(temporaryFilesUnder(xp.temp.path()).empty());
+}
+
+TEST_F(RestoreTest, aBackupStillLinkedToTheUntouchedFileIsSimplyRemoved) {
+    // A cut that stopped after its backup and pending mark: both names are one file.
+    std::string apt = xp.addPack("P", ORIGINAL);
+    ASSERT_TRUE(makeHardLink(apt, apt + ".varonel-orig"));
+    writeCutMark(apt, PENDING_MARK_SIZE, 0);
+    CutOutcome outcome = restoreAptDat(apt, plugin);
+    EXPECT_TRUE(outcome.ok) << outcome.message;
+    EXPECT_EQ(slurp(apt), ORIGINAL);
+    EXPECT_FALSE(exists(apt + ".varonel-orig"));
+    EXPECT_FALSE(exists(cutMarkPathOf(apt)));
+}
+
+TEST_F(RestoreTest, refusalsLeaveTheFileAndItsBackup) {
+    struct Case {
+        const char* situation;
+        std::function<void(const std::string& apt)> arrange;
+        std::string message;  // after the path of the backup is put in
+    };
+    const Case cases[] = {
+        {"changed since the cut", [](const std::string& apt) { writeWholeFile(apt, "updated by the sim\n"); },
+         "the scenery changed since Varonel cut it (updated or verified?) - our copy is kept at @; restore it by "
+         "hand if that is what you want"},
+        {"no record of the cut",
+         [&](const std::string& apt) {
+             removeCutMark(apt);
+             dropRows(plugin, apt);
+         },
+         "a backup with no record of the cut - the apt.dat beside it may not be ours; restore it by hand if it is (@)"},
+    };
+    for (const Case& c : cases) {
+        std::string apt = cutPack(c.situation);
+        c.arrange(apt);
+        std::string before = slurp(apt);
+        std::string message = c.message;
+        message.replace(message.find('@'), 1, apt + ".varonel-orig");
+        CutOutcome outcome = restoreAptDat(apt, plugin);
+        EXPECT_FALSE(outcome.ok) << c.situation;
+        EXPECT_EQ(outcome.message, message) << c.situation;
+        EXPECT_EQ(slurp(apt), before) << c.situation;
+        EXPECT_EQ(slurp(apt + ".varonel-orig"), ORIGINAL) << c.situation;
+    }
+}
+
+TEST_F(RestoreTest, anEmptyOrMissingFileIsReplacedWhateverItsRecordSays) {
+    std::string emptied = cutPack("Emptied");
+    writeWholeFile(emptied, "");
+    removeCutMark(emptied);
+    std::string deleted = cutPack("Deleted");
+    removeFile(deleted);
+    for (const std::string& apt : {emptied, deleted}) {
+        EXPECT_TRUE(restoreAptDat(apt, plugin).ok) << apt;
+        EXPECT_EQ(slurp(apt), ORIGINAL) << apt;
+    }
+}
+
+TEST_F(RestoreTest, aRemovedPackOnlyLosesItsRecord) {
+    std::string apt = cutPack("P");
+    removeFolderTree(xp.temp / "Custom Scenery/P");
+    CutOutcome outcome = restoreAptDat(apt, plugin);
+    EXPECT_TRUE(outcome.ok);
+    EXPECT_EQ(outcome.message, "the pack is gone (uninstalled?) - dropped its record");
+    EXPECT_TRUE(manifestFiles(plugin).empty());
+}
+
+TEST_F(RestoreTest, aFailedCopyBackKeepsBackupMarkAndRows) {
+    std::string apt = cutPack("P");
+    std::string cutText = slurp(apt);
+    setFaultHook([](FileOp op, const std::string&) { return op == FileOp::RENAME; });
+    CutOutcome outcome = restoreAptDat(apt, plugin);
+    setFaultHook(nullptr);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.message, "restore copy failed");
+    EXPECT_EQ(slurp(apt), cutText);
+    EXPECT_EQ(slurp(apt + ".varonel-orig"), ORIGINAL);
+    EXPECT_TRUE(readCutMark(apt).valid);
+    EXPECT_EQ(manifestFiles(plugin), std::vector<std::string>{apt});
+}
+
+TEST_F(RestoreTest, theAuditAccountsForEveryBackupTheManifestMisses) {
+    std::string recorded = cutPack("Recorded");
+    std::string orphan = cutPack("Orphan", false);
+    std::string left = cutPack("Left", false);
+    writeWholeFile(left, "updated\n");
+    std::string unknown = cutPack("Unknown", false);
+    removeCutMark(unknown);
+    std::string missing = cutPack("Missing", false);
+    removeFile(missing);
+
+    int failures = -1;
+    int tried = restoreAll(plugin, sink, xp.root(), &failures);
+    EXPECT_EQ(log, (std::vector<std::string>{
+                       "   orphan    " + orphan + " - a backup with no manifest row; putting it back",
+                       "   left      " + left + " - changed since we suppressed it; our copy stays at .varonel-orig",
+                       "   unknown   " + unknown +
+                           " - a backup with no suppression mark; restore it by hand if it is ours",
+                       "   MISSING   " + missing + " - no apt.dat, only our backup; putting it back",
+                       "   restored  " + recorded + "  - restored original apt.dat",
+                       "   restored  " + orphan + "  - restored original apt.dat",
+                       "   restored  " + missing + "  - restored original apt.dat",
+                   }));
+    EXPECT_EQ(tried, 3);
+    EXPECT_EQ(failures, 0);
+    for (const std::string& apt : {recorded, orphan, missing}) EXPECT_EQ(slurp(apt), ORIGINAL) << apt;
+    for (const std::string& apt : {left, unknown}) EXPECT_EQ(slurp(apt + ".varonel-orig"), ORIGINAL) << apt;
+
+    // The same work without a log.
+    EXPECT_EQ(restoreAll(plugin, LogSink(), xp.root(), nullptr), 0);
+}
+
+TEST_F(RestoreTest, theTakenRecordStaysOnlyWhileAFailedFileStillCarriesTheCut) {
+    struct Case {
+        const char* situation;
+        bool failRenames;     // the copy back fails: the cut stays in place
+        bool changeTheFile;   // refused: the file is somebody else's now
+        bool recordKept;
+    };
+    const Case cases[] = {
+        {"all restored", false, false, false},
+        {"refused, cut no longer there", false, true, false},
+        {"copy back failed, cut still there", true, false, true},
+    };
+    for (const Case& c : cases) {
+        std::string apt = cutPack(c.situation);
+        if (c.changeTheFile) writeWholeFile(apt, "updated\n");
+        writeTakenRecordFile();
+        if (c.failRenames) setFaultHook([](FileOp op, const std::string&) { return op == FileOp::RENAME; });
+        int failures = -1;
+        restoreAll(plugin, LogSink(), xp.root(), &failures);
+        setFaultHook(nullptr);
+        EXPECT_EQ(failures, c.failRenames || c.changeTheFile ? 1 : 0) << c.situation;
+        EXPECT_EQ(takenRecordExists(), c.recordKept) << c.situation;
+        // What failed is cleared away, so the next case starts clean.
+        removeFile(apt + ".varonel-orig");
+        removeCutMark(apt);
+        dropRows(plugin, apt);
+    }
+}
+
+TEST_F(RestoreTest, withNothingSuppressedTheTakenRecordIsLeftAlone) {
+    writeTakenRecordFile();
+    int failures = -1;
+    EXPECT_EQ(restoreAll(plugin, sink, xp.root(), &failures), 0);
+    EXPECT_EQ(failures, 0);
+    EXPECT_TRUE(takenRecordExists());
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(RestoreTest, outdatedCopiesAreTheBackupsWhoseFileChangedSinceTheCut) {
+    std::string current = cutPack("Current");
+    std::string changed = cutPack("Changed");
+    writeWholeFile(changed, "updated\n");
+    std::string unlisted = cutPack("Unlisted");  // found only through the manifest
+    writeWholeFile(unlisted, "updated\n");
+    removeCutMark(unlisted);
+    xp.iniLines.pop_back();
+    xp.addIniLine("# no longer listed");
+    std::string noRecord = cutPack("NoRecord", false);
+    removeCutMark(noRecord);
+    writeWholeFile(noRecord, "updated\n");
+    EXPECT_EQ(outdatedCopies(xp.root(), plugin), (std::vector<std::string>{changed, unlisted}));
+    EXPECT_EQ(outdatedCopies("", plugin), (std::vector<std::string>{changed, unlisted}));
+    (void)current;
+}
+
+}  // namespace
