@@ -11,14 +11,11 @@ bool cutAirport(const std::string& identifier, std::vector<std::string>& blockLi
     const AirportGeometry& geometry = found->second;
     if (geometry.bars.empty() && geometry.networkLines.empty() && geometry.leadLines.empty()) return false;
     const GeometryIndex index = buildGeometryIndex(geometry);
-    if (context.takenRuns) {
-        // Read before the cut: the record describes the lights as the file had them.
-        std::vector<LightRun> runs;
-        collectRuns(blockLines, index, runs);
-        if (!runs.empty()) (*context.takenRuns)[identifier] = std::move(runs);
-    }
+    // The runs are read from the lines as they are before the cut.
+    std::vector<LightRun> runs;
     int exclusions = 0;
-    const bool changed = cutAirportLines(blockLines, index, exclusions);
+    const bool changed = cutAirportLines(blockLines, index, exclusions, context.takenRuns ? &runs : nullptr);
+    if (!runs.empty()) (*context.takenRuns)[identifier] = std::move(runs);
     context.exclusions += exclusions;
     return changed;
 }

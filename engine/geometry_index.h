@@ -3,6 +3,7 @@
 // the run extraction share: in a stop bar's box, near a lead-on or network
 // line. The rectangles only let most tests end early; they never change a
 // result.
+#include <cstdint>
 #include <vector>
 
 #include "engine/apt_dat.h"
@@ -46,3 +47,18 @@ bool nearLines(const LatLon& point, const std::vector<Polyline>& lines, const st
 
 bool nearLeadLine(const GeometryIndex& index, const LatLon& point);
 bool nearNetworkLine(const GeometryIndex& index, const LatLon& point);
+
+// The bars, lead-on and network lines that a point inside `region` can be
+// in or near; every other line's rectangle test would reject it anyway.
+struct NearbyLines {
+    std::vector<uint32_t> bars;
+    std::vector<uint32_t> leads;
+    std::vector<uint32_t> networks;
+};
+void linesNear(const GeometryIndex& index, const LatLonRect& region, NearbyLines& out);
+
+// The same tests over those lines only, for a point inside the region, with
+// its longitude scale (metresPerDegreeLon of its latitude) computed once.
+bool inBarBoxAmong(const GeometryIndex& index, const NearbyLines& nearby, const LatLon& point, double lonScale);
+bool nearLeadAmong(const GeometryIndex& index, const NearbyLines& nearby, const LatLon& point, double lonScale);
+bool nearNetworkAmong(const GeometryIndex& index, const NearbyLines& nearby, const LatLon& point, double lonScale);

@@ -2,34 +2,23 @@
 
 namespace {
 
-bool nearAnyLine(const GeometryIndex& index, const LatLon& point) {
-    return nearLeadLine(index, point) || nearNetworkLine(index, point);
-}
-
-// Raw flags and length of the segment a -> b. A curve needs a strict majority
-// of its sub-segments, so a curve that only grazes a bar or line stays lit.
-unsigned rawFlags(const GeometryIndex& index, const LineNode& a, const LineNode& b, std::vector<LatLon>& points,
-                  double& length) {
-    points.clear();
-    points.push_back(a.position);
-    sampleSegment(a, b, SAMPLE_STEPS, points);
-    length = 0;
-    for (size_t j = 0; j + 1 < points.size(); ++j) length += pieceLength(points[j], points[j + 1]);
+// Raw flags of segment i. A curve needs a strict majority of its pieces, so a
+// curve that only grazes a bar or line stays lit.
+unsigned rawFlags(const FeatureProbe& probe, size_t i) {
+    const size_t first = probe.segmentStart[i];
+    const size_t end = probe.segmentStart[i + 1];
     unsigned flags = 0;
-    if (points.size() == 2) {
-        const LatLon m = midpoint(points[0], points[1]);
-        if (inBarBox(index, m)) flags |= IN_BOX;
-        if (nearAnyLine(index, m)) flags |= ON_LINE;
+    if (end - first == 1) {
+        if (probe.box[first]) flags |= IN_BOX;
+        if (probe.lead[first] || probe.network[first]) flags |= ON_LINE;
         return flags;
     }
-    const int pieces = static_cast<int>(points.size()) - 1;
-    int boxHits = 0;
-    int anyHits = 0;
-    for (int j = 0; j < pieces; ++j) {
-        const LatLon m = midpoint(points[j], points[j + 1]);
-        bool box = inBarBox(index, m);
-        boxHits += box;
-        anyHits += box || nearAnyLine(index, m);
+    const size_t pieces = end - first;
+    size_t boxHits = 0;
+    size_t anyHits = 0;
+    for (size_t j = first; j < end; ++j) {
+        boxHits += probe.box[j] != 0;
+        anyHits += probe.box[j] || probe.lead[j] || probe.network[j];
     }
     if (pieces < 2 * boxHits) flags |= IN_BOX;
     if (pieces < 2 * anyHits) flags |= ON_LINE;
@@ -39,23 +28,26 @@ unsigned rawFlags(const GeometryIndex& index, const LineNode& a, const LineNode&
 // Bar lights (103, 104) go dark only inside bar boxes; centreline lights
 // (101, 105) along lines, and inside bar boxes only when most of the feature
 // lies in them.
-std::vector<unsigned> finalFlags(const GeometryIndex& index, const std::vector<LineNode>& nodes,
-                                 const std::vector<int>& codes) {
-    std::vector<unsigned> raw(codes.size());
-    std::vector<LatLon> points;
-    double total = 0;
-    double boxLength = 0;
-    for (size_t i = 0; i < codes.size(); ++i) {
-        double length = 0;
-        raw[i] = rawFlags(index, nodes[i], nodes[i + 1], points, length);
-        total += length;
-        if (raw[i] & IN_BOX) boxLength += length;
+std::vector<unsigned> finalFlags(const FeatureProbe& probe) {
+    const size_t segments = probe.segmentCodes.size();
+    std::vector<unsigned> raw(segments);
+    for (size_t i = 0; i < segments; ++i) raw[i] = rawFlags(probe, i);
+    bool mostlyBoxed = false;
+    if (probe.anyBox) {
+        double total = 0;
+        double boxLength = 0;
+        for (size_t i = 0; i < segments; ++i) {
+            double length = 0;
+            for (size_t j = probe.segmentStart[i]; j < probe.segmentStart[i + 1]; ++j) length += probe.pieceLength(j);
+            total += length;
+            if (raw[i] & IN_BOX) boxLength += length;
+        }
+        mostlyBoxed = total > 0 && 2 * boxLength > total;
     }
-    const bool mostlyBoxed = total > 0 && 2 * boxLength > total;
-    std::vector<unsigned> flags(codes.size(), 0);
-    for (size_t i = 0; i < codes.size(); ++i) {
+    std::vector<unsigned> flags(segments, 0);
+    for (size_t i = 0; i < segments; ++i) {
         const unsigned r = raw[i];
-        const int code = codes[i];
+        const int code = probe.segmentCodes[i];
         if (code == 103 || code == 104) {
             if (r & IN_BOX) flags[i] = r;
         } else if (code == 101 || code == 105) {
@@ -99,17 +91,9 @@ std::string rebuiltRow(const std::vector<std::string_view>& fields, unsigned fla
 
 }  // namespace
 
-bool cutFeature(const std::string& header, std::span<const std::string> nodeRows, const GeometryIndex& index,
+bool cutFeature(const std::string& header, std::span<const std::string> nodeRows, const FeatureProbe& probe,
                 std::vector<std::string>& output, int& exclusions) {
-    if (nodeRows.size() < 2) return false;
-    std::vector<LineNode> nodes;
-    if (!parseFeatureNodes(nodeRows, nodes)) return false;
-    const std::vector<int> codes = segmentLightCodes(nodes);
-    bool anyTaken = false;
-    for (int code : codes) anyTaken = anyTaken || isTakenLight(code);
-    // Nothing this cut acts on: the flags could only come out 0.
-    if (!anyTaken) return false;
-    const std::vector<unsigned> flags = finalFlags(index, nodes, codes);
+    const std::vector<unsigned> flags = finalFlags(probe);
     bool anyCut = false;
     for (unsigned flag : flags) anyCut = anyCut || flag != 0;
     if (!anyCut) return false;
@@ -131,17 +115,21 @@ bool cutFeature(const std::string& header, std::span<const std::string> nodeRows
     return true;
 }
 
-bool cutAirportLines(std::vector<std::string>& blockLines, const GeometryIndex& index, int& exclusions) {
+bool cutAirportLines(std::vector<std::string>& blockLines, const GeometryIndex& index, int& exclusions,
+                     std::vector<LightRun>* runs) {
     exclusions = 0;
     bool changed = false;
     // Built only once a feature is cut; untouched lines are moved, not copied.
     std::vector<std::string> output;
     std::vector<std::string> featureLines;
+    FeatureProbe probe;
     size_t copiedUpTo = 0;
     forEachFeature(blockLines, [&](size_t header, size_t end) {
-        featureLines.clear();
         std::span<const std::string> rows(blockLines.data() + header + 1, end - header - 1);
-        if (!cutFeature(blockLines[header], rows, index, featureLines, exclusions)) return;
+        if (!probeFeature(rows, index, probe)) return;
+        if (runs) collectFeatureRuns(probe, *runs);
+        featureLines.clear();
+        if (!cutFeature(blockLines[header], rows, probe, featureLines, exclusions)) return;
         if (!changed) output.reserve(blockLines.size() + featureLines.size());
         changed = true;
         for (size_t i = copiedUpTo; i < header; ++i) output.push_back(std::move(blockLines[i]));

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/apt_dat.h"
+#include "engine/feature_probe.h"
 #include "engine/geometry_index.h"
 
 struct LightRun {
@@ -11,6 +12,9 @@ struct LightRun {
     std::vector<LatLon> points;  // at least two, in the order of the feature
     bool networkOnly = false;    // dark only because of the taxi network
 };
+
+// Appends the runs of one probed feature.
+void collectFeatureRuns(const FeatureProbe& probe, std::vector<LightRun>& runs);
 
 // Appends the runs of every linear feature of an airport block, read from the
 // lines as they are before the cut.

@@ -88,7 +88,9 @@ TEST(RandomizedCut, CutsAndRunsAreTheSameWithAndWithoutTheRectangles) {
                 std::vector<std::string> plainLines = lines;
                 int fastExclusions = 0;
                 int plainExclusions = 0;
-                bool fastChanged = cutAirportLines(fastLines, fast, fastExclusions);
+                std::vector<LightRun> runsWhileCutting;
+                bool fastChanged = cutAirportLines(fastLines, fast, fastExclusions, &runsWhileCutting);
+                EXPECT_TRUE(sameRuns(runsWhileCutting, fastRuns)) << identifier;
                 bool plainChanged = cutAirportLines(plainLines, plain, plainExclusions);
                 EXPECT_EQ(fastChanged, plainChanged) << identifier;
                 EXPECT_EQ(fastLines, plainLines) << identifier;

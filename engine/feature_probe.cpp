@@ -1,0 +1,79 @@
+#include "engine/feature_probe.h"
+
+#include <algorithm>
+
+namespace {
+
+bool parseRows(std::span<const std::string> rows, FeatureProbe& probe) {
+    probe.nodes.clear();
+    for (const std::string& row : rows) {
+        splitFields(row, probe.fields);
+        if (probe.fields.size() < 3) return false;
+        probe.nodes.push_back(parseNode(probe.fields));
+    }
+    return true;
+}
+
+void densify(FeatureProbe& probe) {
+    probe.points.clear();
+    probe.pieceCodes.clear();
+    probe.segmentStart.clear();
+    const auto& nodes = probe.nodes;
+    for (size_t i = 0; i + 1 < nodes.size(); ++i) {
+        probe.segmentStart.push_back(probe.points.size());
+        probe.sampled.clear();
+        probe.sampled.push_back(nodes[i].position);
+        sampleSegment(nodes[i], nodes[i + 1], SAMPLE_STEPS, probe.sampled);
+        // The segment's last sample is the next node, which starts the next segment.
+        for (size_t k = 0; k + 1 < probe.sampled.size(); ++k) {
+            probe.points.push_back(probe.sampled[k]);
+            probe.pieceCodes.push_back(probe.segmentCodes[i]);
+        }
+    }
+    probe.segmentStart.push_back(probe.points.size());
+    probe.points.push_back(nodes.back().position);
+}
+
+LatLonRect rectOfPoints(const std::vector<LatLon>& points) {
+    LatLonRect rect{points[0].lat, points[0].lat, points[0].lon, points[0].lon, true};
+    for (const LatLon& p : points) {
+        rect.minLat = std::min(rect.minLat, p.lat);
+        rect.maxLat = std::max(rect.maxLat, p.lat);
+        rect.minLon = std::min(rect.minLon, p.lon);
+        rect.maxLon = std::max(rect.maxLon, p.lon);
+    }
+    return rect;
+}
+
+}  // namespace
+
+bool probeFeature(std::span<const std::string> rows, const GeometryIndex& index, FeatureProbe& probe) {
+    if (rows.size() < 2 || !parseRows(rows, probe)) return false;
+    probe.segmentCodes = segmentLightCodes(probe.nodes);
+    if (std::none_of(probe.segmentCodes.begin(), probe.segmentCodes.end(), isTakenLight)) return false;
+    densify(probe);
+
+    // Midpoints lie inside the rectangle of the points, so only lines near it need testing.
+    linesNear(index, rectOfPoints(probe.points), probe.nearby);
+    const size_t pieces = probe.points.size() - 1;
+    probe.mids.resize(pieces);
+    probe.box.assign(pieces, 0);
+    probe.lead.assign(pieces, 0);
+    probe.network.assign(pieces, 0);
+    probe.anyBox = false;
+    const NearbyLines& nearby = probe.nearby;
+    const bool anyLines = !nearby.bars.empty() || !nearby.leads.empty() || !nearby.networks.empty();
+    for (size_t j = 0; j < pieces; ++j) {
+        probe.mids[j] = midpoint(probe.points[j], probe.points[j + 1]);
+        if (!anyLines) continue;
+        const LatLon& m = probe.mids[j];
+        const double h = metresPerDegreeLon(m.lat);
+        probe.box[j] = !nearby.bars.empty() && inBarBoxAmong(index, nearby, m, h);
+        probe.anyBox = probe.anyBox || probe.box[j];
+        if (!isTakenLight(probe.pieceCodes[j])) continue;
+        probe.lead[j] = !nearby.leads.empty() && nearLeadAmong(index, nearby, m, h);
+        // Every reader asks "lead-on or network", so the network is only asked when the lead-on line says no.
+        probe.network[j] = !probe.lead[j] && !nearby.networks.empty() && nearNetworkAmong(index, nearby, m, h);
+    }
+    return true;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The point tests of one linear feature, made once and read by both the cut
+// and the run record: the feature as a dense polyline (every segment sampled,
+// curves in eight pieces) and, for each piece's midpoint, whether it lies in
+// a bar box, near a lead-on line, near a network line.
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/apt_dat.h"
+#include "engine/geometry_index.h"
+
+struct FeatureProbe {
+    std::vector<LineNode> nodes;
+    std::vector<int> segmentCodes;     // light code of each segment
+    std::vector<LatLon> points;        // the dense polyline, ending at the last node
+    std::vector<size_t> segmentStart;  // segment i covers pieces segmentStart[i] .. segmentStart[i + 1] - 1
+    std::vector<int> pieceCodes;       // piece j carries the code of its segment
+    std::vector<LatLon> mids;
+    std::vector<char> box;      // every piece
+    std::vector<char> lead;     // pieces with a light type the cut acts on only
+    std::vector<char> network;  // likewise, and only asked where the lead-on test said no
+    bool anyBox = false;
+
+    size_t pieces() const { return mids.size(); }
+    // Length of piece j in metres.
+    double pieceLength(size_t j) const { return ::pieceLength(points[j], points[j + 1]); }
+
+    // Scratch kept between features.
+    std::vector<std::string_view> fields;
+    std::vector<LatLon> sampled;
+    NearbyLines nearby;
+};
+
+// Parses and tests one feature's node rows. False (nothing to cut or record)
+// when it has fewer than two rows, a row of fewer than three fields, or no
+// segment with a light type the cut acts on.
+bool probeFeature(std::span<const std::string> rows, const GeometryIndex& index, FeatureProbe& probe);
