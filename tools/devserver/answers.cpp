@@ -1,5 +1,8 @@
 // The endpoints, answered from the files of the data folder, read again on
 // every request so a test can change them between two requests.
+#include <functional>
+#include <mutex>
+
 #include <nlohmann/json.hpp>
 
 #include <httplib.h>
@@ -26,13 +29,27 @@ Answer jsonFile(const std::string& path, const char* fallback) {
     return answer;
 }
 
+// The "rev" of the geometry document, parsed again only when its text
+// changed (a large database takes a while to parse).
 std::string geometryRevision(const std::string& text) {
+    static std::mutex cacheMutex;
+    static size_t cachedHash = 0;
+    static std::string cachedRevision;
+    const size_t hash = std::hash<std::string>{}(text);
+    {
+        std::lock_guard<std::mutex> lock(cacheMutex);
+        if (hash == cachedHash && !cachedRevision.empty()) return cachedRevision;
+    }
+    std::string revision;
     try {
         nlohmann::json doc = nlohmann::json::parse(text);
-        if (doc.is_object() && doc.contains("rev") && doc["rev"].is_string()) return doc["rev"].get<std::string>();
+        if (doc.is_object() && doc.contains("rev") && doc["rev"].is_string()) revision = doc["rev"].get<std::string>();
     } catch (const nlohmann::json::exception&) {
     }
-    return "";
+    std::lock_guard<std::mutex> lock(cacheMutex);
+    cachedHash = hash;
+    cachedRevision = revision;
+    return revision;
 }
 
 Answer geometry(const std::string& folder, const httplib::Request& request) {

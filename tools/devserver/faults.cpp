@@ -31,10 +31,11 @@ std::map<std::string, int> faultsTaken;
 
 void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-// gzip or zlib ("deflate" in HTTP) stream of `data`.
+// gzip or zlib ("deflate" in HTTP) stream of `data`; fast rather than small,
+// so a large database starts flowing well within the client's time-out.
 std::string compressed(const std::string& data, bool gzip) {
     z_stream zs{};
-    if (deflateInit2(&zs, Z_BEST_COMPRESSION, Z_DEFLATED, gzip ? 15 + 16 : 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    if (deflateInit2(&zs, Z_BEST_SPEED, Z_DEFLATED, gzip ? 15 + 16 : 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         return data;
     std::string out(deflateBound(&zs, data.size()), '\0');
     zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
