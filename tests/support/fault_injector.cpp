@@ -1,8 +1,11 @@
 #include "tests/support/fault_injector.h"
 
+std::set<FileOp> unsupportedFileOps;
+
 FaultInjector::FaultInjector(int failAt, std::set<FileOp> kindsToCount)
     : target(failAt), kinds(std::move(kindsToCount)) {
     setFaultHook([this](FileOp op, const std::string& path) {
+        if (unsupportedFileOps.count(op)) return true;
         if (!kinds.empty() && !kinds.count(op)) return false;
         if (++count != target) return false;
         hit = true;

@@ -7,6 +7,10 @@
 
 #include "core/platform.h"
 
+// Kinds of operation that always fail while an injector is armed, without
+// being counted: a file system that lacks them (hard links on FAT, say).
+extern std::set<FileOp> unsupportedFileOps;
+
 struct FaultInjector {
     // Fails the failAt-th operation (1-based) among `kinds` (all kinds when empty).
     explicit FaultInjector(int failAt, std::set<FileOp> kinds = {});
