@@ -99,30 +99,35 @@ bool isTakenLight(int lightCode) {
     return lightCode == 101 || lightCode == 103 || lightCode == 104 || lightCode == 105;
 }
 
-LineNode parseNode(const std::vector<std::string_view>& fields) {
-    LineNode node;
+void parseNodeKind(const std::vector<std::string_view>& fields, LineNode& node) {
     std::string_view code = fields[0];
     node.bezier = code == "112" || code == "114" || code == "116";
     node.endsChain = code == "113" || code == "114" || code == "115" || code == "116";
     node.closesLoop = code == "113" || code == "114";
-    node.position = {readNumber(fields[1]), readNumber(fields[2])};
-    size_t attributes = 3;
-    if (node.bezier) {
-        if (fields.size() <= 4) return node;
-        node.control = {readNumber(fields[3]), readNumber(fields[4])};
-        attributes = 5;
-    }
-    for (size_t i = attributes; i < fields.size(); ++i) {
+    node.lightCode = -1;
+    // A Bezier row too short for its control point carries no attributes either.
+    if (node.bezier && fields.size() <= 4) return;
+    for (size_t i = node.bezier ? 5 : 3; i < fields.size(); ++i) {
         long long value = readInteger(fields[i]);
         if (value >= 100 && value < 200) node.lightCode = static_cast<int>(value);
     }
+}
+
+void parseNodePosition(const std::vector<std::string_view>& fields, LineNode& node) {
+    node.position = {readNumber(fields[1]), readNumber(fields[2])};
+    node.control = {};
+    if (node.bezier && fields.size() > 4) node.control = {readNumber(fields[3]), readNumber(fields[4])};
+}
+
+LineNode parseNode(const std::vector<std::string_view>& fields) {
+    LineNode node;
+    parseNodeKind(fields, node);
+    parseNodePosition(fields, node);
     return node;
 }
 
-std::vector<int> segmentLightCodes(const std::vector<LineNode>& nodes) {
-    std::vector<int> codes;
-    if (nodes.size() < 2) return codes;
-    codes.reserve(nodes.size() - 1);
+void segmentLightCodes(const std::vector<LineNode>& nodes, std::vector<int>& codes) {
+    codes.clear();
     int running = -1;
     for (size_t i = 0; i + 1 < nodes.size(); ++i) {
         const LineNode& node = nodes[i];
@@ -130,6 +135,11 @@ std::vector<int> segmentLightCodes(const std::vector<LineNode>& nodes) {
             running = node.lightCode;
         codes.push_back(running);
     }
+}
+
+std::vector<int> segmentLightCodes(const std::vector<LineNode>& nodes) {
+    std::vector<int> codes;
+    segmentLightCodes(nodes, codes);
     return codes;
 }
 
@@ -198,17 +208,6 @@ std::vector<std::string> scanAirportIdents(const std::string& path) {
 }
 
 double metresPerDegreeLon(double latitude) { return std::cos(latitude * ENGINE_PI / 180) * METRES_PER_DEGREE; }
-
-bool parseFeatureNodes(std::span<const std::string> rows, std::vector<LineNode>& nodes) {
-    nodes.clear();
-    std::vector<std::string_view> fields;
-    for (const std::string& row : rows) {
-        splitFields(row, fields);
-        if (fields.size() < 3) return false;
-        nodes.push_back(parseNode(fields));
-    }
-    return true;
-}
 
 double pieceLength(const LatLon& a, const LatLon& b) {
     return std::hypot((b.lat - a.lat) * METRES_PER_DEGREE, metresPerDegreeLon(a.lat) * (b.lon - a.lon));

@@ -2,7 +2,6 @@
 // What the engine understands of an apt.dat: fields, node rows, segment light
 // codes, curve sampling, airport naming and the flat-earth metric that every
 // distance test of the engine uses. Lines are bytes; nothing is transcoded.
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +43,11 @@ long long readInteger(std::string_view field);
 
 // The caller guarantees at least three fields (code, latitude, longitude).
 LineNode parseNode(const std::vector<std::string_view>& fields);
+// The two halves of parseNode, for readers that look at the light types
+// before they spend time on coordinates: the code's flags and the light
+// type, then the position and control point.
+void parseNodeKind(const std::vector<std::string_view>& fields, LineNode& node);
+void parseNodePosition(const std::vector<std::string_view>& fields, LineNode& node);
 
 // True for "111" to "116".
 bool isNodeCode(std::string_view code);
@@ -54,6 +58,7 @@ bool isTakenLight(int lightCode);
 // without a light type continues the one before; a plain chain end's own
 // light type is never used.
 std::vector<int> segmentLightCodes(const std::vector<LineNode>& nodes);
+void segmentLightCodes(const std::vector<LineNode>& nodes, std::vector<int>& codes);
 
 // Appends the points of the segment a -> b (not a itself): the end point for
 // a straight segment, `steps` points of the cubic curve otherwise.
@@ -67,10 +72,6 @@ std::string airportIdentifier(const std::vector<std::string>& blockLines,
 // The distinct airport identifiers of one apt.dat in order of first
 // appearance; empty when the file cannot be opened.
 std::vector<std::string> scanAirportIdents(const std::string& path);
-
-// Parses the node rows of one linear feature; false when a row has fewer
-// than three fields (the feature is then left alone).
-bool parseFeatureNodes(std::span<const std::string> rows, std::vector<LineNode>& nodes);
 
 // Calls onFeature(header, end) for every linear feature of an airport block:
 // the "120" row at lines[header] and its node rows up to lines[end - 1]. A

@@ -4,14 +4,22 @@
 
 namespace {
 
-bool parseRows(std::span<const std::string> rows, FeatureProbe& probe) {
-    probe.nodes.clear();
-    for (const std::string& row : rows) {
-        splitFields(row, probe.fields);
+// Code flags and light types of every row; false when a row is too short.
+bool parseKinds(std::span<const std::string> rows, FeatureProbe& probe) {
+    probe.nodes.resize(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        splitFields(rows[i], probe.fields);
         if (probe.fields.size() < 3) return false;
-        probe.nodes.push_back(parseNode(probe.fields));
+        parseNodeKind(probe.fields, probe.nodes[i]);
     }
     return true;
+}
+
+void parsePositions(std::span<const std::string> rows, FeatureProbe& probe) {
+    for (size_t i = 0; i < rows.size(); ++i) {
+        splitFields(rows[i], probe.fields);
+        parseNodePosition(probe.fields, probe.nodes[i]);
+    }
 }
 
 void densify(FeatureProbe& probe) {
@@ -48,32 +56,34 @@ LatLonRect rectOfPoints(const std::vector<LatLon>& points) {
 }  // namespace
 
 bool probeFeature(std::span<const std::string> rows, const GeometryIndex& index, FeatureProbe& probe) {
-    if (rows.size() < 2 || !parseRows(rows, probe)) return false;
-    probe.segmentCodes = segmentLightCodes(probe.nodes);
+    // Light types first: most features carry none the cut acts on, and their
+    // coordinates need not be read at all.
+    if (rows.size() < 2 || !parseKinds(rows, probe)) return false;
+    segmentLightCodes(probe.nodes, probe.segmentCodes);
     if (std::none_of(probe.segmentCodes.begin(), probe.segmentCodes.end(), isTakenLight)) return false;
+    parsePositions(rows, probe);
     densify(probe);
 
     // Midpoints lie inside the rectangle of the points, so only lines near it need testing.
     linesNear(index, rectOfPoints(probe.points), probe.nearby);
+    const NearbyLines& nearby = probe.nearby;
     const size_t pieces = probe.points.size() - 1;
     probe.mids.resize(pieces);
     probe.box.assign(pieces, 0);
     probe.lead.assign(pieces, 0);
     probe.network.assign(pieces, 0);
     probe.anyBox = false;
-    const NearbyLines& nearby = probe.nearby;
     const bool anyLines = !nearby.bars.empty() || !nearby.leads.empty() || !nearby.networks.empty();
     for (size_t j = 0; j < pieces; ++j) {
         probe.mids[j] = midpoint(probe.points[j], probe.points[j + 1]);
         if (!anyLines) continue;
-        const LatLon& m = probe.mids[j];
-        const double h = metresPerDegreeLon(m.lat);
-        probe.box[j] = !nearby.bars.empty() && inBarBoxAmong(index, nearby, m, h);
+        ProbePoint m{probe.mids[j]};
+        probe.box[j] = inBarBoxAmong(index, nearby, m);
         probe.anyBox = probe.anyBox || probe.box[j];
         if (!isTakenLight(probe.pieceCodes[j])) continue;
-        probe.lead[j] = !nearby.leads.empty() && nearLeadAmong(index, nearby, m, h);
-        // Every reader asks "lead-on or network", so the network is only asked when the lead-on line says no.
-        probe.network[j] = !probe.lead[j] && !nearby.networks.empty() && nearNetworkAmong(index, nearby, m, h);
+        probe.lead[j] = nearLeadAmong(index, nearby, m);
+        // Every reader asks "lead-on or network", so the network is only asked when the lead-on test says no.
+        probe.network[j] = !probe.lead[j] && nearNetworkAmong(index, nearby, m);
     }
     return true;
 }

@@ -39,16 +39,11 @@ void indexLines(const std::vector<Polyline>& lines, std::vector<LatLonRect>& rec
 }
 
 // The widening that keeps every point within `metres` of the rectangle inside it.
-struct Allowance {
-    double lat;
-    double lon;
-};
-
-Allowance allowanceFor(double metres, double lonScale) {
+Reach reachFor(double metres, double lonScale) {
     return {metres / METRES_PER_DEGREE, lonScale <= 1e-6 ? 1e9 : metres / lonScale};
 }
 
-bool outside(const LatLonRect& rect, const LatLon& p, const Allowance& a) {
+bool outside(const LatLonRect& rect, const LatLon& p, const Reach& a) {
     return rect.valid && (p.lat < rect.minLat - a.lat || p.lat > rect.maxLat + a.lat ||
                           p.lon < rect.minLon - a.lon || p.lon > rect.maxLon + a.lon);
 }
@@ -92,18 +87,37 @@ struct AllLines {
     Iterator end() const { return {n}; }
 };
 
+// Skips a line on the point's own reach, and first, without the cosine, on
+// the widest reach when the caller knows one.
+struct LineFilter {
+    const std::vector<LatLonRect>& rects;
+    double metres;
+    const Reach* widest;
+    Reach own{};
+    bool ownKnown = false;
+
+    bool skip(uint32_t i, ProbePoint& x) {
+        if (i >= rects.size()) return false;
+        if (widest && outside(rects[i], x.at, *widest)) return true;
+        if (!ownKnown) {
+            own = reachFor(metres, x.lonScale());
+            ownKnown = true;
+        }
+        return outside(rects[i], x.at, own);
+    }
+};
+
 template <typename Which>
-bool inBarBoxOver(const GeometryIndex& index, const Which& which, const LatLon& x, double h) {
+bool inBarBoxOver(const GeometryIndex& index, const Which& which, ProbePoint& x, const Reach* widest) {
     const AirportGeometry& geometry = *index.geometry;
-    if (geometry.bars.empty()) return false;
-    const Allowance allowance = allowanceFor(index.boxMargin + 1, h);
-    if (outside(index.barsOverall, x, allowance)) return false;
+    LineFilter filter{index.barRects, index.boxMargin + 1, widest};
     for (uint32_t i : which) {
-        if (i < index.barRects.size() && outside(index.barRects[i], x, allowance)) continue;
+        if (filter.skip(i, x)) continue;
+        const double h = x.lonScale();
         const Polyline& bar = geometry.bars[i];
         for (size_t j = 0; j + 1 < bar.size(); ++j) {
-            const Metres p0 = offsetFrom(x, bar[j], h);
-            const Metres p1 = offsetFrom(x, bar[j + 1], h);
+            const Metres p0 = offsetFrom(x.at, bar[j], h);
+            const Metres p1 = offsetFrom(x.at, bar[j + 1], h);
             const double dEast = p1.east - p0.east;
             const double dNorth = p1.north - p0.north;
             const double length = std::hypot(dEast, dNorth);
@@ -125,18 +139,16 @@ bool inBarBoxOver(const GeometryIndex& index, const Which& which, const LatLon& 
 }
 
 template <typename Which>
-bool nearLinesOver(const LatLon& x, double h, const std::vector<Polyline>& lines,
-                   const std::vector<LatLonRect>& rects, const LatLonRect& overall, double tolerance,
-                   const Which& which) {
-    if (lines.empty()) return false;
-    const Allowance allowance = allowanceFor(tolerance + 1, h);
-    if (outside(overall, x, allowance)) return false;
+bool nearLinesOver(ProbePoint& x, const std::vector<Polyline>& lines, const std::vector<LatLonRect>& rects,
+                   double tolerance, const Which& which, const Reach* widest) {
+    LineFilter filter{rects, tolerance + 1, widest};
     for (uint32_t i : which) {
-        if (i < rects.size() && outside(rects[i], x, allowance)) continue;
+        if (filter.skip(i, x)) continue;
+        const double h = x.lonScale();
         const Polyline& line = lines[i];
         for (size_t j = 0; j + 1 < line.size(); ++j) {
-            const Metres p0 = offsetFrom(x, line[j], h);
-            const Metres p1 = offsetFrom(x, line[j + 1], h);
+            const Metres p0 = offsetFrom(x.at, line[j], h);
+            const Metres p1 = offsetFrom(x.at, line[j + 1], h);
             const double dEast = p1.east - p0.east;
             const double dNorth = p1.north - p0.north;
             const double lengthSquared = dEast * dEast + dNorth * dNorth;
@@ -152,16 +164,23 @@ bool nearLinesOver(const LatLon& x, double h, const std::vector<Polyline>& lines
 // Lines whose rectangle, widened by the largest allowance any point of the
 // region gets, meets the region.
 void linesMeeting(const std::vector<LatLonRect>& rects, const LatLonRect& region, double metres,
-                  std::vector<uint32_t>& out) {
+                  std::vector<uint32_t>& out, Reach& a) {
     out.clear();
     if (rects.empty()) return;
+    if (!region.valid || !std::isfinite(region.minLat) || !std::isfinite(region.maxLat) ||
+        !std::isfinite(region.minLon) || !std::isfinite(region.maxLon)) {
+        // No sound bound: every line stays and no point is skipped early.
+        a = {INFINITY, INFINITY};
+        for (uint32_t i = 0; i < rects.size(); ++i) out.push_back(i);
+        return;
+    }
     // cos falls away from the equator, so the smallest scale is at an edge of the region.
     const double smallest = std::min(metresPerDegreeLon(region.minLat), metresPerDegreeLon(region.maxLat));
-    Allowance a = allowanceFor(metres, smallest);
+    a = reachFor(metres, smallest);
     a.lon *= 1 + 1e-9;  // room for rounding in cos
     for (uint32_t i = 0; i < rects.size(); ++i) {
         const LatLonRect& r = rects[i];
-        if (r.valid && region.valid &&
+        if (r.valid &&
             (region.maxLat < r.minLat - a.lat || region.minLat > r.maxLat + a.lat ||
              region.maxLon < r.minLon - a.lon || region.minLon > r.maxLon + a.lon))
             continue;
@@ -192,15 +211,27 @@ GeometryIndex buildGeometryIndex(const AirportGeometry& geometry) {
     return index;
 }
 
+double ProbePoint::lonScale() {
+    if (!scaleKnown) {
+        scale = metresPerDegreeLon(at.lat);
+        scaleKnown = true;
+    }
+    return scale;
+}
+
 bool inBarBox(const GeometryIndex& index, const LatLon& point) {
-    const auto bars = static_cast<uint32_t>(index.geometry->bars.size());
-    return inBarBoxOver(index, AllLines{bars}, point, metresPerDegreeLon(point.lat));
+    if (index.geometry->bars.empty()) return false;
+    ProbePoint x{point};
+    if (outside(index.barsOverall, point, reachFor(index.boxMargin + 1, x.lonScale()))) return false;
+    return inBarBoxOver(index, AllLines{static_cast<uint32_t>(index.geometry->bars.size())}, x, nullptr);
 }
 
 bool nearLines(const LatLon& point, const std::vector<Polyline>& lines, const std::vector<LatLonRect>& rects,
                const LatLonRect& overall, double tolerance) {
-    return nearLinesOver(point, metresPerDegreeLon(point.lat), lines, rects, overall, tolerance,
-                         AllLines{static_cast<uint32_t>(lines.size())});
+    if (lines.empty()) return false;
+    ProbePoint x{point};
+    if (outside(overall, point, reachFor(tolerance + 1, x.lonScale()))) return false;
+    return nearLinesOver(x, lines, rects, tolerance, AllLines{static_cast<uint32_t>(lines.size())}, nullptr);
 }
 
 bool nearLeadLine(const GeometryIndex& index, const LatLon& point) {
@@ -213,21 +244,23 @@ bool nearNetworkLine(const GeometryIndex& index, const LatLon& point) {
 }
 
 void linesNear(const GeometryIndex& index, const LatLonRect& region, NearbyLines& out) {
-    linesMeeting(index.barRects, region, index.boxMargin + 1, out.bars);
-    linesMeeting(index.leadRects, region, LEAD_ON_TOLERANCE + 1, out.leads);
-    linesMeeting(index.networkRects, region, NETWORK_TOLERANCE + 1, out.networks);
+    linesMeeting(index.barRects, region, index.boxMargin + 1, out.bars, out.barReach);
+    linesMeeting(index.leadRects, region, LEAD_ON_TOLERANCE + 1, out.leads, out.leadReach);
+    linesMeeting(index.networkRects, region, NETWORK_TOLERANCE + 1, out.networks, out.networkReach);
 }
 
-bool inBarBoxAmong(const GeometryIndex& index, const NearbyLines& nearby, const LatLon& point, double lonScale) {
-    return inBarBoxOver(index, nearby.bars, point, lonScale);
+// The overall rectangles are left out here: they only ever reject points that
+// every single line's rectangle rejects too.
+bool inBarBoxAmong(const GeometryIndex& index, const NearbyLines& nearby, ProbePoint& point) {
+    return inBarBoxOver(index, nearby.bars, point, &nearby.barReach);
 }
 
-bool nearLeadAmong(const GeometryIndex& index, const NearbyLines& nearby, const LatLon& point, double lonScale) {
-    return nearLinesOver(point, lonScale, index.geometry->leadLines, index.leadRects, index.leadOverall,
-                         LEAD_ON_TOLERANCE, nearby.leads);
+bool nearLeadAmong(const GeometryIndex& index, const NearbyLines& nearby, ProbePoint& point) {
+    return nearLinesOver(point, index.geometry->leadLines, index.leadRects, LEAD_ON_TOLERANCE, nearby.leads,
+                         &nearby.leadReach);
 }
 
-bool nearNetworkAmong(const GeometryIndex& index, const NearbyLines& nearby, const LatLon& point, double lonScale) {
-    return nearLinesOver(point, lonScale, index.geometry->networkLines, index.networkRects, index.networkOverall,
-                         NETWORK_TOLERANCE, nearby.networks);
+bool nearNetworkAmong(const GeometryIndex& index, const NearbyLines& nearby, ProbePoint& point) {
+    return nearLinesOver(point, index.geometry->networkLines, index.networkRects, NETWORK_TOLERANCE,
+                         nearby.networks, &nearby.networkReach);
 }

@@ -48,17 +48,36 @@ bool nearLines(const LatLon& point, const std::vector<Polyline>& lines, const st
 bool nearLeadLine(const GeometryIndex& index, const LatLon& point);
 bool nearNetworkLine(const GeometryIndex& index, const LatLon& point);
 
+// How far, in degrees, a rectangle is widened so that no point within the
+// test distance of it falls outside.
+struct Reach {
+    double lat = 0;
+    double lon = 0;
+};
+
 // The bars, lead-on and network lines that a point inside `region` can be
-// in or near; every other line's rectangle test would reject it anyway.
+// in or near; every other line's rectangle test would reject it anyway. The
+// reaches are the widest any point of the region gets.
 struct NearbyLines {
     std::vector<uint32_t> bars;
     std::vector<uint32_t> leads;
     std::vector<uint32_t> networks;
+    Reach barReach;
+    Reach leadReach;
+    Reach networkReach;
 };
 void linesNear(const GeometryIndex& index, const LatLonRect& region, NearbyLines& out);
 
-// The same tests over those lines only, for a point inside the region, with
-// its longitude scale (metresPerDegreeLon of its latitude) computed once.
-bool inBarBoxAmong(const GeometryIndex& index, const NearbyLines& nearby, const LatLon& point, double lonScale);
-bool nearLeadAmong(const GeometryIndex& index, const NearbyLines& nearby, const LatLon& point, double lonScale);
-bool nearNetworkAmong(const GeometryIndex& index, const NearbyLines& nearby, const LatLon& point, double lonScale);
+// A point of that region. Its longitude scale costs a cosine, so it is
+// worked out only once some line comes near enough to need it.
+struct ProbePoint {
+    LatLon at;
+    double scale = 0;
+    bool scaleKnown = false;
+    double lonScale();
+};
+
+// inBarBox, and nearLines on the lead-on and network lines, over the nearby lines only.
+bool inBarBoxAmong(const GeometryIndex& index, const NearbyLines& nearby, ProbePoint& point);
+bool nearLeadAmong(const GeometryIndex& index, const NearbyLines& nearby, ProbePoint& point);
+bool nearNetworkAmong(const GeometryIndex& index, const NearbyLines& nearby, ProbePoint& point);
