@@ -4,8 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "apps/cli_scenery.h"
 #include "core/app_state.h"
+#include "core/single_instance.h"
 #include "install/startup_steps.h"
+#include "install/status_report.h"
+#include "install/xpilot_bridge.h"
+#include "xplane/xplane_launch.h"
 #include "net/refresh.h"
 #include "net/server_state.h"
 
@@ -25,17 +30,60 @@ int usage(FILE* out) {
                  "\n"
                  "commands:\n"
                  "  status              print what the launcher knows of the installation\n"
+                 "  launch              prepare the scenery, start X-Plane and wait until it is up\n"
+                 "  install-bridge      copy the packaged xPilot bridge into xPilot\n"
                  "  refresh             fetch the light database and the published plugin version\n");
+    std::fputs(SCENERY_COMMANDS_HELP, out);
     return out == stdout ? 0 : 2;
 }
 
 int status() {
     printLog();
-    std::lock_guard<std::mutex> lock(stateMutex);
-    std::printf("server:          %s:%u\n", appState.server.host.c_str(), appState.server.port);
-    std::printf("X-Plane folder:  %s\n", appState.XPlaneRoot.empty() ? "(not found)" : appState.XPlaneRoot.c_str());
-    std::printf("plugin folder:   %s\n", appState.pluginFolder.c_str());
+    for (const std::string& line : statusReport()) std::printf("%s\n", line.c_str());
     return 0;
+}
+
+// Runs a task of the window's buttons to its end, beside no launcher window,
+// and prints the log.
+bool runToEnd(const char* label, void (*task)()) {
+    if (!takeSingleInstance(1, 0)) {
+        std::fprintf(stderr, "!! %s\n", ALREADY_RUNNING_TEXT);
+        return false;
+    }
+    run(label, task);
+    while (!waitUntilIdle(1000)) {
+    }
+    printLog();
+    return true;
+}
+
+// The task's last warning again on stderr, for a failed command.
+int failedWithLastWarning() {
+    std::vector<std::string> lines = logSnapshot();
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+        if (it->rfind("!! ", 0) == 0) {
+            std::fprintf(stderr, "%s\n", it->c_str());
+            break;
+        }
+    }
+    return 1;
+}
+
+// Exit code 0 once X-Plane is up; the launcher's own window would close then.
+int launch() {
+    if (!runToEnd("preparing and launching", launchTask)) return 1;
+    return appState.quitRequested ? 0 : failedWithLastWarning();
+}
+
+// Exit code 0 when xPilot now has the packaged bridge.
+int installXPilotBridge() {
+    if (!runToEnd("installing the xPilot bridge", installBridgeTask)) return 1;
+    bool current = false;
+    {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        current = statusState.bridge.bridgeCurrent;
+    }
+    return current ? 0 : failedWithLastWarning();
 }
 
 // The server part of the "checking" task; exit code 1 when the database did not load.
@@ -55,6 +103,7 @@ int main(int argc, char** argv) {
     StartupOptions options;
     options.arguments.assign(argv, argv + argc);
     std::string command;
+    std::vector<std::string> operands;  // what follows the command
     const auto& args = options.arguments;
     for (size_t i = 1; i < args.size(); ++i) {
         if (args[i] == "--help" || args[i] == "-h") return usage(stdout);
@@ -64,6 +113,8 @@ int main(int argc, char** argv) {
             options.xplaneFolder = args[++i];
         } else if (command.empty() && args[i].rfind("--", 0) != 0) {
             command = args[i];
+        } else if (!command.empty() && isSceneryCommand(command)) {
+            operands.push_back(args[i]);
         } else {
             std::fprintf(stderr, "!! unknown argument: %s\n", args[i].c_str());
             return usage(stderr);
@@ -73,7 +124,10 @@ int main(int argc, char** argv) {
 
     prepareLauncher(options);
     if (command == "status") return status();
+    if (command == "launch") return launch();
+    if (command == "install-bridge") return installXPilotBridge();
     if (command == "refresh") return refresh();
+    if (isSceneryCommand(command)) return runSceneryCommand(command, operands);
     std::fprintf(stderr, "!! unknown command: %s\n", command.c_str());
     return usage(stderr);
 }
