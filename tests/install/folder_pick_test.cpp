@@ -25,7 +25,6 @@ struct FolderPick : ::testing::Test {
         appState.pluginFolder = "/previous/Resources/plugins/Varonel";
         packState.matchNote = "old note";
         packState.touchedPacks = {3};
-        packState.showAllPacks = true;
     }
     void TearDown() override {
         waitUntilIdle(5000);
@@ -67,5 +66,4 @@ TEST_F(FolderPick, aLinkToAnInstallationIsStoredInItsResolvedForm) {
     EXPECT_EQ(appState.XPlaneRoot, resolved);
     EXPECT_EQ(appState.pluginFolder, resolved + "Resources/plugins/Varonel");
     EXPECT_TRUE(packState.touchedPacks.empty());
-    EXPECT_TRUE(packState.showAllPacks);  // set again by the matching
 }

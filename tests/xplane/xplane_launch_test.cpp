@@ -100,7 +100,7 @@ TEST(LaunchXPlane, startsTheSimulatorInItsOwnFolder) {
 
 TEST_F(LaunchTask, aSimulatorSeenAsAProcessClosesTheLauncherWithoutLookingAtTheLog) {
     sim.copySleep("bin/sim");
-    sim.writeScript("exec \"" + sim.root + "bin/sim\" 2");
+    sim.writeScript("exec \"" + sim.root + "bin/sim\" 1");
     int sleeps = 0;
     launchTaskWith([&](int ms) {
         EXPECT_EQ(ms, 2000);
