@@ -4,6 +4,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "core/platform.h"
 #include "engine/airport_cutter.h"
 #include "packs/inventory.h"
 #include "pass/pass_check.h"
@@ -124,6 +125,10 @@ PassResult runSuppressionPass(const std::string& root, const std::string& plugin
         result.message = "no apt.dat found under " + root;
         return result;
     }
+
+    // Without the plugin folder no cut could be recorded, and the pass would
+    // put everything back for want of a manifest.
+    createFolders(pluginFolder);
 
     PassTables tables{database, {}, {}, {}, {}, {}};
     for (const PackAirport& record : packs) tables.packIndex[record.aptDat + KEY_SEPARATOR + record.airport] = &record;

@@ -223,6 +223,17 @@ TEST(SuppressionPass, withoutAServerNoNetworkIsUsedAndTheSignatureIsTheBareRevis
     EXPECT_EQ(loadManifest(world.plugin())[0]["sig"], "r7");
 }
 
+TEST(SuppressionPass, aMissingPluginFolderIsCreatedSoTheCutsCanBeRecorded) {
+    PassWorld world;
+    world.geometry("r1", {{"LOWW", airportGeometry()}});
+    world.xp.writeGlobal(aptDat({airportBlock("LOWW")}));
+    const std::string plugin = world.xp.temp / "Resources/plugins/Varonel";
+    removeFolderTree(world.xp.temp / "Resources");
+    PassResult result = runSuppressionPass(world.root(), plugin, world.db, world.sink, true, ServerEndpoint{"", 0}, {});
+    EXPECT_TRUE(result.ok) << result.message;
+    EXPECT_EQ(loadManifest(plugin).size(), 1u);
+}
+
 TEST(PassSignature, carriesTheLow48BitsOfTheNetworkHash) {
     PassHash hash;
     EXPECT_EQ(passSignature("r1", hash), "r1");
