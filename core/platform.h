@@ -167,3 +167,7 @@ bool readProgramLine(ChildProgram& child, std::string& line, int timeoutMs);
 // Ends the child (asks first, forces after a grace period), waits for it and
 // closes the pipe. Does nothing when no child runs.
 void stopProgram(ChildProgram& child);
+
+// Ends the child at once, with no chance to clean up (as a crash would), waits
+// for it and closes the pipe. Does nothing when no child runs.
+void killProgram(ChildProgram& child);

@@ -92,6 +92,17 @@ bool readProgramLine(ChildProgram& child, std::string& line, int timeoutMs) {
     }
 }
 
+namespace {
+
+void forgetChild(ChildProgram& child) {
+    if (child.output >= 0) ::close(static_cast<int>(child.output));
+    child.id = -1;
+    child.output = -1;
+    child.pending.clear();
+}
+
+}  // namespace
+
 void stopProgram(ChildProgram& child) {
     if (child.id > 0) {
         pid_t pid = static_cast<pid_t>(child.id);
@@ -101,9 +112,15 @@ void stopProgram(ChildProgram& child) {
             waitForExit(pid, STOP_GRACE_MS);
         }
     }
-    if (child.output >= 0) ::close(static_cast<int>(child.output));
-    child.id = -1;
-    child.output = -1;
-    child.pending.clear();
+    forgetChild(child);
+}
+
+void killProgram(ChildProgram& child) {
+    if (child.id > 0) {
+        pid_t pid = static_cast<pid_t>(child.id);
+        ::kill(pid, SIGKILL);
+        waitForExit(pid, STOP_GRACE_MS);
+    }
+    forgetChild(child);
 }
 #endif

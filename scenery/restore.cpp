@@ -21,11 +21,15 @@ CutRecord cutRecordOf(const std::string& path, const std::string& manifestFolder
     return record.valid ? record : lookupCut(manifestFolder, path);
 }
 
-// Makes `path` hold the backup's bytes. A backup that is still a link to the
-// file means the file was never replaced: it is the original already (and a
-// rename of one name over the other would do nothing at all).
+// A backup that is still a hard link to the file: the cut never replaced the
+// file, so the file is the original itself, whatever its mark says (a cut
+// stopped before it wrote its mark leaves just this).
+bool backupIsTheFileItself(const std::string& path) { return sameFileOnDisk(backupPathOf(path), path); }
+
+// Makes `path` hold the backup's bytes. Where both names are one file there
+// is nothing to copy (and a rename of one over the other would do nothing).
 bool putBackupBack(const std::string& backup, const std::string& path) {
-    if (sameFileOnDisk(backup, path)) return true;
+    if (backupIsTheFileItself(path)) return true;
     return replaceFileDurably(backup, path) || copyFileSafely(backup, path);
 }
 
@@ -52,7 +56,8 @@ CutOutcome restoreAptDat(const std::string& path, const std::string& manifestFol
     }
     CutRecord record = cutRecordOf(path, manifestFolder);
     FileStatus current = fileStatus(path);
-    if (current.exists && current.size > 0) {  // a missing or empty file is always replaced
+    // A missing or empty file is always replaced.
+    if (current.exists && current.size > 0 && !backupIsTheFileItself(path)) {
         if (!record.valid) {
             outcome.message = "a backup with no record of the cut - the apt.dat beside it may not be ours; "
                               "restore it by hand if it is (" + backup + ")";
@@ -102,11 +107,11 @@ void auditBackups(const std::string& root, std::vector<std::string>& recordedFil
     for (const std::string& path : listAptDats(root)) {
         if (contains(recordedFiles, path) || !fileStatus(backupPathOf(path)).exists) continue;
         CutRecord mark = readCutMark(path);
-        if (!mark.valid) {
-            write(log, "   unknown   " + path + " - a backup with no suppression mark; restore it by hand if it is ours");
-        } else if (cutRecordHolds(mark, path)) {
+        if (backupIsTheFileItself(path) || (mark.valid && cutRecordHolds(mark, path))) {
             write(log, "   orphan    " + path + " - a backup with no manifest row; putting it back");
             recordedFiles.push_back(path);
+        } else if (!mark.valid) {
+            write(log, "   unknown   " + path + " - a backup with no suppression mark; restore it by hand if it is ours");
         } else {
             write(log, "   left      " + path + " - changed since we suppressed it; our copy stays at .varonel-orig");
         }

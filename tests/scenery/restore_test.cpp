@@ -64,15 +64,20 @@ TEST_F(RestoreTest, whereTheRenameIsRefusedTheBackupIsCopiedBack) {
 }
 
 TEST_F(RestoreTest, aBackupStillLinkedToTheUntouchedFileIsSimplyRemoved) {
-    // A cut that stopped after its backup and pending mark: both names are one file.
-    std::string apt = xp.addPack("P", ORIGINAL);
-    ASSERT_TRUE(makeHardLink(apt, apt + ".varonel-orig"));
-    writeCutMark(apt, PENDING_MARK_SIZE, 0);
-    CutOutcome outcome = restoreAptDat(apt, plugin);
-    EXPECT_TRUE(outcome.ok) << outcome.message;
-    EXPECT_EQ(slurp(apt), ORIGINAL);
-    EXPECT_FALSE(exists(apt + ".varonel-orig"));
-    EXPECT_FALSE(exists(cutMarkPathOf(apt)));
+    // A cut that stopped after its backup, with or without its pending mark:
+    // both names are one file, so the file is the original.
+    for (bool marked : {true, false}) {
+        std::string apt = xp.addPack(marked ? "Marked" : "Unmarked", ORIGINAL);
+        ASSERT_TRUE(makeHardLink(apt, apt + ".varonel-orig"));
+        if (marked) writeCutMark(apt, PENDING_MARK_SIZE, 0);
+        log.clear();
+        EXPECT_EQ(restoreAll(plugin, sink, xp.root(), nullptr), 1);
+        EXPECT_EQ(log.at(0).rfind("   orphan    " + apt, 0), 0u) << log.at(0);
+        EXPECT_EQ(log.at(1), "   restored  " + apt + "  - restored original apt.dat");
+        EXPECT_EQ(slurp(apt), ORIGINAL);
+        EXPECT_FALSE(exists(apt + ".varonel-orig"));
+        EXPECT_FALSE(exists(cutMarkPathOf(apt)));
+    }
 }
 
 TEST_F(RestoreTest, refusalsLeaveTheFileAndItsBackup) {
