@@ -3,6 +3,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <unordered_set>
 
@@ -11,12 +12,52 @@
 
 namespace {
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+struct SpaceTable {
+    bool space[256] = {};
+    constexpr SpaceTable() {
+        for (unsigned char c : {' ', '\t', '\r', '\n', '\v', '\f'}) space[c] = true;
+    }
+};
+constexpr SpaceTable SPACES;
+
+bool isSpace(char c) { return SPACES.space[static_cast<unsigned char>(c)]; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 size_t skipDigits(std::string_view text, size_t at) {
     while (at < text.size() && isDigit(text[at])) ++at;
     return at;
+}
+
+// Clinger's fast path: a decimal of at most 15 digits, no exponent, is an
+// exact integer divided by an exact power of ten, and one correctly rounded
+// division gives the same double as a full conversion.
+bool exactShortDecimal(std::string_view text, double& out) {
+    static constexpr double POWERS[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
+                                        1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && text[i] == '-') {
+        negative = true;
+        ++i;
+    }
+    uint64_t mantissa = 0;
+    int digits = 0;
+    int fraction = -1;
+    for (; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '.' && fraction < 0) {
+            fraction = 0;
+            continue;
+        }
+        if (!isDigit(c) || ++digits > 15) return false;
+        mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
+        if (fraction >= 0) ++fraction;
+    }
+    if (digits == 0) return false;
+    double value = static_cast<double>(mantissa);
+    if (fraction > 0) value /= POWERS[fraction];
+    out = negative ? -value : value;
+    return true;
 }
 
 }  // namespace
@@ -69,6 +110,8 @@ double readNumber(std::string_view field) {
         if (exponentEnd > exponent) at = exponentEnd;
     }
     size_t begin = field[0] == '+' ? 1 : 0;
+    double fast = 0;
+    if (exactShortDecimal(field.substr(begin, at - begin), fast)) return fast;
     double value = 0;
     auto result = std::from_chars(field.data() + begin, field.data() + at, value);
     if (result.ec == std::errc::result_out_of_range) {
@@ -99,7 +142,7 @@ bool isTakenLight(int lightCode) {
     return lightCode == 101 || lightCode == 103 || lightCode == 104 || lightCode == 105;
 }
 
-void parseNodeKind(const std::vector<std::string_view>& fields, LineNode& node) {
+void parseNodeKind(std::span<const std::string_view> fields, LineNode& node) {
     std::string_view code = fields[0];
     node.bezier = code == "112" || code == "114" || code == "116";
     node.endsChain = code == "113" || code == "114" || code == "115" || code == "116";
@@ -113,7 +156,7 @@ void parseNodeKind(const std::vector<std::string_view>& fields, LineNode& node) 
     }
 }
 
-void parseNodePosition(const std::vector<std::string_view>& fields, LineNode& node) {
+void parseNodePosition(std::span<const std::string_view> fields, LineNode& node) {
     node.position = {readNumber(fields[1]), readNumber(fields[2])};
     node.control = {};
     if (node.bezier && fields.size() > 4) node.control = {readNumber(fields[3]), readNumber(fields[4])};

@@ -2,6 +2,7 @@
 // What the engine understands of an apt.dat: fields, node rows, segment light
 // codes, curve sampling, airport naming and the flat-earth metric that every
 // distance test of the engine uses. Lines are bytes; nothing is transcoded.
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,8 +47,8 @@ LineNode parseNode(const std::vector<std::string_view>& fields);
 // The two halves of parseNode, for readers that look at the light types
 // before they spend time on coordinates: the code's flags and the light
 // type, then the position and control point.
-void parseNodeKind(const std::vector<std::string_view>& fields, LineNode& node);
-void parseNodePosition(const std::vector<std::string_view>& fields, LineNode& node);
+void parseNodeKind(std::span<const std::string_view> fields, LineNode& node);
+void parseNodePosition(std::span<const std::string_view> fields, LineNode& node);
 
 // True for "111" to "116".
 bool isNodeCode(std::string_view code);

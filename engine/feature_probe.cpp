@@ -5,20 +5,27 @@
 namespace {
 
 // Code flags and light types of every row; false when a row is too short.
+// The fields are kept for the coordinates, which are read only if needed.
 bool parseKinds(std::span<const std::string> rows, FeatureProbe& probe) {
     probe.nodes.resize(rows.size());
+    probe.fields.clear();
+    probe.rowFields.clear();
     for (size_t i = 0; i < rows.size(); ++i) {
-        splitFields(rows[i], probe.fields);
-        if (probe.fields.size() < 3) return false;
-        parseNodeKind(probe.fields, probe.nodes[i]);
+        splitFields(rows[i], probe.rowScratch);
+        if (probe.rowScratch.size() < 3) return false;
+        probe.rowFields.push_back(probe.fields.size());
+        probe.fields.insert(probe.fields.end(), probe.rowScratch.begin(), probe.rowScratch.end());
+        parseNodeKind(probe.rowScratch, probe.nodes[i]);
     }
+    probe.rowFields.push_back(probe.fields.size());
     return true;
 }
 
-void parsePositions(std::span<const std::string> rows, FeatureProbe& probe) {
-    for (size_t i = 0; i < rows.size(); ++i) {
-        splitFields(rows[i], probe.fields);
-        parseNodePosition(probe.fields, probe.nodes[i]);
+void parsePositions(FeatureProbe& probe) {
+    for (size_t i = 0; i < probe.nodes.size(); ++i) {
+        std::span<const std::string_view> fields(probe.fields.data() + probe.rowFields[i],
+                                                 probe.rowFields[i + 1] - probe.rowFields[i]);
+        parseNodePosition(fields, probe.nodes[i]);
     }
 }
 
@@ -61,7 +68,7 @@ bool probeFeature(std::span<const std::string> rows, const GeometryIndex& index,
     if (rows.size() < 2 || !parseKinds(rows, probe)) return false;
     segmentLightCodes(probe.nodes, probe.segmentCodes);
     if (std::none_of(probe.segmentCodes.begin(), probe.segmentCodes.end(), isTakenLight)) return false;
-    parsePositions(rows, probe);
+    parsePositions(probe);
     densify(probe);
 
     // Midpoints lie inside the rectangle of the points, so only lines near it need testing.

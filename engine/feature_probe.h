@@ -27,7 +27,9 @@ struct FeatureProbe {
     double pieceLength(size_t j) const { return ::pieceLength(points[j], points[j + 1]); }
 
     // Scratch kept between features.
-    std::vector<std::string_view> fields;
+    std::vector<std::string_view> fields;  // of all rows, row i from rowFields[i]
+    std::vector<size_t> rowFields;
+    std::vector<std::string_view> rowScratch;
     std::vector<LatLon> sampled;
     NearbyLines nearby;
 };

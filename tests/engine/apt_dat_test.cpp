@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <climits>
 #include <cmath>
+#include <random>
 
 #include "tests/support/temp_folder.h"
 
@@ -52,6 +54,22 @@ TEST(AptDatNumbers, TheLongestLeadingDecimalNumberCountsAndTheRestIsIgnored) {
     } ints[] = {{"101", 101}, {"101.9", 101}, {"102abc", 102}, {"-5", -5}, {"x101", 0}, {"", 0},
                 {"99999999999999999999999", LLONG_MAX}};
     for (const IntCase& c : ints) EXPECT_EQ(readInteger(c.field), c.value) << c.field;
+}
+
+TEST(AptDatNumbers, CoordinatesReadToTheSameDoubleAsAFullConversion) {
+    // Short decimals take a quicker road; it must land on the very same double.
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 200000; ++i) {
+        std::string text = random() % 2 ? "-" : "";
+        const int whole = 1 + static_cast<int>(random() % 4);
+        const int fraction = static_cast<int>(random() % 14);
+        for (int k = 0; k < whole; ++k) text += static_cast<char>('0' + random() % 10);
+        if (fraction > 0 || random() % 4 == 0) text += '.';
+        for (int k = 0; k < fraction; ++k) text += static_cast<char>('0' + random() % 10);
+        double expected = 0;
+        std::from_chars(text.data(), text.data() + text.size(), expected);
+        ASSERT_EQ(readNumber(text), expected) << text;
+    }
 }
 
 TEST(AptDatNodes, NodeRowsParseIntoPositionControlPointAndLight) {

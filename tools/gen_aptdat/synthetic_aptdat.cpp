@@ -100,7 +100,7 @@ int lightFor(Random& random) {
     return lights[random.below(10)];
 }
 
-// One "120" feature along the path; returns nothing, writes the rows.
+// One "120" feature along the path; light 0 paints the line without lights.
 void writeFeature(Writer& w, const std::vector<PathNode>& path, const std::string& name, int light) {
     w.line(name.empty() ? "120" : "120 " + name);
     const bool loop = w.random.chance(0.05);
@@ -118,10 +118,10 @@ void writeFeature(Writer& w, const std::vector<PathNode>& path, const std::strin
         }
         // Some nodes continue the light of the one before; a few switch light type part way.
         if (!last || w.random.chance(0.3)) {
-            if (w.random.chance(0.08)) light = lightFor(w.random);
+            if (light != 0 && w.random.chance(0.08)) light = lightFor(w.random);
             if (i == 0 || !w.random.chance(0.15)) {
                 fields.push_back(std::to_string(light == 103 || light == 104 ? 4 : 1 + w.random.below(3)));
-                fields.push_back(std::to_string(light));
+                if (light != 0) fields.push_back(std::to_string(light));
             }
         }
         if (w.random.chance(0.0005)) fields.resize(2);  // a broken row: the feature must pass through
@@ -211,29 +211,63 @@ void writeHeader(Writer& w, int index, const std::string& id, bool icaoRow) {
     w.row({"1302", "datum_lon", fixed(w.origin.lon)});
 }
 
-void writeScenery(Writer& w, int features, int index, AirportLines* lines) {
+// A pavement area: an outline of straight and curved nodes, sometimes with a hole.
+void writePavement(Writer& w, int index) {
     Random& r = w.random;
-    // Runway and a pavement outline: rows the engine only passes through.
+    w.row({"110", std::to_string(1 + r.below(2)), "0.25", fixed(r.uniform(0, 360), 2), "Apron " + std::to_string(index)});
+    const Local centre{r.uniform(-1200, 1200), r.uniform(-1200, 1200)};
+    const int chains = r.chance(0.2) ? 2 : 1;
+    for (int chain = 0; chain < chains; ++chain) {
+        const double radius = chain == 0 ? r.uniform(60, 300) : r.uniform(10, 40);
+        const int nodes = 8 + r.below(24);
+        for (int k = 0; k < nodes; ++k) {
+            const double angle = 2 * PI * k / nodes;
+            const Local at{centre.east + radius * std::cos(angle), centre.north + radius * std::sin(angle)};
+            const bool last = k + 1 == nodes;
+            const LatLon p = w.toLatLon(at);
+            if (r.chance(0.3)) {
+                const LatLon c = w.toLatLon({at.east - radius * 0.2 * std::sin(angle), at.north + radius * 0.2 * std::cos(angle)});
+                w.row({last ? "114" : "112", fixed(p.lat), fixed(p.lon), fixed(c.lat), fixed(c.lon)});
+            } else {
+                w.row({last ? "113" : "111", fixed(p.lat), fixed(p.lon)});
+            }
+        }
+    }
+}
+
+// One airport's body. `features` sets its size: pavement, painted lines
+// without lights, lit lines, taxi routes, stands and signs grow with it, in
+// the proportions of a detailed airport.
+void writeScenery(Writer& w, int features, AirportLines* lines) {
+    Random& r = w.random;
     LatLon a = w.toLatLon({-1200, 0}), b = w.toLatLon({1200, 40});
     w.row({"100", "45.00", "1", "0", "0.25", "0", "2", "0", "09", fixed(a.lat), fixed(a.lon), "0", "0", "3", "2",
            "1", "0", "27", fixed(b.lat), fixed(b.lon), "0", "0", "3", "2", "1", "0"});
-    w.row({"110", "1", "0.25", "90.00", "Apron"});
-    for (int k = 0; k < 6; ++k) {
-        LatLon p = w.toLatLon({r.uniform(-800, 800), r.uniform(-800, 800)});
-        w.row({k == 5 ? "113" : "111", fixed(p.lat), fixed(p.lon)});
-    }
-    for (int f = 0; f < features; ++f) {
+    for (int k = 0; k < 1 + features / 3; ++k) writePavement(w, k);
+    auto randomPath = [&] {
         int nodes = r.chance(0.03) ? 1 : 2 + r.below(12);
-        auto path = makePath(r, {r.uniform(-1500, 1500), r.uniform(-1500, 1500)}, nodes);
-        writeFeature(w, path, r.chance(0.5) ? "Taxiway " + std::string(1, char('A' + r.below(26))) : "", lightFor(r));
-        if (lines && nodes >= 2 && r.chance(0.5)) addGeometry(w, path, *lines);
+        return makePath(r, {r.uniform(-1500, 1500), r.uniform(-1500, 1500)}, nodes);
+    };
+    auto name = [&] { return r.chance(0.5) ? "Taxiway " + std::string(1, char('A' + r.below(26))) : std::string(); };
+    for (int f = 0; f < features; ++f) writeFeature(w, randomPath(), name(), 0);
+    for (int f = 0; f < features; ++f) {
+        auto path = randomPath();
+        writeFeature(w, path, name(), lightFor(r));
+        if (lines && path.size() >= 2 && r.chance(0.5)) addGeometry(w, path, *lines);
     }
-    for (int k = 0; k < 2 + r.below(6); ++k) {
+    const int routeNodes = 2 + features * 2;
+    for (int k = 0; k < routeNodes; ++k) {
         LatLon p = w.toLatLon({r.uniform(-900, 900), r.uniform(-900, 900)});
         w.row({"1201", fixed(p.lat), fixed(p.lon), "both", std::to_string(k), "A" + std::to_string(k)});
     }
-    w.row({"1202", "0", "1", "twoway", "taxiway", "A"});
-    w.row({"1300", fixed(w.origin.lat), fixed(w.origin.lon), "90.0", "gate", "jets", "Stand " + std::to_string(index)});
+    for (int k = 0; k + 1 < routeNodes; ++k)
+        w.row({"1202", std::to_string(k), std::to_string(k + 1), "twoway", "taxiway", "A"});
+    for (int k = 0; k < 1 + features / 4; ++k) {
+        LatLon p = w.toLatLon({r.uniform(-900, 900), r.uniform(-900, 900)});
+        w.row({"1300", fixed(p.lat), fixed(p.lon), fixed(r.uniform(0, 360), 1), "gate", "jets|turboprops",
+               "Stand " + std::to_string(k)});
+        w.row({"20", fixed(p.lat), fixed(p.lon), fixed(r.uniform(0, 360), 2), "0", "2", "{@Y}A" + std::to_string(k)});
+    }
     w.line("");
     w.row({"1050", "128100", "ATIS"});
 }
@@ -256,9 +290,10 @@ SyntheticOutput generateSynthetic(const SyntheticOptions& options, const std::fu
         const bool withGeometry = geometryCount > 0 && static_cast<int64_t>(i) * geometryCount % airportCount < geometryCount;
         const std::string id = identFor(i);
         writeHeader(w, i, id, random.chance(0.3));
-        int features = withGeometry ? 20 + random.below(60) : random.chance(0.1) ? 10 + random.below(30) : random.below(9);
+        // Airports with stop bars are the large ones; most others are a runway and little more.
+        int features = withGeometry ? 15 + random.below(40) : random.chance(0.1) ? 5 + random.below(20) : random.below(3);
         AirportLines lines;
-        writeScenery(w, features * std::max(options.sizeFactor, 1), i, withGeometry ? &lines : nullptr);
+        writeScenery(w, features * std::max(options.sizeFactor, 1), withGeometry ? &lines : nullptr);
         if (withGeometry && (!lines.bars.empty() || !lines.lead.empty())) {
             nlohmann::json airport{{"bars", lines.bars}, {"barx", lines.barx}, {"lead", lines.lead}};
             if (random.chance(0.1)) airport["variants"]["Publisher " + std::to_string(i % 7)] = {{"lead", lines.lead}};

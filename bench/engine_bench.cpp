@@ -1,0 +1,130 @@
+// Throughput of the streaming block split alone and with the airport cutter
+// on every block that has geometry, over one apt.dat. Run by
+// scripts/bench_engine.sh on a generated global-sized file.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "core/line_io.h"
+#include "core/platform.h"
+#include "engine/airport_blocks.h"
+#include "engine/airport_cutter.h"
+
+namespace {
+
+struct PassFigures {
+    bool ok = false;
+    double seconds = 0;     // wall clock
+    double cpuSeconds = 0;  // this process only: other work on a shared machine does not count
+    uint64_t bytesOut = 0;
+    int cutBlocks = 0;
+    int exclusions = 0;
+    size_t takenAirports = 0;
+};
+
+// Reads the file as the rewrite does and hands every line to be written to a
+// counter; with `airports`, every block goes through the cutter.
+PassFigures runPass(const std::string& path, const FileAirports* airports) {
+    PassFigures figures;
+    FileHandle file;
+    if (!openForRead(path, file)) return figures;
+    TakenRuns taken;
+    CutContext context{airports, {}, &taken, 0};
+    const auto start = std::chrono::steady_clock::now();
+    const std::clock_t cpuStart = std::clock();
+    {
+        LineReader reader(file);
+        AirportBlockSplitter splitter(
+            [&](const std::string& identifier, std::vector<std::string>& lines) {
+                if (airports && cutAirport(identifier, lines, context)) ++figures.cutBlocks;
+            },
+            [&](std::string_view line) { figures.bytesOut += line.size() + 1; });
+        std::string_view line;
+        while (reader.next(line)) splitter.feed(line);
+        splitter.finish();
+        figures.ok = !reader.failed();
+    }
+    figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    figures.cpuSeconds = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+    closeFile(file);
+    figures.exclusions = context.exclusions;
+    figures.takenAirports = taken.size();
+    return figures;
+}
+
+// Peak resident memory of this process in kB, from the kernel's own account.
+long peakRssKb() {
+    std::string status;
+    if (!readWholeFile("/proc/self/status", status)) return -1;
+    size_t at = status.find("VmHWM:");
+    return at == std::string::npos ? -1 : std::atol(status.c_str() + at + 6);
+}
+
+bool loadAirports(const std::string& geometryPath, const std::string& networkPath, FileAirports& airports) {
+    std::string text;
+    if (!readWholeFile(geometryPath, text)) return false;
+    GeometryDb db;
+    if (!readGeometryDb(nlohmann::json::parse(text, nullptr, false), db)) return false;
+    airports = std::move(db.airports);
+    if (networkPath.empty()) return true;
+    if (!readWholeFile(networkPath, text)) return false;
+    nlohmann::json networks = nlohmann::json::parse(text, nullptr, false);
+    if (!networks.is_object()) return false;
+    for (auto it = networks.begin(); it != networks.end(); ++it) {
+        auto found = airports.find(it.key());
+        if (found == airports.end()) continue;
+        for (const auto& points : it.value()) {
+            Polyline line;
+            for (const auto& p : points) line.push_back({p[0].get<double>(), p[1].get<double>()});
+            found->second.networkLines.push_back(std::move(line));
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: varonel-engine-bench APT_DAT GEOMETRY_JSON [NETWORK_JSON] [REPEATS]\n");
+        return 2;
+    }
+    const std::string aptPath = argv[1];
+    const std::string networkPath = argc > 3 ? argv[3] : "";
+    const int repeats = argc > 4 ? std::max(1, std::atoi(argv[4])) : 3;
+    FileAirports airports;
+    if (!loadAirports(argv[2], networkPath, airports)) {
+        std::fprintf(stderr, "cannot read the geometry\n");
+        return 1;
+    }
+    const long rssAfterGeometry = peakRssKb();
+    const double megabytes = static_cast<double>(fileStatus(aptPath).size) / 1e6;
+
+    PassFigures bestSplit, bestCut;
+    for (int i = 0; i < repeats; ++i) {
+        PassFigures split = runPass(aptPath, nullptr);
+        PassFigures cut = runPass(aptPath, &airports);
+        if (!split.ok || !cut.ok) {
+            std::fprintf(stderr, "cannot read %s\n", aptPath.c_str());
+            return 1;
+        }
+        if (i == 0 || split.cpuSeconds < bestSplit.cpuSeconds) bestSplit = split;
+        if (i == 0 || cut.cpuSeconds < bestCut.cpuSeconds) bestCut = cut;
+    }
+    const double splitRate = megabytes / bestSplit.cpuSeconds;
+    const double cutRate = megabytes / bestCut.cpuSeconds;
+    std::printf("file                 %.1f MB, %zu airports with geometry\n", megabytes, airports.size());
+    std::printf("(a) read + split     %.0f MB/s by CPU time (%.3f s; wall %.3f s), best of %d\n", splitRate,
+                bestSplit.cpuSeconds, bestSplit.seconds, repeats);
+    std::printf("(b) + cutAirport     %.0f MB/s by CPU time (%.3f s; wall %.3f s)\n", cutRate, bestCut.cpuSeconds,
+                bestCut.seconds);
+    std::printf("                     %d blocks cut, %d splits, %zu airports with runs\n", bestCut.cutBlocks,
+                bestCut.exclusions, bestCut.takenAirports);
+    std::printf("ratio b/a            %.2f\n", cutRate / splitRate);
+    std::printf("peak RSS             %ld kB (%ld kB after loading the geometry)\n", peakRssKb(), rssAfterGeometry);
+    return 0;
+}
