@@ -102,6 +102,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     const long rssAfterGeometry = peakRssKb();
+    // Start the peak afresh so it shows what the passes themselves hold.
+    const bool peakReset = writeWholeFile("/proc/self/clear_refs", "5");
     const double megabytes = static_cast<double>(fileStatus(aptPath).size) / 1e6;
 
     PassFigures bestSplit, bestCut;
@@ -125,6 +127,7 @@ int main(int argc, char** argv) {
     std::printf("                     %d blocks cut, %d splits, %zu airports with runs\n", bestCut.cutBlocks,
                 bestCut.exclusions, bestCut.takenAirports);
     std::printf("ratio b/a            %.2f\n", cutRate / splitRate);
-    std::printf("peak RSS             %ld kB (%ld kB after loading the geometry)\n", peakRssKb(), rssAfterGeometry);
+    std::printf("peak RSS             %ld kB while loading the geometry; %ld kB during the passes%s\n",
+                rssAfterGeometry, peakRssKb(), peakReset ? "" : " (could not reset the peak: includes loading)");
     return 0;
 }
