@@ -1,0 +1,175 @@
+#include "apps/cli_scenery.h"
+
+#include <atomic>
+#include <cstdio>
+#include <functional>
+#include <set>
+
+#include "core/app_state.h"
+#include "core/single_instance.h"
+#include "net/refresh.h"
+#include "net/server_state.h"
+#include "packs/matching.h"
+#include "packs/pack_state.h"
+#include "packs/pack_table.h"
+#include "packs/picks.h"
+#include "pass/scenery_actions.h"
+#include "scenery/scenery_tasks.h"
+
+const char* const SCENERY_COMMANDS_HELP =
+    "  suppress            Update & Suppress: fetch the maps, put back the last pass, darken the lights\n"
+    "  restore             Restore originals: put every changed apt.dat back as it was\n"
+    "  forget-old-copies   Delete the old copies of packs updated since they were suppressed\n"
+    "  packs               match the scenery packs to published maps and list them\n"
+    "  pick PACK MAP       use publisher MAP's map for PACK (a pack name or one of its airports)\n"
+    "  pick PACK --base-map  use the base map for PACK\n"
+    "  dismiss PACK        Do not suppress: leave PACK's airports alone\n"
+    "  undismiss PACK      put PACK back on the list\n";
+
+namespace {
+
+const char* const MATCHING_LABEL = "matching your scenery packs";
+
+// The lines logged so far, taken out of the shared log (so nothing is lost
+// to its length limit) and printed.
+void drainLog(std::vector<std::string>& seen) {
+    std::vector<std::string> lines;
+    {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        lines.swap(appState.logLines);
+    }
+    for (const std::string& line : lines) std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+    seen.insert(seen.end(), lines.begin(), lines.end());
+}
+
+bool startsWithWarning(const std::string& line) { return line.rfind("!! ", 0) == 0; }
+
+// Runs `body` as the window's task of that label and prints its lines.
+bool runTask(const char* label, const std::function<bool()>& body, std::vector<std::string>& seen) {
+    std::atomic<bool> ok{false};
+    waitUntilIdle(24 * 3600 * 1000);
+    run(label, [&ok, &body] { ok = body(); });
+    while (!waitUntilIdle(100)) drainLog(seen);
+    drainLog(seen);
+    return ok;
+}
+
+int fail(const std::string& line) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", line.c_str());
+    return 1;
+}
+
+// Exit status of a finished command: the last warning it logged goes to stderr.
+int finish(bool ok, const std::vector<std::string>& lines, const std::string& otherwise) {
+    if (ok) return 0;
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+        if (startsWithWarning(*it)) return fail(*it);
+    return fail("!! " + otherwise);
+}
+
+bool noWarning(const std::vector<std::string>& lines, size_t from) {
+    for (size_t i = from; i < lines.size(); ++i)
+        if (startsWithWarning(lines[i])) return false;
+    return true;
+}
+
+// The start-up check's work: the maps, then the packs matched against them.
+bool matchPacksNow(std::vector<std::string>& seen) {
+    return runTask(
+        MATCHING_LABEL,
+        [] {
+            refreshFromServer();
+            matchingEntry();
+            std::lock_guard<std::mutex> lock(stateMutex);
+            return serverState.dbLoaded;
+        },
+        seen);
+}
+
+std::vector<PackAirport> currentPacks() {
+    std::lock_guard<std::mutex> lock(stateMutex);
+    return packState.packs;
+}
+
+int listPacks(std::vector<std::string>& seen) {
+    bool ok = matchPacksNow(seen);
+    if (!ok) return finish(false, seen, "the packs could not be matched");
+    std::vector<PackAirport> packs = currentPacks();
+    if (packs.empty()) std::printf("No add-on pack defines an airport that has published maps.\n");
+    for (const std::string& line : packTableLines(packs)) std::printf("%s\n", line.c_str());
+    return 0;
+}
+
+// Maps that may be picked for the pack of packs[index]: every map listed for
+// any of its airports.
+std::set<std::string> pickableMaps(const std::vector<PackAirport>& packs, size_t index) {
+    std::set<std::string> maps;
+    for (const PackAirport& record : packs)
+        if (record.packKey == packs[index].packKey) maps.insert(record.candidateMaps.begin(), record.candidateMaps.end());
+    return maps;
+}
+
+int changePack(const std::string& command, const std::vector<std::string>& operands, std::vector<std::string>& seen) {
+    const size_t wanted = command == "pick" ? 2 : 1;
+    if (operands.size() != wanted) {
+        std::fprintf(stderr, "!! %s needs %s\n", command.c_str(), wanted == 2 ? "PACK and MAP (or --base-map)" : "PACK");
+        return 2;
+    }
+    if (!matchPacksNow(seen)) return finish(false, seen, "the packs could not be matched");
+    std::vector<PackAirport> packs = currentPacks();
+    long index = findPackRecord(packs, operands[0]);
+    if (index < 0) return fail("!! no matched pack or airport named " + operands[0] + " - see varonel-cli packs");
+
+    const size_t from = seen.size();
+    if (command == "pick") {
+        std::string map = operands[1] == "--base-map" ? std::string() : operands[1];
+        std::set<std::string> maps = pickableMaps(packs, static_cast<size_t>(index));
+        if (!map.empty() && maps.count(map) == 0) {
+            std::string known;
+            for (const std::string& name : maps) known += (known.empty() ? "" : ", ") + name;
+            return fail("!! no map of " + map + " is published for " + packs[index].packName +
+                        (known.empty() ? std::string(" - only --base-map can be picked") : " - pick one of: " + known));
+        }
+        savePick(static_cast<uint64_t>(index), map);
+    } else {
+        setDoNotSuppress(static_cast<uint64_t>(index), command == "dismiss");
+    }
+    drainLog(seen);
+    return finish(noWarning(seen, from), seen, "not saved");
+}
+
+}  // namespace
+
+bool isSceneryCommand(const std::string& command) {
+    static const std::set<std::string> commands = {"suppress", "restore", "forget-old-copies", "packs",
+                                                   "pick", "dismiss", "undismiss"};
+    return commands.count(command) != 0;
+}
+
+int runSceneryCommand(const std::string& command, const std::vector<std::string>& operands) {
+    std::vector<std::string> seen;
+    drainLog(seen);
+    {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        if (appState.XPlaneRoot.empty()) return fail("!! X-Plane 12 was not found. Use --xplane DIR to point at it.");
+    }
+    if (command == "packs") return listPacks(seen);
+    // Everything else writes the user's files: never beside a launcher window.
+    if (!takeSingleInstance(1, 0)) return fail(std::string("!! ") + ALREADY_RUNNING_TEXT);
+    if (command == "suppress") {
+        bool ok = runTask(SUPPRESS_LABEL, [] { return updateAndSuppress(); }, seen);
+        return finish(ok, seen, "the scenery was not suppressed");
+    }
+    if (command == "restore") {
+        const size_t from = seen.size();
+        runTask(RESTORE_LABEL, [] { restoreOriginals(); return true; }, seen);
+        return finish(noWarning(seen, from), seen, "the scenery was not restored");
+    }
+    if (command == "forget-old-copies") {
+        runTask(FORGET_COPIES_LABEL, [] { forgetOutdatedCopies(); return true; }, seen);
+        return 0;
+    }
+    return changePack(command, operands, seen);
+}
