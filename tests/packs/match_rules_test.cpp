@@ -5,7 +5,7 @@
 TEST(PackNames, normalizingDropsSpacesAndLowersOnlyAsciiLetters) {
     EXPECT_EQ(normalizeName("Aero Soft"), "aerosoft");
     EXPECT_EQ(normalizeName(" AEROSOFT "), "aerosoft");
-    EXPECT_EQ(normalizeName("Orbx_TrueEarth-2"), "orbx_trueearth-2");
+    EXPECT_EQ(normalizeName("Northwind_Earth-2"), "northwind_earth-2");
     EXPECT_EQ(normalizeName("Z\xC3\x9CRICH"), "z\xC3\x9Crich");  // bytes above 127 stay
     EXPECT_EQ(normalizeName("a\tb"), "a\tb");
 }

@@ -22,16 +22,16 @@ PackAirport record(const std::string& pack, const std::string& airport, MatchSta
 
 TEST(PackTable, showsEachAirportWithTheMapInUseAndItsState) {
     std::vector<PackAirport> packs = {
-        record("Aerosoft - LOWI", "LOWI", MatchStatus::NAME_MATCH, "Aerosoft", {"Aerosoft", "Orbx"}),
-        record("KSEA Demo Area", "KSEA", MatchStatus::NEEDS_PICK, "", {"Aerosoft", "Orbx"}),
+        record("Aerosoft - LOWI", "LOWI", MatchStatus::NAME_MATCH, "Aerosoft", {"Aerosoft", "Northwind"}),
+        record("KSEA Demo Area", "KSEA", MatchStatus::NEEDS_PICK, "", {"Aerosoft", "Northwind"}),
         record("Plain", "EDDM", MatchStatus::NO_ADDON_MAP),
         record("Plain", "EDDF", MatchStatus::USER_PICK),
     };
     packs[3].doNotSuppress = true;
     EXPECT_EQ(packTableLines(packs), (std::vector<std::string>{
                                          "#   airport  pack             map       state",
-                                         "1   LOWI     Aerosoft - LOWI  Aerosoft  matched by name  (maps: Aerosoft, Orbx)",
-                                         "2   KSEA     KSEA Demo Area   -         needs a publisher picked  (maps: Aerosoft, Orbx)",
+                                         "1   LOWI     Aerosoft - LOWI  Aerosoft  matched by name  (maps: Aerosoft, Northwind)",
+                                         "2   KSEA     KSEA Demo Area   -         needs a publisher picked  (maps: Aerosoft, Northwind)",
                                          "3   EDDM     Plain            base map  no add-on map published - base map",
                                          "4   EDDF     Plain            base map  not suppressed",
                                      }));
@@ -44,5 +44,5 @@ TEST(PackTable, aPackIsFoundByItsNameAsKeysCompareOrByAnAirport) {
     EXPECT_EQ(findPackRecord(packs, "ksea demoarea"), 1);
     EXPECT_EQ(findPackRecord(packs, "KBFI"), 2);
     EXPECT_EQ(findPackRecord(packs, "kbfi"), -1);  // identifiers compare exactly
-    EXPECT_EQ(findPackRecord(packs, "Orbx"), -1);
+    EXPECT_EQ(findPackRecord(packs, "Northwind"), -1);
 }

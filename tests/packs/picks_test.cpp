@@ -42,8 +42,8 @@ struct PicksFixture : ::testing::Test {
         std::lock_guard<std::mutex> lock(stateMutex);
         appState.pluginFolder = plugin;
         packState = PackState{};
-        packState.packs = {packRecord("FlyTampa - Vienna", "LOWW", {"Aerosoft", "Orbx"}),
-                           packRecord("FlyTampa - Vienna", "LOWL", {"Aerosoft"}),
+        packState.packs = {packRecord("Harbour Maps - Vienna", "LOWW", {"Aerosoft", "Northwind"}),
+                           packRecord("Harbour Maps - Vienna", "LOWL", {"Aerosoft"}),
                            packRecord("Aerosoft - LOWI Mountain", "LOWI", {"Aerosoft", "Digital Design"})};
     }
     void TearDown() override {
@@ -116,12 +116,12 @@ TEST(SettingsFiles, unreadableOrOddContentCountsAsNoChoice) {
 }
 
 TEST_F(PicksFixture, aPickAppliesToEveryAirportOfThePackAndIsLogged) {
-    savePick(0, "Orbx");
-    EXPECT_EQ(slurp(picksFile), "{\n  \"flytampa-vienna\": \"Orbx\"\n}");
-    EXPECT_EQ(lastLogLine(), "LOWW -> Orbx. Press Update & Suppress.");
+    savePick(0, "Northwind");
+    EXPECT_EQ(slurp(picksFile), "{\n  \"harbourmaps-vienna\": \"Northwind\"\n}");
+    EXPECT_EQ(lastLogLine(), "LOWW -> Northwind. Press Update & Suppress.");
     for (size_t i : {0, 1}) {
         EXPECT_EQ(pack(i).matchStatus, MatchStatus::USER_PICK);
-        EXPECT_EQ(pack(i).chosenMap, "Orbx");
+        EXPECT_EQ(pack(i).chosenMap, "Northwind");
     }
     EXPECT_EQ(pack(2).matchStatus, MatchStatus::NAME_MATCH);
     std::lock_guard<std::mutex> lock(stateMutex);
@@ -137,7 +137,7 @@ TEST_F(PicksFixture, anEmptyPickChoosesTheBaseMap) {
 }
 
 TEST_F(PicksFixture, pickingAMapForADismissedPackPutsItBackOnTheList) {
-    ASSERT_TRUE(saveDismissed(plugin, {"flytampa-vienna", "other"}));
+    ASSERT_TRUE(saveDismissed(plugin, {"harbourmaps-vienna", "other"}));
     setDoNotSuppress(1, true);  // already there: stays dismissed
     EXPECT_EQ(lastLogLine(), "LOWL: not suppressed.");
     EXPECT_TRUE(pack(0).doNotSuppress);
@@ -158,7 +158,7 @@ TEST_F(PicksFixture, aPickThatCannotBeWrittenChangesNothingButIsStillTouched) {
     const std::string before = slurp(picksFile);
     {
         FaultInjector fault(1, {FileOp::RENAME});
-        savePick(0, "Orbx");
+        savePick(0, "Northwind");
     }
     EXPECT_EQ(lastLogLine(), "!! could not save that pick - publishers.json was not written.");
     EXPECT_EQ(slurp(picksFile), before);

@@ -67,7 +67,7 @@ TEST(UpdateAndSuppress, theSummaryCountsAirportsFilesSplitsAndWhatWasLeftAlone) 
                           {"LOWW", airportGeometry()}, {"KSEA", airportGeometry({"Aerosoft"})}});
     world.publishers("LOWI", {"Aerosoft"});
     world.publishers("LOWG", {"Aerosoft"});
-    world.publishers("KSEA", {"Aerosoft", "Orbx"});
+    world.publishers("KSEA", {"Aerosoft", "Northwind"});
     world.xp.writeGlobal(aptDat({airportBlock("KSEA"), airportBlock("LOWW")}));
     world.xp.addPack("Aerosoft - Austria", aptDat({airportBlock("LOWI"), airportBlock("LOWG")}));
     world.xp.addPack("KSEA Demo Area", aptDat({airportBlock("KSEA")}));

@@ -77,7 +77,7 @@ TEST(SuppressionPass, anAirportWhosePackIsNotReadyIsLeftAloneEverywhereAndCounte
         const char* line;  // after "   LOWI not suppressed - "
     };
     const Case cases[] = {
-        {"needs a pick", {"Aerosoft", "Orbx"}, nullptr, false, "KSEA Demo Area: needs a publisher picked"},
+        {"needs a pick", {"Aerosoft", "Northwind"}, nullptr, false, "KSEA Demo Area: needs a publisher picked"},
         {"no publisher list", {"Aerosoft"}, R"({"/api/scenery/publishers": {"mode": "status", "status": 500}})",
          false, "KSEA Demo Area: no publisher list from the server"},
         {"dismissed", {}, nullptr, true, "KSEA Demo Area"},

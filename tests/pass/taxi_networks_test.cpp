@@ -30,10 +30,10 @@ struct NetworkWorld : PassWorld {
             {"platform": "xplane", "icao": "LOWW"},
             {"platform": "xplane", "icao": "LOWI", "publisher": "Aerosoft"},
             {"platform": "xplane", "icao": "EDDM"},
-            {"platform": "xplane", "icao": "EDDM", "publisher": "Orbx"}]})");
+            {"platform": "xplane", "icao": "EDDM", "publisher": "Northwind"}]})");
         data.write("ftg/LOWW/net.json", network("", "pub-7"));
         data.write("ftg/LOWI/Aerosoft.json", network("publisher", "aero-3"));
-        data.write("ftg/EDDM/net.json", network("publisher", "orbx-1"));
+        data.write("ftg/EDDM/net.json", network("publisher", "northwind-1"));
     }
 };
 
