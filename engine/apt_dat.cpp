@@ -28,38 +28,6 @@ size_t skipDigits(std::string_view text, size_t at) {
     return at;
 }
 
-// Clinger's fast path: a decimal of at most 15 digits, no exponent, is an
-// exact integer divided by an exact power of ten, and one correctly rounded
-// division gives the same double as a full conversion.
-bool exactShortDecimal(std::string_view text, double& out) {
-    static constexpr double POWERS[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
-                                        1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && text[i] == '-') {
-        negative = true;
-        ++i;
-    }
-    uint64_t mantissa = 0;
-    int digits = 0;
-    int fraction = -1;
-    for (; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == '.' && fraction < 0) {
-            fraction = 0;
-            continue;
-        }
-        if (!isDigit(c) || ++digits > 15) return false;
-        mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
-        if (fraction >= 0) ++fraction;
-    }
-    if (digits == 0) return false;
-    double value = static_cast<double>(mantissa);
-    if (fraction > 0) value /= POWERS[fraction];
-    out = negative ? -value : value;
-    return true;
-}
-
 }  // namespace
 
 void splitFields(std::string_view line, std::vector<std::string_view>& out) {
@@ -89,29 +57,52 @@ std::string_view firstField(std::string_view line) {
     return line.substr(start, i - start);
 }
 
+// Digits of a decimal scanned from `at`, with their value while it stays exact.
+struct DigitRun {
+    size_t end;
+    size_t count;
+    uint64_t value;
+};
+
+DigitRun scanDigits(std::string_view text, size_t at, uint64_t value) {
+    size_t start = at;
+    for (; at < text.size() && isDigit(text[at]); ++at) {
+        if (at - start < 19) value = value * 10 + static_cast<uint64_t>(text[at] - '0');
+    }
+    return {at, at - start, value};
+}
+
 double readNumber(std::string_view field) {
     // Only the plain decimal form counts: no "inf", "nan" or hexadecimal.
+    static constexpr double POWERS[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
+                                        1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     size_t at = 0;
-    if (at < field.size() && (field[at] == '+' || field[at] == '-')) ++at;
-    size_t digitsStart = at;
-    at = skipDigits(field, at);
-    size_t digits = at - digitsStart;
-    if (at < field.size() && field[at] == '.') {
-        size_t fractionStart = at + 1;
-        size_t fractionEnd = skipDigits(field, fractionStart);
-        digits += fractionEnd - fractionStart;
-        at = fractionEnd;
-    }
+    const bool negative = !field.empty() && field[0] == '-';
+    if (!field.empty() && (field[0] == '+' || field[0] == '-')) ++at;
+    DigitRun whole = scanDigits(field, at, 0);
+    DigitRun fraction{whole.end, 0, whole.value};
+    if (whole.end < field.size() && field[whole.end] == '.') fraction = scanDigits(field, whole.end + 1, whole.value);
+    const size_t digits = whole.count + fraction.count;
     if (digits == 0) return 0;
+    at = fraction.end;
+    bool exponent = false;
     if (at < field.size() && (field[at] == 'e' || field[at] == 'E')) {
-        size_t exponent = at + 1;
-        if (exponent < field.size() && (field[exponent] == '+' || field[exponent] == '-')) ++exponent;
-        size_t exponentEnd = skipDigits(field, exponent);
-        if (exponentEnd > exponent) at = exponentEnd;
+        size_t from = at + 1;
+        if (from < field.size() && (field[from] == '+' || field[from] == '-')) ++from;
+        size_t end = skipDigits(field, from);
+        if (end > from) {
+            at = end;
+            exponent = true;
+        }
     }
-    size_t begin = field[0] == '+' ? 1 : 0;
-    double fast = 0;
-    if (exactShortDecimal(field.substr(begin, at - begin), fast)) return fast;
+    if (!exponent && digits <= 15) {
+        // At most 15 digits: an exact integer over an exact power of ten, and
+        // one correctly rounded division gives the same double as a full
+        // conversion (Clinger's fast path).
+        const double value = static_cast<double>(fraction.value) / POWERS[fraction.count];
+        return negative ? -value : value;
+    }
+    const size_t begin = field[0] == '+' ? 1 : 0;
     double value = 0;
     auto result = std::from_chars(field.data() + begin, field.data() + at, value);
     if (result.ec == std::errc::result_out_of_range) {
