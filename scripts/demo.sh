@@ -1,6 +1,62 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs the main job on the built-in demo.
+# Sets up, builds and runs the main job on the built-in demo: a stand-in map
+# server on a free loopback port, a sample X-Plane 12 folder in a temporary
+# place, Update & Suppress, a summary, Restore originals, and a byte-for-byte
+# check that the scenery is exactly as it was.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
-./build/apps/varonel-cli status
+
+work="$(mktemp -d)"
+server_pid=""
+cleanup() {
+  if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+xplane="$work/X-Plane 12"
+cp -R demo/xplane "$xplane"
+# The launcher's lock and settings stay inside the demo.
+export XDG_RUNTIME_DIR="$work/run" LOCALAPPDATA="$work/data"
+mkdir -p "$XDG_RUNTIME_DIR" "$LOCALAPPDATA"
+
+./build/tools/devserver/varonel-devserver --port 0 --data demo/server-data >"$work/server.out" 2>&1 &
+server_pid=$!
+port=""
+for _ in $(seq 100); do
+  port="$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9][0-9]*\)$/\1/p' "$work/server.out")"
+  [ -n "$port" ] && break
+  sleep 0.1
+done
+[ -n "$port" ] || { echo "!! the stand-in server did not start"; cat "$work/server.out"; exit 1; }
+echo "== stand-in map server on 127.0.0.1:$port, sample X-Plane folder at $xplane"
+
+cli() { ./build/apps/varonel-cli --xplane "$xplane" --host "127.0.0.1:$port" "$@"; }
+scenery_sums() { (cd "$xplane" && find "Custom Scenery" "Global Scenery" -type f -print0 | sort -z | xargs -0 sha256sum); }
+
+scenery_sums >"$work/before.sha256"
+
+echo; echo "== varonel-cli packs"
+cli packs
+echo; echo "== varonel-cli suppress"
+cli suppress | tee "$work/suppress.log"
+
+echo; echo "== summary"
+counts=$(sed -n 's/^Suppressed \([0-9]*\) airport(s) across \([0-9]*\) file(s), \([0-9]*\) exclusion(s)\.$/files cut: \2   airports: \1   exclusions: \3/p' "$work/suppress.log")
+runs=$(sed -n 's/^   \([0-9]*\) light run(s) recorded.*/\1/p' "$work/suppress.log")
+echo "$counts   light runs: ${runs:-0}"
+echo "backups beside the cut files:"
+(cd "$xplane" && find . -name '*.varonel-orig' | sed 's/^/   /')
+
+echo; echo "== varonel-cli restore"
+cli restore
+
+echo; echo "== byte-for-byte check"
+scenery_sums >"$work/after.sha256"
+if diff -u "$work/before.sha256" "$work/after.sha256"; then
+  echo "every scenery file is byte-identical to what it was ($(wc -l <"$work/before.sha256") files)"
+else
+  echo "!! the scenery is not as it was"
+  exit 1
+fi
