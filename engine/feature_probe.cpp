@@ -49,17 +49,6 @@ void densify(FeatureProbe& probe) {
     probe.points.push_back(nodes.back().position);
 }
 
-LatLonRect rectOfPoints(const std::vector<LatLon>& points) {
-    LatLonRect rect{points[0].lat, points[0].lat, points[0].lon, points[0].lon, true};
-    for (const LatLon& p : points) {
-        rect.minLat = std::min(rect.minLat, p.lat);
-        rect.maxLat = std::max(rect.maxLat, p.lat);
-        rect.minLon = std::min(rect.minLon, p.lon);
-        rect.maxLon = std::max(rect.maxLon, p.lon);
-    }
-    return rect;
-}
-
 }  // namespace
 
 bool probeFeature(std::span<const std::string> rows, const GeometryIndex& index, FeatureProbe& probe) {
@@ -72,19 +61,17 @@ bool probeFeature(std::span<const std::string> rows, const GeometryIndex& index,
     densify(probe);
 
     // Midpoints lie inside the rectangle of the points, so only lines near it need testing.
-    linesNear(index, rectOfPoints(probe.points), probe.nearby);
+    linesNear(index, rectOf(probe.points), probe.nearby);
     const NearbyLines& nearby = probe.nearby;
     const size_t pieces = probe.points.size() - 1;
-    probe.mids.resize(pieces);
     probe.box.assign(pieces, 0);
     probe.lead.assign(pieces, 0);
     probe.network.assign(pieces, 0);
     probe.anyBox = false;
     const bool anyLines = !nearby.bars.empty() || !nearby.leads.empty() || !nearby.networks.empty();
     for (size_t j = 0; j < pieces; ++j) {
-        probe.mids[j] = midpoint(probe.points[j], probe.points[j + 1]);
-        if (!anyLines) continue;
-        ProbePoint m{probe.mids[j]};
+        if (!anyLines) break;
+        ProbePoint m{midpoint(probe.points[j], probe.points[j + 1])};
         probe.box[j] = inBarBoxAmong(index, nearby, m);
         probe.anyBox = probe.anyBox || probe.box[j];
         if (!isTakenLight(probe.pieceCodes[j])) continue;

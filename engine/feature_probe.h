@@ -16,13 +16,12 @@ struct FeatureProbe {
     std::vector<LatLon> points;        // the dense polyline, ending at the last node
     std::vector<size_t> segmentStart;  // segment i covers pieces segmentStart[i] .. segmentStart[i + 1] - 1
     std::vector<int> pieceCodes;       // piece j carries the code of its segment
-    std::vector<LatLon> mids;
     std::vector<char> box;      // every piece
     std::vector<char> lead;     // pieces with a light type the cut acts on only
     std::vector<char> network;  // likewise, and only asked where the lead-on test said no
     bool anyBox = false;
 
-    size_t pieces() const { return mids.size(); }
+    size_t pieces() const { return points.size() - 1; }
     // Length of piece j in metres.
     double pieceLength(size_t j) const { return ::pieceLength(points[j], points[j + 1]); }
 

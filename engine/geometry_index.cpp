@@ -5,21 +5,6 @@
 
 namespace {
 
-LatLonRect rectOf(const Polyline& line) {
-    LatLonRect rect;
-    for (const LatLon& p : line) {
-        if (!rect.valid) {
-            rect = {p.lat, p.lat, p.lon, p.lon, true};
-            continue;
-        }
-        rect.minLat = std::min(rect.minLat, p.lat);
-        rect.maxLat = std::max(rect.maxLat, p.lat);
-        rect.minLon = std::min(rect.minLon, p.lon);
-        rect.maxLon = std::max(rect.maxLon, p.lon);
-    }
-    return rect;
-}
-
 void indexLines(const std::vector<Polyline>& lines, std::vector<LatLonRect>& rects, LatLonRect& overall) {
     rects.clear();
     overall = {};
@@ -189,6 +174,21 @@ void linesMeeting(const std::vector<LatLonRect>& rects, const LatLonRect& region
 }
 
 }  // namespace
+
+LatLonRect rectOf(const std::vector<LatLon>& points) {
+    LatLonRect rect;
+    for (const LatLon& p : points) {
+        if (!rect.valid) {
+            rect = {p.lat, p.lat, p.lon, p.lon, true};
+            continue;
+        }
+        rect.minLat = std::min(rect.minLat, p.lat);
+        rect.maxLat = std::max(rect.maxLat, p.lat);
+        rect.minLon = std::min(rect.minLon, p.lon);
+        rect.maxLon = std::max(rect.maxLon, p.lon);
+    }
+    return rect;
+}
 
 GeometryIndex buildGeometryIndex(const AirportGeometry& geometry) {
     GeometryIndex index;

@@ -38,6 +38,8 @@ struct GeometryIndex {
 
 GeometryIndex buildGeometryIndex(const AirportGeometry& geometry);
 
+LatLonRect rectOf(const std::vector<LatLon>& points);
+
 // True when the point lies in the box of any bar segment.
 bool inBarBox(const GeometryIndex& index, const LatLon& point);
 
