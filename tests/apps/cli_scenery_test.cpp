@@ -1,0 +1,165 @@
+// The command-line tool's scenery commands, run as a user runs them: the
+// built varonel-cli against the stand-in server and a copy of the demo's
+// X-Plane folder.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "core/platform.h"
+#include "core/single_instance.h"
+#include "tests/support/devserver.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+struct Outcome {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string quoted(const std::string& text) {
+    std::string q = "'";
+    for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+void copyTree(const std::string& from, const std::string& to) {
+    createFolders(to);
+    for (const std::string& name : listFolder(from)) {
+        std::string content;
+        if (fileStatus(from + "/" + name).isFolder)
+            copyTree(from + "/" + name, to + "/" + name);
+        else if (readWholeFile(from + "/" + name, content))
+            writeWholeFile(to + "/" + name, content);
+    }
+}
+
+void collect(const std::string& folder, std::map<std::string, std::string>& files) {
+    for (const std::string& name : listFolder(folder)) {
+        const std::string path = folder + "/" + name;
+        if (fileStatus(path).isFolder)
+            collect(path, files);
+        else
+            files[path] = slurp(path);
+    }
+}
+
+// A copy of the demo installation, the demo's server and a private lock
+// folder for the tool.
+struct CliWorld {
+    TempFolder temp;
+    std::string xplane = temp / "X-Plane 12";
+    DevServer server{std::string(VARONEL_SOURCE_DIR) + "/demo/server-data"};
+    ScopedEnv env;
+
+    CliWorld() {
+        copyTree(std::string(VARONEL_SOURCE_DIR) + "/demo/xplane", xplane);
+        createFolders(temp / "run");
+        env.set("XDG_RUNTIME_DIR", temp / "run");
+        env.set("LOCALAPPDATA", temp / "data");
+    }
+    std::string host() const { return "127.0.0.1:" + std::to_string(server.port()); }
+
+    Outcome cli(const std::vector<std::string>& args, const std::string& folder = "") const {
+        std::string command = quoted(std::string(VARONEL_BINARY_DIR) + "/apps/varonel-cli") + " --xplane " +
+                              quoted(folder.empty() ? xplane : folder) + " --host " + host();
+        for (const std::string& arg : args) command += " " + quoted(arg);
+        command += " >" + quoted(temp / "out.txt") + " 2>" + quoted(temp / "err.txt");
+        Outcome outcome;
+        outcome.exitCode = startProgram({"/bin/sh", "-c", command}, "", true, 120000).exitCode;
+        outcome.out = slurp(temp / "out.txt");
+        outcome.err = slurp(temp / "err.txt");
+        return outcome;
+    }
+    std::map<std::string, std::string> scenery() const {
+        std::map<std::string, std::string> files;
+        collect(xplane + "/Custom Scenery", files);
+        collect(xplane + "/Global Scenery", files);
+        return files;
+    }
+};
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+}  // namespace
+
+TEST(CliScenery, suppressThenRestoreGivesEveryFileBackByteForByte) {
+    CliWorld world;
+    ASSERT_TRUE(world.server.running()) << world.server.failure();
+    const auto before = world.scenery();
+
+    Outcome packs = world.cli({"packs"});
+    EXPECT_EQ(packs.exitCode, 0) << packs.err;
+    EXPECT_TRUE(contains(packs.out, "KSEA Demo Area")) << packs.out;
+    EXPECT_TRUE(contains(packs.out, "needs a publisher picked")) << packs.out;
+
+    Outcome suppress = world.cli({"suppress"});
+    EXPECT_EQ(suppress.exitCode, 0) << suppress.out << suppress.err;
+    EXPECT_TRUE(contains(suppress.out, "\nSuppressed 3 airport(s) across 2 file(s), 6 exclusion(s).\n")) << suppress.out;
+    EXPECT_TRUE(contains(suppress.out, "\nVerified: Varonel scenery files have been imported.\n"));
+    EXPECT_EQ(suppress.err, "");
+    EXPECT_NE(world.scenery(), before);
+
+    Outcome restore = world.cli({"restore"});
+    EXPECT_EQ(restore.exitCode, 0) << restore.err;
+    EXPECT_TRUE(contains(restore.out, "Original scenery files have been restored.")) << restore.out;
+    EXPECT_EQ(world.scenery(), before);
+}
+
+TEST(CliScenery, aPickIsCheckedAgainstThePublishedMapsAndThenApplies) {
+    CliWorld world;
+    Outcome unknown = world.cli({"pick", "KSEA Demo Area", "Nobody"});
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_EQ(unknown.err,
+              "!! no map of Nobody is published for KSEA Demo Area - pick one of: Harbour Maps, Northwind\n");
+    EXPECT_FALSE(exists(world.xplane + "/Resources/plugins/Varonel/resources/publishers.json"));
+
+    Outcome pick = world.cli({"pick", "KSEA", "Northwind"});
+    EXPECT_EQ(pick.exitCode, 0) << pick.err;
+    EXPECT_TRUE(contains(pick.out, "KSEA -> Northwind. Press Update & Suppress.\n")) << pick.out;
+    Outcome suppress = world.cli({"suppress"});
+    EXPECT_TRUE(contains(suppress.out, "[Northwind's map]")) << suppress.out;
+    EXPECT_FALSE(contains(suppress.out, "need a map picked"));
+
+    Outcome dismiss = world.cli({"dismiss", "kseademoarea"});
+    EXPECT_EQ(dismiss.exitCode, 0) << dismiss.err;
+    EXPECT_TRUE(contains(dismiss.out, "KSEA: not suppressed.\n")) << dismiss.out;
+    EXPECT_EQ(world.cli({"pick", "KSEA"}).exitCode, 2);
+}
+
+TEST(CliScenery, aFailureExitsNonZeroWithItsWarningOnStderr) {
+    CliWorld world;
+    TempFolder empty;
+    Outcome nothing = world.cli({"suppress"}, empty.path());
+    EXPECT_EQ(nothing.exitCode, 1);
+    EXPECT_EQ(nothing.err, "!! no apt.dat found under " + empty.path() + "/\n");
+
+    Outcome unknown = world.cli({"dismiss", "No Such Pack"});
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_EQ(unknown.err, "!! no matched pack or airport named No Such Pack - see varonel-cli packs\n");
+
+    const auto before = world.scenery();
+    world.server.stop();
+    Outcome offline = world.cli({"suppress"});
+    EXPECT_EQ(offline.exitCode, 1);
+    EXPECT_EQ(offline.err, "!! no answer from 127.0.0.1\n");
+    EXPECT_TRUE(contains(offline.out, "Nothing was changed - start X-Plane normally.")) << offline.out;
+    EXPECT_EQ(world.scenery(), before);
+
+    // A launcher window holds the lock: nothing that writes files may run.
+    ASSERT_TRUE(takeSingleInstance(1, 0));
+    Outcome locked = world.cli({"restore"});
+    EXPECT_EQ(locked.exitCode, 1);
+    EXPECT_EQ(locked.err, "!! Varonel Launcher is already running.\n");
+}
+
+TEST(CliScenery, helpListsEveryCommand) {
+    CliWorld world;
+    Outcome help = world.cli({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    for (const char* command : {"suppress", "restore", "forget-old-copies", "packs", "pick PACK MAP", "--base-map",
+                                "dismiss PACK", "undismiss PACK", "--xplane DIR", "--host host[:port]"})
+        EXPECT_TRUE(contains(help.out, command)) << command;
+}
