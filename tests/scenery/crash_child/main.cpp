@@ -6,12 +6,10 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "core/platform.h"
-#include "engine/geometry_db.h"
 #include "scenery/manifest.h"
 #include "scenery/rewrite.h"
+#include "tests/support/geometry_file.h"
 
 int main(int argc, char** argv) {
     if (argc != 4) {
@@ -20,9 +18,8 @@ int main(int argc, char** argv) {
     }
     const std::string apt = argv[1];
     const std::string plugin = argv[3];
-    std::string text;
     GeometryDb database;
-    if (!readWholeFile(argv[2], text) || !readGeometryDb(nlohmann::json::parse(text, nullptr, false), database)) {
+    if (!loadGeometryFile(argv[2], database)) {
         std::fputs("cannot read the geometry\n", stderr);
         return 1;
     }
