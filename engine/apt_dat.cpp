@@ -32,6 +32,10 @@ size_t skipDigits(std::string_view text, size_t at) {
 
 void splitFields(std::string_view line, std::vector<std::string_view>& out) {
     out.clear();
+    appendFields(line, out);
+}
+
+void appendFields(std::string_view line, std::vector<std::string_view>& out) {
     size_t i = 0;
     const size_t n = line.size();
     for (;;) {

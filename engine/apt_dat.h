@@ -34,6 +34,8 @@ constexpr int SAMPLE_STEPS = 8;
 std::vector<std::string_view> splitFields(std::string_view line);
 // The same into a vector the caller reuses (cleared first).
 void splitFields(std::string_view line, std::vector<std::string_view>& out);
+// The same added to the end of `out`.
+void appendFields(std::string_view line, std::vector<std::string_view>& out);
 // The first field alone (empty for a blank line).
 std::string_view firstField(std::string_view line);
 

@@ -11,11 +11,12 @@ bool parseKinds(std::span<const std::string> rows, FeatureProbe& probe) {
     probe.fields.clear();
     probe.rowFields.clear();
     for (size_t i = 0; i < rows.size(); ++i) {
-        splitFields(rows[i], probe.rowScratch);
-        if (probe.rowScratch.size() < 3) return false;
-        probe.rowFields.push_back(probe.fields.size());
-        probe.fields.insert(probe.fields.end(), probe.rowScratch.begin(), probe.rowScratch.end());
-        parseNodeKind(probe.rowScratch, probe.nodes[i]);
+        const size_t first = probe.fields.size();
+        appendFields(rows[i], probe.fields);
+        std::span<const std::string_view> fields(probe.fields.data() + first, probe.fields.size() - first);
+        if (fields.size() < 3) return false;
+        probe.rowFields.push_back(first);
+        parseNodeKind(fields, probe.nodes[i]);
     }
     probe.rowFields.push_back(probe.fields.size());
     return true;

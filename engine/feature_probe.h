@@ -28,7 +28,6 @@ struct FeatureProbe {
     // Scratch kept between features.
     std::vector<std::string_view> fields;  // of all rows, row i from rowFields[i]
     std::vector<size_t> rowFields;
-    std::vector<std::string_view> rowScratch;
     std::vector<LatLon> sampled;
     NearbyLines nearby;
 };

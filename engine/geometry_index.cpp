@@ -148,19 +148,18 @@ bool nearLinesOver(ProbePoint& x, const std::vector<Polyline>& lines, const std:
 
 // Lines whose rectangle, widened by the largest allowance any point of the
 // region gets, meets the region.
-void linesMeeting(const std::vector<LatLonRect>& rects, const LatLonRect& region, double metres,
+// `smallest` is the smallest longitude scale of any point in the region, or
+// NaN when there is no sound bound: then every line stays and no point is
+// skipped early.
+void linesMeeting(const std::vector<LatLonRect>& rects, const LatLonRect& region, double metres, double smallest,
                   std::vector<uint32_t>& out, Reach& a) {
     out.clear();
     if (rects.empty()) return;
-    if (!region.valid || !std::isfinite(region.minLat) || !std::isfinite(region.maxLat) ||
-        !std::isfinite(region.minLon) || !std::isfinite(region.maxLon)) {
-        // No sound bound: every line stays and no point is skipped early.
+    if (std::isnan(smallest)) {
         a = {INFINITY, INFINITY};
         for (uint32_t i = 0; i < rects.size(); ++i) out.push_back(i);
         return;
     }
-    // cos falls away from the equator, so the smallest scale is at an edge of the region.
-    const double smallest = std::min(metresPerDegreeLon(region.minLat), metresPerDegreeLon(region.maxLat));
     a = reachFor(metres, smallest);
     a.lon *= 1 + 1e-9;  // room for rounding in cos
     for (uint32_t i = 0; i < rects.size(); ++i) {
@@ -244,9 +243,15 @@ bool nearNetworkLine(const GeometryIndex& index, const LatLon& point) {
 }
 
 void linesNear(const GeometryIndex& index, const LatLonRect& region, NearbyLines& out) {
-    linesMeeting(index.barRects, region, index.boxMargin + 1, out.bars, out.barReach);
-    linesMeeting(index.leadRects, region, LEAD_ON_TOLERANCE + 1, out.leads, out.leadReach);
-    linesMeeting(index.networkRects, region, NETWORK_TOLERANCE + 1, out.networks, out.networkReach);
+    double smallest = NAN;
+    if (region.valid && std::isfinite(region.minLat) && std::isfinite(region.maxLat) &&
+        std::isfinite(region.minLon) && std::isfinite(region.maxLon)) {
+        // cos falls away from the equator, so the smallest scale is at an edge of the region.
+        smallest = std::min(metresPerDegreeLon(region.minLat), metresPerDegreeLon(region.maxLat));
+    }
+    linesMeeting(index.barRects, region, index.boxMargin + 1, smallest, out.bars, out.barReach);
+    linesMeeting(index.leadRects, region, LEAD_ON_TOLERANCE + 1, smallest, out.leads, out.leadReach);
+    linesMeeting(index.networkRects, region, NETWORK_TOLERANCE + 1, smallest, out.networks, out.networkReach);
 }
 
 // The overall rectangles are left out here: they only ever reject points that

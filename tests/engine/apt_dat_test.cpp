@@ -7,6 +7,7 @@
 #include <cmath>
 #include <random>
 
+#include "tests/support/fault_injector.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -190,4 +191,12 @@ TEST(AptDatScan, ScanningListsEachAirportOnceInOrderOfFirstAppearance) {
                                     "1 10 0 0 LAST");
     EXPECT_EQ(scanAirportIdents(path), (std::vector<std::string>{"KBBB", "SEA1", "TABS", "LAST"}));
     EXPECT_TRUE(scanAirportIdents(folder / "missing.dat").empty());
+}
+
+TEST(AptDatScan, AFileThatCannotBeOpenedScansAsHavingNoAirports) {
+    TempFolder folder;
+    std::string path = folder.write("apt.dat", "I\n1 10 0 0 KSEA\n99\n");
+    FaultInjector fault(1, {FileOp::OPEN});
+    EXPECT_TRUE(scanAirportIdents(path).empty());
+    EXPECT_TRUE(fault.fired());
 }
