@@ -23,11 +23,7 @@ bool parseKinds(std::span<const std::string> rows, FeatureProbe& probe) {
 }
 
 void parsePositions(FeatureProbe& probe) {
-    for (size_t i = 0; i < probe.nodes.size(); ++i) {
-        std::span<const std::string_view> fields(probe.fields.data() + probe.rowFields[i],
-                                                 probe.rowFields[i + 1] - probe.rowFields[i]);
-        parseNodePosition(fields, probe.nodes[i]);
-    }
+    for (size_t i = 0; i < probe.nodes.size(); ++i) parseNodePosition(probe.rowFieldsOf(i), probe.nodes[i]);
 }
 
 void densify(FeatureProbe& probe) {

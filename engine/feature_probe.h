@@ -22,6 +22,10 @@ struct FeatureProbe {
     bool anyBox = false;
 
     size_t pieces() const { return points.size() - 1; }
+    // The fields of node row i, as split when probing.
+    std::span<const std::string_view> rowFieldsOf(size_t i) const {
+        return {fields.data() + rowFields[i], rowFields[i + 1] - rowFields[i]};
+    }
     // Length of piece j in metres.
     double pieceLength(size_t j) const { return ::pieceLength(points[j], points[j + 1]); }
 

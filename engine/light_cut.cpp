@@ -59,7 +59,7 @@ std::vector<unsigned> finalFlags(const FeatureProbe& probe) {
 
 bool isBezierCode(std::string_view code) { return code == "112" || code == "114" || code == "116"; }
 
-std::string joinFields(const std::vector<std::string_view>& fields, size_t from, size_t to, std::string text) {
+std::string joinFields(std::span<const std::string_view> fields, size_t from, size_t to, std::string text) {
     for (size_t i = from; i < to && i < fields.size(); ++i) {
         text += ' ';
         text += fields[i];
@@ -68,13 +68,13 @@ std::string joinFields(const std::vector<std::string_view>& fields, size_t from,
 }
 
 // The row that ends the earlier piece where a feature is split: the node's coordinates only.
-std::string endRow(const std::vector<std::string_view>& fields) {
+std::string endRow(std::span<const std::string_view> fields) {
     if (fields[0] == "112" || fields[0] == "114") return joinFields(fields, 1, 5, "116");
     return joinFields(fields, 1, 3, "115");
 }
 
 // Drops only the light fields the cut darkens; coordinates and painted line types stay.
-std::string rebuiltRow(const std::vector<std::string_view>& fields, unsigned flag) {
+std::string rebuiltRow(std::span<const std::string_view> fields, unsigned flag) {
     const size_t firstAttribute = isBezierCode(fields[0]) ? 5 : 3;
     std::string row(fields[0]);
     for (size_t i = 1; i < fields.size(); ++i) {
@@ -99,12 +99,11 @@ bool cutFeature(const std::string& header, std::span<const std::string> nodeRows
     if (!anyCut) return false;
 
     output.push_back(header);
-    std::vector<std::string_view> fields;
     const size_t last = nodeRows.size() - 1;
     for (size_t j = 0; j <= last; ++j) {
         // A node carries the state of the segment that starts at it; the last one that of the segment before.
         const unsigned flag = j < last ? flags[j] : flags[last - 1];
-        splitFields(nodeRows[j], fields);
+        const std::span<const std::string_view> fields = probe.rowFieldsOf(j);
         if (j > 0 && j < last && flags[j] != flags[j - 1]) {
             output.push_back(endRow(fields));
             output.push_back(header);
