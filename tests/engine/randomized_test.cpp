@@ -1,6 +1,7 @@
-// The bounding rectangles of the geometry index only speed the point tests
-// up: on large random input, a cut and its runs with and without them must
-// come out identical.
+// The bounding rectangles of the geometry index and the point tests shared
+// between the cut and the run record only speed things up: on large random
+// input, a cut and its runs must come out identical with and without them,
+// and identical to the plain way of testing every segment.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -10,6 +11,7 @@
 #include "engine/airport_blocks.h"
 #include "engine/airport_cutter.h"
 #include "engine/light_cut.h"
+#include "tests/engine/reference_cut.h"
 #include "tools/gen_aptdat/synthetic_aptdat.h"
 
 namespace {
@@ -66,7 +68,7 @@ Synthetic synthetic(uint64_t seed, int airports) {
 
 }  // namespace
 
-TEST(RandomizedCut, CutsAndRunsAreTheSameWithAndWithoutTheRectangles) {
+TEST(RandomizedCut, CutsAndRunsAreTheSameWithAndWithoutTheSpeedUps) {
     for (uint64_t seed : {1u, 2u, 3u}) {
         Synthetic input = synthetic(seed, 150);
         int blocks = 0;
@@ -95,6 +97,13 @@ TEST(RandomizedCut, CutsAndRunsAreTheSameWithAndWithoutTheRectangles) {
                 EXPECT_EQ(fastChanged, plainChanged) << identifier;
                 EXPECT_EQ(fastLines, plainLines) << identifier;
                 EXPECT_EQ(fastExclusions, plainExclusions) << identifier;
+                std::vector<std::string> referenceLines = lines;
+                std::vector<LightRun> referenceRuns;
+                int referenceExclusions = 0;
+                EXPECT_EQ(reference::cutBlock(referenceLines, fast, referenceExclusions, referenceRuns), fastChanged);
+                EXPECT_EQ(fastLines, referenceLines) << identifier;
+                EXPECT_EQ(fastExclusions, referenceExclusions) << identifier;
+                EXPECT_TRUE(sameRuns(fastRuns, referenceRuns)) << identifier;
                 changedBlocks += fastChanged;
                 runCount += static_cast<int>(fastRuns.size());
             },
