@@ -73,7 +73,8 @@ TEST_F(RewriteTest, aCutFileIsWrittenWithLfEndingsAndMarkedWithItsSizeAndTime) {
     EXPECT_EQ(now.find('\r'), std::string::npos);
     // The untouched airport and everything after "99" pass through as they were.
     EXPECT_NE(now.find(litAirport("KAAA", 47.0)), std::string::npos);
-    EXPECT_EQ(now.substr(now.size() - 33), "99\nleft after the end\nno newline\n");
+    const std::string tail = "99\nleft after the end\nno newline\n";  // the last line gains its "\n"
+    EXPECT_EQ(now.substr(now.size() - tail.size()), tail);
     EXPECT_EQ(now.find("48.000000 8.0000 1 101"), std::string::npos);  // its light is gone
     EXPECT_EQ(slurp(backup), original);
     EXPECT_FALSE(sameFileOnDisk(apt, backup));
