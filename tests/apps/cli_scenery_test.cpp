@@ -36,16 +36,6 @@ void copyTree(const std::string& from, const std::string& to) {
     }
 }
 
-void collect(const std::string& folder, std::map<std::string, std::string>& files) {
-    for (const std::string& name : listFolder(folder)) {
-        const std::string path = folder + "/" + name;
-        if (fileStatus(path).isFolder)
-            collect(path, files);
-        else
-            files[path] = slurp(path);
-    }
-}
-
 // A copy of the demo installation, the demo's server and a private lock
 // folder for the tool.
 struct CliWorld {
@@ -74,9 +64,8 @@ struct CliWorld {
         return outcome;
     }
     std::map<std::string, std::string> scenery() const {
-        std::map<std::string, std::string> files;
-        collect(xplane + "/Custom Scenery", files);
-        collect(xplane + "/Global Scenery", files);
+        std::map<std::string, std::string> files = filesUnder(xplane + "/Custom Scenery");
+        files.merge(filesUnder(xplane + "/Global Scenery"));
         return files;
     }
 };

@@ -102,19 +102,9 @@ struct PassWorld {
 
     // Every file of the scenery folders with its content.
     std::map<std::string, std::string> scenery() const {
-        std::map<std::string, std::string> files;
-        collect(xp.temp / "Custom Scenery", files);
-        collect(xp.temp / "Global Scenery", files);
+        std::map<std::string, std::string> files = filesUnder(xp.temp / "Custom Scenery");
+        files.merge(filesUnder(xp.temp / "Global Scenery"));
         return files;
-    }
-    static void collect(const std::string& folder, std::map<std::string, std::string>& files) {
-        for (const std::string& name : listFolder(folder)) {
-            const std::string path = folder + "/" + name;
-            if (fileStatus(path).isFolder)
-                collect(path, files);
-            else
-                files[path] = slurp(path);
-        }
     }
     // Restores everything and checks that the scenery is as it was.
     void expectRestoredTo(const std::map<std::string, std::string>& before) const {

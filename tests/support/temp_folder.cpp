@@ -41,3 +41,15 @@ void setModifiedTime(const std::string& path, int64_t seconds) {
     auto when = std::chrono::sys_seconds(std::chrono::seconds(seconds));
     std::filesystem::last_write_time(path, std::chrono::file_clock::from_sys(when));
 }
+
+std::map<std::string, std::string> filesUnder(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const std::string& name : listFolder(folder)) {
+        const std::string path = folder + "/" + name;
+        if (fileStatus(path).isFolder)
+            files.merge(filesUnder(path));
+        else
+            files[path] = slurp(path);
+    }
+    return files;
+}

@@ -1,6 +1,7 @@
 #pragma once
 // A fresh folder under the temporary folder, removed again when the test ends.
 #include <cstdint>
+#include <map>
 #include <string>
 
 struct TempFolder {
@@ -25,3 +26,6 @@ std::string slurp(const std::string& path);
 bool exists(const std::string& path);
 // Sets a file's modification time (seconds since 1970-01-01 UTC).
 void setModifiedTime(const std::string& path, int64_t seconds);
+
+// Every file below `folder` (recursively), full path to content.
+std::map<std::string, std::string> filesUnder(const std::string& folder);
