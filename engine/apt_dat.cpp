@@ -12,15 +12,6 @@
 
 namespace {
 
-struct SpaceTable {
-    bool space[256] = {};
-    constexpr SpaceTable() {
-        for (unsigned char c : {' ', '\t', '\r', '\n', '\v', '\f'}) space[c] = true;
-    }
-};
-constexpr SpaceTable SPACES;
-
-bool isSpace(char c) { return SPACES.space[static_cast<unsigned char>(c)]; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 size_t skipDigits(std::string_view text, size_t at) {
@@ -39,10 +30,10 @@ void appendFields(std::string_view line, std::vector<std::string_view>& out) {
     size_t i = 0;
     const size_t n = line.size();
     for (;;) {
-        while (i < n && isSpace(line[i])) ++i;
+        while (i < n && isFieldSpace(line[i])) ++i;
         if (i == n) return;
         size_t start = i;
-        while (i < n && !isSpace(line[i])) ++i;
+        while (i < n && !isFieldSpace(line[i])) ++i;
         out.emplace_back(line.data() + start, i - start);
     }
 }
@@ -53,13 +44,6 @@ std::vector<std::string_view> splitFields(std::string_view line) {
     return fields;
 }
 
-std::string_view firstField(std::string_view line) {
-    size_t i = 0;
-    while (i < line.size() && isSpace(line[i])) ++i;
-    size_t start = i;
-    while (i < line.size() && !isSpace(line[i])) ++i;
-    return line.substr(start, i - start);
-}
 
 // Digits of a decimal scanned from `at`, with their value while it stays exact.
 struct DigitRun {

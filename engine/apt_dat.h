@@ -36,8 +36,18 @@ std::vector<std::string_view> splitFields(std::string_view line);
 void splitFields(std::string_view line, std::vector<std::string_view>& out);
 // The same added to the end of `out`.
 void appendFields(std::string_view line, std::vector<std::string_view>& out);
-// The first field alone (empty for a blank line).
-std::string_view firstField(std::string_view line);
+// Space, tab, line feed, vertical tab, form feed, carriage return.
+inline bool isFieldSpace(char c) { return c == ' ' || static_cast<unsigned char>(c - '\t') <= 4; }
+
+// The first field alone (empty for a blank line). Runs for every line of a
+// cut block, so it stays inline.
+inline std::string_view firstField(std::string_view line) {
+    size_t i = 0;
+    while (i < line.size() && isFieldSpace(line[i])) ++i;
+    size_t start = i;
+    while (i < line.size() && !isFieldSpace(line[i])) ++i;
+    return line.substr(start, i - start);
+}
 
 // Lenient numbers: the longest leading decimal number counts, the rest of the
 // field is ignored, a field without one reads as 0.
