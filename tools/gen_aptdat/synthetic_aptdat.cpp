@@ -196,6 +196,13 @@ void addGeometry(Writer& w, const std::vector<PathNode>& path, AirportLines& lin
     }
 }
 
+// Prefix + number; spelled out because GCC 12 warns falsely on "text" + std::string&&.
+std::string numbered(const char* prefix, int number) {
+    std::string text(prefix);
+    text += std::to_string(number);
+    return text;
+}
+
 void writeHeader(Writer& w, int index, const std::string& id, bool icaoRow) {
     Random& r = w.random;
     int kind = r.below(50);
@@ -203,7 +210,7 @@ void writeHeader(Writer& w, int index, const std::string& id, bool icaoRow) {
     static const char* names[] = {"Synthetic Field", "Municipal", "A\xC3\xA9rodrome de Test", "Flugplatz M\xFChle",
                                   "International", "Regional"};
     std::string name = std::string(names[r.below(6)]) + " " + std::to_string(index);
-    std::string headerId = icaoRow ? "S" + std::to_string(index % 1000) + id.substr(1, 2) : id;
+    std::string headerId = icaoRow ? numbered("S", index % 1000) + id.substr(1, 2) : id;
     w.row({code, std::to_string(r.below(5000)), "0", "0", headerId, name});
     w.row({"1302", "city", "Springfield"});
     if (icaoRow) w.row({"1302", "icao_code", id});
@@ -214,7 +221,7 @@ void writeHeader(Writer& w, int index, const std::string& id, bool icaoRow) {
 // A pavement area: an outline of straight and curved nodes, sometimes with a hole.
 void writePavement(Writer& w, int index) {
     Random& r = w.random;
-    w.row({"110", std::to_string(1 + r.below(2)), "0.25", fixed(r.uniform(0, 360), 2), "Apron " + std::to_string(index)});
+    w.row({"110", std::to_string(1 + r.below(2)), "0.25", fixed(r.uniform(0, 360), 2), numbered("Apron ", index)});
     const Local centre{r.uniform(-1200, 1200), r.uniform(-1200, 1200)};
     const int chains = r.chance(0.2) ? 2 : 1;
     for (int chain = 0; chain < chains; ++chain) {
@@ -258,15 +265,15 @@ void writeScenery(Writer& w, int features, AirportLines* lines) {
     const int routeNodes = 2 + features * 2;
     for (int k = 0; k < routeNodes; ++k) {
         LatLon p = w.toLatLon({r.uniform(-900, 900), r.uniform(-900, 900)});
-        w.row({"1201", fixed(p.lat), fixed(p.lon), "both", std::to_string(k), "A" + std::to_string(k)});
+        w.row({"1201", fixed(p.lat), fixed(p.lon), "both", std::to_string(k), numbered("A", k)});
     }
     for (int k = 0; k + 1 < routeNodes; ++k)
         w.row({"1202", std::to_string(k), std::to_string(k + 1), "twoway", "taxiway", "A"});
     for (int k = 0; k < 1 + features / 4; ++k) {
         LatLon p = w.toLatLon({r.uniform(-900, 900), r.uniform(-900, 900)});
         w.row({"1300", fixed(p.lat), fixed(p.lon), fixed(r.uniform(0, 360), 1), "gate", "jets|turboprops",
-               "Stand " + std::to_string(k)});
-        w.row({"20", fixed(p.lat), fixed(p.lon), fixed(r.uniform(0, 360), 2), "0", "2", "{@Y}A" + std::to_string(k)});
+               numbered("Stand ", k)});
+        w.row({"20", fixed(p.lat), fixed(p.lon), fixed(r.uniform(0, 360), 2), "0", "2", numbered("{@Y}A", k)});
     }
     w.line("");
     w.row({"1050", "128100", "ATIS"});
