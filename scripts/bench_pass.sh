@@ -8,7 +8,8 @@
 # Targets: suppress <= 1.5x, restore <= 0.1x.
 #
 # BUILD_DIR (default build) is the build folder; WORK_DIR (default a fresh
-# temporary folder, removed afterwards) holds the generated files.
+# temporary folder, removed afterwards) holds the generated files; DEVSERVER
+# (default the built varonel-devserver) is the server program to run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
@@ -64,7 +65,7 @@ done
 printf '%s' "$ini" >"$xplane/Custom Scenery/scenery_packs.ini"
 du -sh "$xplane" | sed 's/^/scenery: /'
 
-"$BUILD_DIR/tools/devserver/varonel-devserver" --port 0 --data "$data" >"$WORK_DIR/server.out" 2>&1 &
+"${DEVSERVER:-$BUILD_DIR/tools/devserver/varonel-devserver}" --port 0 --data "$data" >"$WORK_DIR/server.out" 2>&1 &
 server_pid=$!
 port=""
 for _ in $(seq 100); do
