@@ -1,6 +1,6 @@
 #include "apps/cli_scenery.h"
 
-#include <atomic>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <set>
@@ -14,7 +14,6 @@
 #include "packs/pack_table.h"
 #include "packs/picks.h"
 #include "pass/scenery_actions.h"
-#include "scenery/scenery_tasks.h"
 
 const char* const SCENERY_COMMANDS_HELP =
     "  suppress            Update & Suppress: fetch the maps, put back the last pass, darken the lights\n"
@@ -45,14 +44,12 @@ void drainLog(std::vector<std::string>& seen) {
 
 bool startsWithWarning(const std::string& line) { return line.rfind("!! ", 0) == 0; }
 
-// Runs `body` as the window's task of that label and prints its lines.
-bool runTask(const char* label, const std::function<bool()>& body, std::vector<std::string>& seen) {
-    std::atomic<bool> ok{false};
+// Waits for the task `start` launched through run, printing its lines.
+void runToEnd(const std::function<void()>& start, std::vector<std::string>& seen) {
     waitUntilIdle(24 * 3600 * 1000);
-    run(label, [&ok, &body] { ok = body(); });
+    start();
     while (!waitUntilIdle(100)) drainLog(seen);
     drainLog(seen);
-    return ok;
 }
 
 int fail(const std::string& line) {
@@ -77,15 +74,9 @@ bool noWarning(const std::vector<std::string>& lines, size_t from) {
 
 // The start-up check's work: the maps, then the packs matched against them.
 bool matchPacksNow(std::vector<std::string>& seen) {
-    return runTask(
-        MATCHING_LABEL,
-        [] {
-            refreshFromServer();
-            matchingEntry();
-            std::lock_guard<std::mutex> lock(stateMutex);
-            return serverState.dbLoaded;
-        },
-        seen);
+    runToEnd([] { run(MATCHING_LABEL, [] { refreshFromServer(); matchingEntry(); }); }, seen);
+    std::lock_guard<std::mutex> lock(stateMutex);
+    return serverState.dbLoaded;
 }
 
 std::vector<PackAirport> currentPacks() {
@@ -158,17 +149,19 @@ int runSceneryCommand(const std::string& command, const std::vector<std::string>
     if (command == "packs") return listPacks(seen);
     // Everything else writes the user's files: never beside a launcher window.
     if (!takeSingleInstance(1, 0)) return fail(std::string("!! ") + ALREADY_RUNNING_TEXT);
+    // The window's buttons, pressed.
+    const size_t from = seen.size();
     if (command == "suppress") {
-        bool ok = runTask(SUPPRESS_LABEL, [] { return updateAndSuppress(); }, seen);
+        runToEnd(startUpdateAndSuppress, seen);
+        bool ok = std::find(seen.begin() + static_cast<std::ptrdiff_t>(from), seen.end(), SUPPRESSED_LINE) != seen.end();
         return finish(ok, seen, "the scenery was not suppressed");
     }
     if (command == "restore") {
-        const size_t from = seen.size();
-        runTask(RESTORE_LABEL, [] { restoreOriginals(); return true; }, seen);
+        runToEnd(startRestoreOriginals, seen);
         return finish(noWarning(seen, from), seen, "the scenery was not restored");
     }
     if (command == "forget-old-copies") {
-        runTask(FORGET_COPIES_LABEL, [] { forgetOutdatedCopies(); return true; }, seen);
+        runToEnd(startForgetOutdatedCopies, seen);
         return 0;
     }
     return changePack(command, operands, seen);

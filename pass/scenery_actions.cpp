@@ -21,7 +21,7 @@ void logSummary(const PassResult& result, int pickCount) {
         LOG("   " + std::to_string(result.notSuppressed) + " airport(s) not suppressed - reasons above.");
     if (result.lightRuns != 0)
         LOG("   " + std::to_string(result.lightRuns) + " light run(s) recorded to put back while nobody is controlling.");
-    LOG("Verified: Varonel scenery files have been imported.");
+    LOG(SUPPRESSED_LINE);
     if (pickCount != 0)
         LOG(std::to_string(pickCount) + " scenery pack(s) need a map picked - the list is above the buttons.");
 }
