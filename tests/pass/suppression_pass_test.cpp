@@ -133,6 +133,22 @@ TEST(SuppressionPass, theFirstOfTwoPacksWithOneAirportClaimsIt) {
     world.expectRestoredTo(before);
 }
 
+TEST(SuppressionPass, anAirportWhoseChosenGeometryIsEmptyIsClaimedNowhere) {
+    PassWorld world;
+    // LOWI has only a publisher's map; the pack uses the base map.
+    world.geometry("r1", {{"LOWI", {{"variants", {{"Aerosoft", {{"lead", publisherLead()}}}}}}},
+                          {"LOWW", airportGeometry()}});
+    world.publishers("LOWI", {});
+    world.xp.writeGlobal(aptDat({airportBlock("LOWI"), airportBlock("LOWW")}));
+    const std::string pack = world.xp.addPack("Innsbruck", aptDat({airportBlock("LOWI")}));
+    PassResult result = world.pass();
+    ASSERT_TRUE(result.ok) << result.message;
+    EXPECT_EQ(result.unclaimed, 1);
+    EXPECT_EQ(result.airports, 1);
+    EXPECT_EQ(world.log[0], "   " + pack + "  - nothing left to claim  [base map]");
+    EXPECT_NE(slurp(world.xp.globalAptDat()).find(airportBlock("LOWI")), std::string::npos);
+}
+
 TEST(SuppressionPass, claimedAirportsWithNothingToTakeMakeThePassRollBack) {
     PassWorld world;
     world.geometry("r1", {{"LOWI", airportGeometry()}});
