@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "apps/cli_run.h"
 #include "apps/cli_scenery.h"
 #include "core/app_state.h"
-#include "core/single_instance.h"
 #include "install/startup_steps.h"
 #include "install/status_report.h"
 #include "install/xpilot_bridge.h"
@@ -15,10 +15,6 @@
 #include "net/server_state.h"
 
 namespace {
-
-void printLog() {
-    for (const std::string& line : logSnapshot()) std::printf("%s\n", line.c_str());
-}
 
 int usage(FILE* out) {
     std::fprintf(out,
@@ -38,63 +34,39 @@ int usage(FILE* out) {
 }
 
 int status() {
-    printLog();
+    std::vector<std::string> seen;
+    drainLog(seen);
     for (const std::string& line : statusReport()) std::printf("%s\n", line.c_str());
     return 0;
 }
 
-// Runs a task of the window's buttons to its end, beside no launcher window,
-// and prints the log.
-bool runToEnd(const char* label, void (*task)()) {
-    if (!takeSingleInstance(1, 0)) {
-        std::fprintf(stderr, "!! %s\n", ALREADY_RUNNING_TEXT);
-        return false;
-    }
-    run(label, task);
-    while (!waitUntilIdle(1000)) {
-    }
-    printLog();
-    return true;
-}
-
-// The task's last warning again on stderr, for a failed command.
-int failedWithLastWarning() {
-    std::vector<std::string> lines = logSnapshot();
-    for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
-        if (it->rfind("!! ", 0) == 0) {
-            std::fprintf(stderr, "%s\n", it->c_str());
-            break;
-        }
-    }
-    return 1;
-}
-
 // Exit code 0 once X-Plane is up; the launcher's own window would close then.
 int launch() {
-    if (!runToEnd("preparing and launching", launchTask)) return 1;
-    return appState.quitRequested ? 0 : failedWithLastWarning();
+    if (!holdSingleInstance()) return 1;
+    std::vector<std::string> seen;
+    runTaskToEnd([] { run("preparing and launching", launchTask); }, seen);
+    return finish(appState.quitRequested, seen, "X-Plane was not started");
 }
 
 // Exit code 0 when xPilot now has the packaged bridge.
 int installXPilotBridge() {
-    if (!runToEnd("installing the xPilot bridge", installBridgeTask)) return 1;
-    bool current = false;
-    {
-        std::lock_guard<std::mutex> lock(stateMutex);
-        current = statusState.bridge.bridgeCurrent;
-    }
-    return current ? 0 : failedWithLastWarning();
+    if (!holdSingleInstance()) return 1;
+    std::vector<std::string> seen;
+    runTaskToEnd([] { run("installing the xPilot bridge", installBridgeTask); }, seen);
+    std::lock_guard<std::mutex> lock(stateMutex);
+    return finish(statusState.bridge.bridgeCurrent, seen, "the bridge was not installed");
 }
 
 // The server part of the "checking" task; exit code 1 when the database did not load.
 int refresh() {
     refreshFromServer();
-    printLog();
+    std::vector<std::string> seen;
+    drainLog(seen);
     std::lock_guard<std::mutex> lock(stateMutex);
     if (serverState.publishedPluginKnown)
         std::printf("published plugin: %s  %s\n", serverState.publishedPlugin.version.c_str(),
                     serverState.publishedPlugin.url.c_str());
-    return serverState.dbLoaded ? 0 : 1;
+    return finish(serverState.dbLoaded, seen, "no database");
 }
 
 }  // namespace

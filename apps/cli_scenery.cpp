@@ -5,8 +5,8 @@
 #include <functional>
 #include <set>
 
+#include "apps/cli_run.h"
 #include "core/app_state.h"
-#include "core/single_instance.h"
 #include "net/refresh.h"
 #include "net/server_state.h"
 #include "packs/matching.h"
@@ -29,52 +29,9 @@ namespace {
 
 const char* const MATCHING_LABEL = "matching your scenery packs";
 
-// The lines logged so far, taken out of the shared log (so nothing is lost
-// to its length limit) and printed.
-void drainLog(std::vector<std::string>& seen) {
-    std::vector<std::string> lines;
-    {
-        std::lock_guard<std::mutex> lock(stateMutex);
-        lines.swap(appState.logLines);
-    }
-    for (const std::string& line : lines) std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
-    seen.insert(seen.end(), lines.begin(), lines.end());
-}
-
-bool startsWithWarning(const std::string& line) { return line.rfind("!! ", 0) == 0; }
-
-// Waits for the task `start` launched through run, printing its lines.
-void runToEnd(const std::function<void()>& start, std::vector<std::string>& seen) {
-    waitUntilIdle(24 * 3600 * 1000);
-    start();
-    while (!waitUntilIdle(100)) drainLog(seen);
-    drainLog(seen);
-}
-
-int fail(const std::string& line) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "%s\n", line.c_str());
-    return 1;
-}
-
-// Exit status of a finished command: the last warning it logged goes to stderr.
-int finish(bool ok, const std::vector<std::string>& lines, const std::string& otherwise) {
-    if (ok) return 0;
-    for (auto it = lines.rbegin(); it != lines.rend(); ++it)
-        if (startsWithWarning(*it)) return fail(*it);
-    return fail("!! " + otherwise);
-}
-
-bool noWarning(const std::vector<std::string>& lines, size_t from) {
-    for (size_t i = from; i < lines.size(); ++i)
-        if (startsWithWarning(lines[i])) return false;
-    return true;
-}
-
 // The start-up check's work: the maps, then the packs matched against them.
 bool matchPacksNow(std::vector<std::string>& seen) {
-    runToEnd([] { run(MATCHING_LABEL, [] { refreshFromServer(); matchingEntry(); }); }, seen);
+    runTaskToEnd([] { run(MATCHING_LABEL, [] { refreshFromServer(); matchingEntry(); }); }, seen);
     std::lock_guard<std::mutex> lock(stateMutex);
     return serverState.dbLoaded;
 }
@@ -148,20 +105,20 @@ int runSceneryCommand(const std::string& command, const std::vector<std::string>
     }
     if (command == "packs") return listPacks(seen);
     // Everything else writes the user's files: never beside a launcher window.
-    if (!takeSingleInstance(1, 0)) return fail(std::string("!! ") + ALREADY_RUNNING_TEXT);
+    if (!holdSingleInstance()) return 1;
     // The window's buttons, pressed.
     const size_t from = seen.size();
     if (command == "suppress") {
-        runToEnd(startUpdateAndSuppress, seen);
+        runTaskToEnd(startUpdateAndSuppress, seen);
         bool ok = std::find(seen.begin() + static_cast<std::ptrdiff_t>(from), seen.end(), SUPPRESSED_LINE) != seen.end();
         return finish(ok, seen, "the scenery was not suppressed");
     }
     if (command == "restore") {
-        runToEnd(startRestoreOriginals, seen);
+        runTaskToEnd(startRestoreOriginals, seen);
         return finish(noWarning(seen, from), seen, "the scenery was not restored");
     }
     if (command == "forget-old-copies") {
-        runToEnd(startForgetOutdatedCopies, seen);
+        runTaskToEnd(startForgetOutdatedCopies, seen);
         return 0;
     }
     return changePack(command, operands, seen);

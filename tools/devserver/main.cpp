@@ -92,6 +92,8 @@ int main(int argc, char** argv) {
     }
 
     server->set_keep_alive_max_count(1000);
+    // Small answers go out at once instead of waiting on the client's delayed ack.
+    server->set_tcp_nodelay(true);
     server->Get(".*", [&](const httplib::Request& request, httplib::Response& response) {
         if (requestLog.isOpen()) {
             // Written before answering, so a client that has its answer finds the line.
