@@ -4,8 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 AIRPORTS="${1:-30000}"
-BUILD="${BUILD:-build-bench}"
-cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release >/dev/null
+# BUILD_DIR (default build) is the build folder, as for the other benchmarks.
+BUILD="${BUILD_DIR:-build}"
+cmake -S . -B "$BUILD" >/dev/null
 cmake --build "$BUILD" --target varonel-gen-aptdat varonel-scenery-bench -j2 >/dev/null
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/varonel-scenery-bench.XXXXXX")"
 trap 'rm -rf "$WORK"' EXIT
