@@ -72,6 +72,11 @@ bool waitUntilIdle(int timeoutMs) {
     return true;
 }
 
+TaskPlaces taskPlaces() {
+    std::lock_guard<std::mutex> lock(stateMutex);
+    return {appState.XPlaneRoot, appState.pluginFolder, appState.server};
+}
+
 std::vector<std::string> logSnapshot() {
     std::lock_guard<std::mutex> lock(stateMutex);
     return appState.logLines;

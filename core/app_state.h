@@ -75,5 +75,13 @@ void setTaskRefresh(std::function<void()> refresh);
 // the time-out passed first.
 bool waitUntilIdle(int timeoutMs);
 
+// What a background task works on, copied under the lock at its start.
+struct TaskPlaces {
+    std::string root;          // XPlaneRoot
+    std::string pluginFolder;
+    ServerEndpoint server;
+};
+TaskPlaces taskPlaces();
+
 // Copies of the log lines, taken under the lock.
 std::vector<std::string> logSnapshot();

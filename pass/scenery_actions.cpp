@@ -29,14 +29,10 @@ void logSummary(const PassResult& result, int pickCount) {
 }  // namespace
 
 bool updateAndSuppress() {
-    std::string root, pluginFolder;
-    ServerEndpoint server;
-    {
-        std::lock_guard<std::mutex> lock(stateMutex);
-        root = appState.XPlaneRoot;
-        pluginFolder = appState.pluginFolder;
-        server = appState.server;
-    }
+    const TaskPlaces places = taskPlaces();
+    const std::string& root = places.root;
+    const std::string& pluginFolder = places.pluginFolder;
+    const ServerEndpoint& server = places.server;
     if (isXPlaneRunning(root)) {
         LOG("!! X-Plane is running. Close it first.");
         return false;

@@ -10,22 +10,8 @@
 #include "scenery/manifest.h"
 #include "scenery/restore.h"
 
-namespace {
-
-struct Places {
-    std::string root;
-    std::string pluginFolder;
-};
-
-Places currentPlaces() {
-    std::lock_guard<std::mutex> lock(stateMutex);
-    return {appState.XPlaneRoot, appState.pluginFolder};
-}
-
-}  // namespace
-
 void restoreOriginals() {
-    Places places = currentPlaces();
+    TaskPlaces places = taskPlaces();
     if (isXPlaneRunning(places.root)) {
         LOG("!! X-Plane is running. Close it first.");
         return;
@@ -43,7 +29,7 @@ void restoreOriginals() {
 }
 
 void forgetOutdatedCopies() {
-    Places places = currentPlaces();
+    TaskPlaces places = taskPlaces();
     std::vector<std::string> outdated = outdatedCopies(places.root, places.pluginFolder);
     for (const std::string& path : outdated) {
         removeFile(backupPathOf(path));
