@@ -7,9 +7,8 @@
 
 #include "apps/cli_run.h"
 #include "core/app_state.h"
-#include "net/refresh.h"
+#include "install/startup_steps.h"
 #include "net/server_state.h"
-#include "packs/matching.h"
 #include "packs/pack_state.h"
 #include "packs/pack_table.h"
 #include "packs/picks.h"
@@ -27,11 +26,9 @@ const char* const SCENERY_COMMANDS_HELP =
 
 namespace {
 
-const char* const MATCHING_LABEL = "matching your scenery packs";
-
 // The start-up check's work: the maps, then the packs matched against them.
 bool matchPacksNow(std::vector<std::string>& seen) {
-    runTaskToEnd([] { run(MATCHING_LABEL, [] { refreshFromServer(); matchingEntry(); }); }, seen);
+    runTaskToEnd([] { run(STARTUP_CHECK_LABEL, startupCheck); }, seen);
     std::lock_guard<std::mutex> lock(stateMutex);
     return serverState.dbLoaded;
 }

@@ -4,6 +4,8 @@
 #include "core/command_line.h"
 #include "core/path_text.h"
 #include "install/status_refresh.h"
+#include "net/refresh.h"
+#include "packs/matching.h"
 #include "xplane/user_settings.h"
 #include "xplane/xplane_folder.h"
 
@@ -31,4 +33,9 @@ void prepareLauncher(const StartupOptions& options) {
     refreshStatus(true);
     LOG(firstLogLine(appState.XPlaneRoot));
     setTaskRefresh([] { refreshStatus(true); });
+}
+
+void startupCheck() {
+    refreshFromServer();
+    matchingEntry();
 }

@@ -16,5 +16,10 @@ struct StartupOptions {
 // before any other thread touches the shared state.
 void prepareLauncher(const StartupOptions& options);
 
+// The first background task, "checking": the maps from the server, then the
+// scenery packs matched against them.
+inline constexpr const char* STARTUP_CHECK_LABEL = "checking";
+void startupCheck();
+
 // The first log line for a known or unknown X-Plane folder.
 std::string firstLogLine(const std::string& xplaneRoot);

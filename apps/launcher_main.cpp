@@ -1,0 +1,26 @@
+// varonel-launcher: the launcher's own start-up, in the order the window
+// needs: the command line, one launcher at a time, the stored setting and the
+// X-Plane folder, the status, the first log line, then the "checking" task.
+// The window and its frame loop take over after the check has started; until
+// they exist, the program waits for the check and prints the log.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "apps/cli_run.h"
+#include "core/app_state.h"
+#include "core/single_instance.h"
+#include "install/startup_steps.h"
+
+int main(int argc, char** argv) {
+    StartupOptions options;
+    options.arguments.assign(argv, argv + argc);
+    if (!takeSingleInstance()) {
+        std::printf("%s\n", ALREADY_RUNNING_TEXT);
+        return 0;
+    }
+    prepareLauncher(options);
+    std::vector<std::string> seen;
+    runTaskToEnd([] { run(STARTUP_CHECK_LABEL, startupCheck); }, seen);
+    return 0;
+}
