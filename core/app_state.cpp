@@ -81,3 +81,8 @@ std::vector<std::string> logSnapshot() {
     std::lock_guard<std::mutex> lock(stateMutex);
     return appState.logLines;
 }
+
+void publishProgress(const TaskProgress& progress) {
+    std::lock_guard<std::mutex> lock(stateMutex);
+    appState.progress = progress;
+}

@@ -22,6 +22,23 @@ struct ServerEndpoint {
     uint32_t port = 443;  // TLS exactly when 443
 };
 
+// The outcome of the last finished task: programs decide success from this,
+// never from the log's wording.
+struct TaskResult {
+    bool ok = true;
+    std::string message;  // one line; empty on success
+};
+
+// How far the running task has come, for the window's progress bar and the
+// command-line tool's progress line. All zero and empty when nothing runs.
+struct TaskProgress {
+    std::string step;        // "fetching", "restoring", "matching", "cutting", "checking", "downloading"
+    int fileIndex = 0;       // 1-based file being worked on; 0 when the step has no files
+    int fileCount = 0;
+    int64_t bytesDone = 0;   // of the file being cut, or of the download
+    int64_t bytesTotal = 0;
+};
+
 struct AppState {
     // Paths: XPlaneRoot ends with "/" or is empty; pluginFolder is
     // XPlaneRoot + "Resources/plugins/Varonel" (no trailing "/") or empty.
@@ -34,6 +51,8 @@ struct AppState {
     std::atomic<bool> taskBusy{false};
     std::string taskLabel;
     std::atomic<bool> quitRequested{false};
+    TaskResult lastResult;
+    TaskProgress progress;
 
     // User options.
     bool suppressOnLaunch = true;  // never stored on disk
@@ -82,6 +101,9 @@ struct TaskPlaces {
     ServerEndpoint server;
 };
 TaskPlaces taskPlaces();
+
+// Replaces the running task's progress (takes the lock).
+void publishProgress(const TaskProgress& progress);
 
 // Copies of the log lines, taken under the lock.
 std::vector<std::string> logSnapshot();
