@@ -4,6 +4,7 @@
 #include "ui/palette.h"
 #include "ui/panel.h"
 #include "ui/panel_actions.h"
+#include "ui/panel_probe.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ constexpr const char* BASE_MAP = "Base map";
 
 void counterLine(const ImVec4& dot, const ImVec4& colour, const std::string& text) {
     statusDot(dot);
-    ImGui::TextColored(colour, "%s", text.c_str());
+    textIn(colour, text);
 }
 
 void counters(const PanelCopy& c, const ButtonStates& enabled) {
@@ -30,32 +31,35 @@ void counters(const PanelCopy& c, const ButtonStates& enabled) {
         counterLine(colDim, colDim, std::to_string(n.notSuppressed) + " scenery pack(s) not suppressed.");
     if (!c.matchNote.empty()) {
         ImGui::SameLine();
-        ImGui::TextColored(colDim, "- %s", c.matchNote.c_str());
+        textIn(colDim, "- " + c.matchNote);
     }
     if (n.hideable > 0) {
         const char* label = c.showAllPacks ? "Hide" : "Show all";
-        const ImGuiStyle& style = ImGui::GetStyle();
-        ImGui::SameLine(ImGui::GetWindowWidth() - 2 * style.FramePadding.x - ImGui::CalcTextSize(label).x - 16);
-        ImGui::BeginDisabled(!enabled.showAllOrHide);
-        if (ImGui::Button(label, ImVec2(0, 26)) && enabled.showAllOrHide) toggleShowAllPacks();
-        ImGui::EndDisabled();
+        sameLineEndingAt(label, 16);
+        if (panelButton(label, ImVec2(0, 26), enabled.showAllOrHide)) toggleShowAllPacks();
     }
 }
 
 void mapChoice(const PackRow& row, const ButtonStates& enabled) {
-    ImGui::BeginDisabled(!enabled.packChoices || row.doNotSuppress);
+    const bool choosable = enabled.packChoices && !row.doNotSuppress;
+    ImGui::BeginDisabled(!choosable);
     if (row.candidateMaps.empty()) {
         ImGui::AlignTextToFramePadding();
         const std::string text = row.resolved ? (row.chosenMap.empty() ? BASE_MAP : row.chosenMap) : row.statusText;
-        ImGui::TextColored(colDim, "%s", text.c_str());
+        textIn(colDim, text);
     } else {
         const std::string shown =
             row.resolved ? (row.chosenMap.empty() ? BASE_MAP : row.chosenMap) : std::string("Pick the map");
         ImGui::SetNextItemWidth(240);
-        if (ImGui::BeginCombo("##pub", shown.c_str())) {
-            for (const std::string& map : row.candidateMaps)
+        const bool open = ImGui::BeginCombo("##pub", shown.c_str());
+        noteItem(row.airport + " combo: " + shown, choosable);
+        if (open) {
+            for (const std::string& map : row.candidateMaps) {
                 if (ImGui::Selectable(map.c_str(), row.resolved && map == row.chosenMap)) choosePackMap(row.index, map);
+                noteItem(row.airport + " map: " + map, true);
+            }
             if (ImGui::Selectable(BASE_MAP, row.resolved && row.chosenMap.empty())) choosePackMap(row.index, "");
+            noteItem(row.airport + " map: " + BASE_MAP, true);
             ImGui::EndCombo();
         }
     }
@@ -65,16 +69,14 @@ void mapChoice(const PackRow& row, const ButtonStates& enabled) {
 void packRow(int id, const PackRow& row, const ButtonStates& enabled) {
     ImGui::PushID(id);
     const ImVec4& colour = row.doNotSuppress ? colDim : colText;
-    ImGui::TextColored(colour, "%s", row.airport.c_str());
+    textIn(colour, row.airport);
     ImGui::SameLine(VALUE_COLUMN);
-    ImGui::TextColored(colour, "%s", row.packName.c_str());
+    textIn(colour, row.packName);
     ImGui::Indent(VALUE_COLUMN);
     mapChoice(row, enabled);
     ImGui::SameLine();
-    ImGui::BeginDisabled(!enabled.packChoices);
     bool keepOut = row.doNotSuppress;
-    if (ImGui::Checkbox("Do not suppress", &keepOut) && enabled.packChoices) setPackDoNotSuppress(row.index, keepOut);
-    ImGui::EndDisabled();
+    if (panelCheckbox("Do not suppress", keepOut, enabled.packChoices)) setPackDoNotSuppress(row.index, keepOut);
     ImGui::Unindent(VALUE_COLUMN);
     ImGui::PopID();
 }
@@ -87,7 +89,7 @@ void drawCustomSceneries(const PanelCopy& c, const ButtonStates& enabled) {
     ImGui::Dummy(ImVec2(0, 6));
     ImGui::Separator();
     ImGui::Dummy(ImVec2(0, 6));
-    ImGui::TextUnformatted("Custom Sceneries");
+    textIn(colText, "Custom Sceneries");
     counters(c, enabled);
     if (rows.empty()) return;
 

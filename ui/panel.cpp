@@ -6,6 +6,7 @@
 #include "ui/folder_dialog.h"
 #include "ui/palette.h"
 #include "ui/panel_actions.h"
+#include "ui/panel_probe.h"
 
 int requestedClientHeight = 0;
 
@@ -18,16 +19,7 @@ constexpr float ACTION_BUTTON_HEIGHT = 40;
 void gap(float height) { ImGui::Dummy(ImVec2(0, height)); }
 
 bool smallButton(const char* label, bool enabled) {
-    ImGui::BeginDisabled(!enabled);
-    bool pressed = ImGui::Button(label, ImVec2(0, SMALL_BUTTON_HEIGHT));
-    ImGui::EndDisabled();
-    return pressed && enabled;
-}
-
-// Places the next item so that it ends `inset` pixels inside the right edge.
-void sameLineEndingAt(const char* label, float inset) {
-    const ImGuiStyle& style = ImGui::GetStyle();
-    ImGui::SameLine(ImGui::GetWindowWidth() - 2 * style.FramePadding.x - ImGui::CalcTextSize(label).x - inset);
+    return panelButton(label, ImVec2(0, SMALL_BUTTON_HEIGHT), enabled);
 }
 
 void logo() {
@@ -52,10 +44,10 @@ void header(const PanelCopy& c, const ButtonStates& enabled, ImFont* boldFont) {
     const std::string plugin = !c.pluginVersion.empty() ? c.pluginVersion
                                : c.pluginPresent       ? "installed (version unknown)"
                                                        : "not installed";
-    ImGui::TextColored(colDim, "Launcher v%s   \xC2\xB7   plugin %s", launcherVersion, plugin.c_str());
+    textIn(colDim, std::string("Launcher v") + launcherVersion + "   \xC2\xB7   plugin " + plugin);
     if (c.launcherUpdated) {
         ImGui::SameLine();
-        ImGui::TextColored(colWarn, "- updated");
+        textIn(colWarn, "- updated");
         ImGui::SameLine();
         smallButton("Restart now", enabled.restartNow && restartAvailable());
     }
@@ -64,14 +56,14 @@ void header(const PanelCopy& c, const ButtonStates& enabled, ImFont* boldFont) {
 void valueLine(const StatusLine& line) {
     ImGui::SameLine(VALUE_COLUMN);
     statusDot(line.dot);
-    ImGui::TextColored(line.textColour, "%s", line.text.c_str());
+    textIn(line.textColour, line.text);
     if (!line.note.empty()) {
         ImGui::SameLine();
-        ImGui::TextColored(line.noteColour, "%s", line.note.c_str());
+        textIn(line.noteColour, line.note);
     }
 }
 
-void label(const char* text) { ImGui::TextColored(colDim, "%s", text); }
+void label(const char* text) { textIn(colDim, text); }
 
 void browse(const ButtonStates& enabled) {
     ImGui::SameLine(ImGui::GetWindowWidth() - 110);
@@ -97,7 +89,9 @@ void statusRows(const PanelCopy& c, const ButtonStates& enabled) {
     label("X-Plane");
     valueLine(xplaneLine(c));
     if (c.XPlaneRoot.empty() && !c.searchedPlaces.empty()) {
-        if (ImGui::TreeNode("Where Varonel looked")) {
+        const bool open = ImGui::TreeNode("Where Varonel looked");
+        noteItem("Where Varonel looked", true);
+        if (open) {
             for (const std::string& place : c.searchedPlaces) ImGui::BulletText("%s", place.c_str());
             ImGui::TreePop();
         }
@@ -130,23 +124,26 @@ void statusRows(const PanelCopy& c, const ButtonStates& enabled) {
 
 void options(const PanelCopy& c) {
     bool suppress = c.suppressOnLaunch;
-    if (ImGui::Checkbox("Suppress scenery lights", &suppress)) setSuppressOnLaunch(suppress);
+    if (panelCheckbox("Suppress scenery lights", suppress, true)) setSuppressOnLaunch(suppress);
     bool restore = c.restoreOnQuit;
-    if (ImGui::Checkbox("Restore original scenery lights on X-Plane quit", &restore)) setRestoreOnQuit(restore);
+    if (panelCheckbox("Restore original scenery lights on X-Plane quit", restore, true)) setRestoreOnQuit(restore);
 }
 
 void outdatedCopies(const PanelCopy& c, const ButtonStates& enabled) {
     if (c.outdatedCopyList.empty()) return;
     gap(4);
     statusDot(colWarn);
-    ImGui::TextWrapped(
-        "%d scenery file(s) were updated while Varonel still held a copy of the older version. Nothing is "
-        "suppressed there until that copy is dealt with - it is the file next to each apt.dat ending .varonel-orig.",
-        static_cast<int>(c.outdatedCopyList.size()));
-    for (const std::string& path : c.outdatedCopyList) ImGui::TextColored(colDim, "   %s.varonel-orig", path.c_str());
+    const std::string text = std::to_string(c.outdatedCopyList.size()) +
+                             " scenery file(s) were updated while Varonel still held a copy of the older version. "
+                             "Nothing is suppressed there until that copy is dealt with - it is the file next to "
+                             "each apt.dat ending .varonel-orig.";
+    ImGui::PushTextWrapPos(0.0f);
+    textIn(colText, text);
+    ImGui::PopTextWrapPos();
+    for (const std::string& path : c.outdatedCopyList) textIn(colDim, "   " + path + ".varonel-orig");
     if (smallButton("Delete the old copies", enabled.deleteOldCopies)) pressDeleteOldCopies();
     ImGui::SameLine();
-    ImGui::TextColored(colDim, "(your current scenery is not touched - only Varonel's own copy is removed)");
+    textIn(colDim, "(your current scenery is not touched - only Varonel's own copy is removed)");
 }
 
 // A bar in the busy colour; with no measure yet, a short block sweeps along it
@@ -184,19 +181,13 @@ void progressBar(const TaskProgress& progress, float height) {
 
 void actionButtons(const PanelCopy& c, const ButtonStates& enabled) {
     gap(4);
-    ImGui::BeginDisabled(!enabled.launch);
-    if (ImGui::Button("Launch X-Plane", ImVec2(190, ACTION_BUTTON_HEIGHT)) && enabled.launch) pressLaunch();
-    ImGui::EndDisabled();
+    if (panelButton("Launch X-Plane", ImVec2(190, ACTION_BUTTON_HEIGHT), enabled.launch)) pressLaunch();
     ImGui::SameLine();
-    ImGui::BeginDisabled(!enabled.updateAndSuppress);
-    if (ImGui::Button("Update & Suppress", ImVec2(180, ACTION_BUTTON_HEIGHT)) && enabled.updateAndSuppress)
+    if (panelButton("Update & Suppress", ImVec2(180, ACTION_BUTTON_HEIGHT), enabled.updateAndSuppress))
         pressUpdateAndSuppress();
-    ImGui::EndDisabled();
     ImGui::SameLine();
-    ImGui::BeginDisabled(!enabled.restoreOriginals);
-    if (ImGui::Button("Restore originals", ImVec2(170, ACTION_BUTTON_HEIGHT)) && enabled.restoreOriginals)
+    if (panelButton("Restore originals", ImVec2(170, ACTION_BUTTON_HEIGHT), enabled.restoreOriginals))
         pressRestoreOriginals();
-    ImGui::EndDisabled();
     if (!c.taskBusy) return;
 
     // The busy label and the bar sit centred on the buttons' line.
@@ -204,7 +195,7 @@ void actionButtons(const PanelCopy& c, const ButtonStates& enabled) {
     ImGui::SameLine();
     const float lineTop = ImGui::GetCursorPosY();
     ImGui::SetCursorPosY(lineTop + (ACTION_BUTTON_HEIGHT - ImGui::GetFontSize()) / 2);
-    ImGui::TextColored(colWarn, "%s", busyLabel(c.taskLabel).c_str());
+    textIn(colWarn, busyLabel(c.taskLabel));
     ImGui::SameLine();
     const float barHeight = ImGui::GetFrameHeight();
     ImGui::SetCursorPosY(lineTop + (ACTION_BUTTON_HEIGHT - barHeight) / 2);
@@ -218,9 +209,7 @@ void logView() {
     ImGui::PushTextWrapPos(0.0f);
     std::vector<std::string> lines = logSnapshot();
     for (const std::string& line : lines) {
-        ImGui::PushStyleColor(ImGuiCol_Text, logLineColour(line));
-        ImGui::TextUnformatted(line.c_str());
-        ImGui::PopStyleColor();
+        textIn(logLineColour(line), line);
     }
     ImGui::PopTextWrapPos();
     // New lines stay in view unless the pilot has scrolled up.
@@ -233,7 +222,7 @@ void logView() {
     const float scrollBar = ImGui::GetScrollMaxY() > 0 ? style.ScrollbarSize : 0;
     ImGui::SetCursorPos(ImVec2(ImGui::GetWindowWidth() - buttonWidth - style.WindowPadding.x - scrollBar,
                                ImGui::GetScrollY() + style.WindowPadding.y));
-    if (ImGui::Button(copyLabel)) ImGui::SetClipboardText(logAsText(lines).c_str());
+    if (panelButton(copyLabel, ImVec2(0, 0), true)) ImGui::SetClipboardText(logAsText(lines).c_str());
     ImGui::EndChild();
 }
 
@@ -245,6 +234,34 @@ void statusDot(const ImVec4& colour) {
     ImGui::GetWindowDrawList()->AddCircleFilled(ImVec2(p.x + 6, p.y + size * 0.5f), 5, ImGui::GetColorU32(colour), 16);
     ImGui::Dummy(ImVec2(18, size));
     ImGui::SameLine();
+}
+
+void sameLineEndingAt(const char* label, float inset) {
+    const ImGuiStyle& style = ImGui::GetStyle();
+    ImGui::SameLine(ImGui::GetWindowWidth() - 2 * style.FramePadding.x - ImGui::CalcTextSize(label).x - inset);
+}
+
+void textIn(const ImVec4& colour, const std::string& text) {
+    ImGui::PushStyleColor(ImGuiCol_Text, colour);
+    ImGui::TextUnformatted(text.c_str(), text.c_str() + text.size());
+    ImGui::PopStyleColor();
+    noteItem(text, true, colour);
+}
+
+bool panelButton(const char* label, const ImVec2& size, bool enabled) {
+    ImGui::BeginDisabled(!enabled);
+    const bool pressed = ImGui::Button(label, size);
+    ImGui::EndDisabled();
+    noteItem(label, enabled);
+    return pressed && enabled;
+}
+
+bool panelCheckbox(const char* label, bool& value, bool enabled) {
+    ImGui::BeginDisabled(!enabled);
+    const bool changed = ImGui::Checkbox(label, &value);
+    ImGui::EndDisabled();
+    noteItem(label, enabled, value ? colGood : colDim);
+    return changed && enabled;
 }
 
 void draw(ImFont* boldFont) {
