@@ -233,6 +233,7 @@ void statusDot(const ImVec4& colour) {
     const float size = ImGui::GetFontSize();
     ImGui::GetWindowDrawList()->AddCircleFilled(ImVec2(p.x + 6, p.y + size * 0.5f), 5, ImGui::GetColorU32(colour), 16);
     ImGui::Dummy(ImVec2(18, size));
+    noteItem("dot", true, colour);
     ImGui::SameLine();
 }
 
