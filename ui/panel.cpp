@@ -160,12 +160,12 @@ void progressBar(const TaskProgress& progress, float height) {
     if (fraction >= 0) {
         to = width * fraction;
     } else {
+        // Back and forth, whole all the time.
         const float block = width * 0.25f;
-        const float t = static_cast<float>(ImGui::GetTime() * 0.6 - static_cast<int>(ImGui::GetTime() * 0.6));
-        from = (width + block) * t - block;
+        const double cycle = ImGui::GetTime() * 0.5;
+        const float t = static_cast<float>(cycle - static_cast<long long>(cycle));
+        from = (t < 0.5f ? 2 * t : 2 - 2 * t) * (width - block);
         to = from + block;
-        from = from < 0 ? 0 : from;
-        to = to > width ? width : to;
     }
     if (to > from)
         list->AddRectFilled(ImVec2(p.x + from, p.y), ImVec2(p.x + to, p.y + height), ImGui::GetColorU32(colWarn),
