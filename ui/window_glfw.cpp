@@ -30,6 +30,7 @@
 
 #include "core/app_state.h"
 #include "install/status_refresh.h"
+#include "install/status_report.h"
 #include "ui/folder_dialog.h"
 #include "ui/palette.h"
 #include "ui/panel.h"
@@ -235,8 +236,10 @@ void runFrameLoop() {
         if (glfwGetTime() - lastRefresh > REFRESH_SECONDS) {
             lastRefresh = glfwGetTime();
             if (!busy) {
+                // Drawing costs more than the refresh: redraw only for news.
+                const std::vector<std::string> before = statusReport();
                 refreshStatus(false);
-                framesLeft = std::max(framesLeft, 1);
+                if (statusReport() != before) framesLeft = std::max(framesLeft, 1);
             }
         }
         if (!busy && !dialog && framesLeft == 0) continue;
@@ -249,6 +252,9 @@ void runFrameLoop() {
             const bool due = shot.when == "first" || (shot.when == "idle" && idleFrames >= FRAMES_AFTER_INPUT) ||
                              (shot.when == "busy" && busy && elapsed > std::chrono::seconds(1));
             if (due) {
+                // Said before the read-back, so timing the first frame leaves out the PNG.
+                std::printf("frame drawn\n");
+                std::fflush(stdout);
                 const bool written = writeScreenshot(shot.path);
                 std::printf("%s %s\n", written ? "screenshot:" : "!! no screenshot:", shot.path.c_str());
                 std::fflush(stdout);

@@ -104,6 +104,7 @@ struct ScreenshotTest : ::testing::Test {
     TempFolder home;
     ScopedEnv env;
     XPlaneFolder xplane;
+    TempFolder serverData;
     std::unique_ptr<DevServer> server;
 
     void SetUp() override {
@@ -116,7 +117,11 @@ struct ScreenshotTest : ::testing::Test {
             xplane.addPack(pack, slurp(DEMO + "/xplane/Custom Scenery/" + pack + "/Earth nav data/apt.dat"));
         xplane.temp.write("Resources/plugins/Varonel/win_x64/Varonel.xpl", "plugin");
         xplane.temp.write("Resources/plugins/Varonel/version.txt", "1.0.0\n");
-        server = std::make_unique<DevServer>(DEMO + "/server-data");
+        // A copy: the slow-answer test writes its faults.json into the data folder.
+        const std::string demoData = DEMO + "/server-data";
+        for (const auto& [path, content] : filesUnder(demoData))
+            serverData.write(path.substr(demoData.size() + 1), content);
+        server = std::make_unique<DevServer>(serverData.path());
     }
 
     // Runs the launcher until it has written its window at `when`; the PNG's path.
