@@ -277,8 +277,15 @@ bool showMessageWindow(const char* text) {
         glfwTerminate();
         return false;
     }
+    // In the middle of the primary monitor's work area, in the launcher's own font.
+    if (GLFWmonitor* monitor = glfwGetPrimaryMonitor()) {
+        int x = 0, y = 0, width = 0, height = 0;
+        glfwGetMonitorWorkarea(monitor, &x, &y, &width, &height);
+        glfwSetWindowPos(w, x + (width - 440) / 2, y + (height - 110) / 2);
+    }
     glfwShowWindow(w);
     startImGui(w);
+    loadFonts(ImGui::GetIO(), findFonts(""));
     bool done = false;
     while (!done && !glfwWindowShouldClose(w)) {
         glfwWaitEventsTimeout(0.5);
