@@ -2,18 +2,15 @@
 
 #include <algorithm>
 
+#include "packs/pack_table.h"
+
 bool isResolved(MatchStatus status) {
     return status == MatchStatus::USER_PICK || status == MatchStatus::NAME_MATCH;
 }
 
 std::string packStatusText(const PackAirport& pack) {
-    if (pack.doNotSuppress) return "not suppressed";
-    switch (pack.matchStatus) {
-        case MatchStatus::NO_ADDON_MAP: return "no add-on map published - base map";
-        case MatchStatus::NO_LIST: return "no publisher list from the server";
-        case MatchStatus::NEEDS_PICK: return "needs a publisher picked";
-        default: return {};
-    }
+    if (isResolved(pack.matchStatus) && !pack.doNotSuppress) return {};
+    return packStateText(pack);
 }
 
 namespace {

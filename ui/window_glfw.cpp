@@ -19,6 +19,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -131,14 +133,15 @@ bool writeScreenshot(const std::string& path) {
     return stbi_write_png(path.c_str(), width, height, 4, pixels.data(), width * 4) != 0;
 }
 
-void renderFrame() {
+// One frame of `drawPanel` into `w`, not yet shown.
+void renderFrame(GLFWwindow* w, const std::function<void()>& drawPanel) {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
     ImGui::NewFrame();
-    draw(boldFont);
+    drawPanel();
     ImGui::Render();
     int width = 0, height = 0;
-    glfwGetFramebufferSize(window, &width, &height);
+    glfwGetFramebufferSize(w, &width, &height);
     glViewport(0, 0, width, height);
     const ImVec4& bg = colWindowBackground;
     glClearColor(bg.x, bg.y, bg.z, 1.0f);
@@ -245,7 +248,7 @@ void runFrameLoop() {
         if (!busy && !dialog && framesLeft == 0) continue;
         if (framesLeft > 0) --framesLeft;
 
-        renderFrame();
+        renderFrame(window, [] { draw(boldFont); });
         idleFrames = busy ? 0 : idleFrames + 1;
         if (!shot.path.empty()) {
             const auto elapsed = std::chrono::steady_clock::now() - (busy ? busySince : started);
@@ -289,26 +292,17 @@ bool showMessageWindow(const char* text) {
     bool done = false;
     while (!done && !glfwWindowShouldClose(w)) {
         glfwWaitEventsTimeout(0.5);
-        ImGui_ImplOpenGL3_NewFrame();
-        ImGui_ImplGlfw_NewFrame();
-        ImGui::NewFrame();
-        ImGui::SetNextWindowPos(ImVec2(0, 0));
-        ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
-        ImGui::Begin("##message", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
-        statusDot(colDim);
-        ImGui::TextUnformatted(text);
-        ImGui::Dummy(ImVec2(0, 6));
-        ImGui::SetCursorPosX(ImGui::GetWindowWidth() - 90);
-        done = ImGui::Button("OK", ImVec2(70, 0));
-        ImGui::End();
-        ImGui::Render();
-        int width = 0, height = 0;
-        glfwGetFramebufferSize(w, &width, &height);
-        glViewport(0, 0, width, height);
-        const ImVec4& bg = colWindowBackground;
-        glClearColor(bg.x, bg.y, bg.z, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        renderFrame(w, [&] {
+            ImGui::SetNextWindowPos(ImVec2(0, 0));
+            ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+            ImGui::Begin("##message", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+            statusDot(colDim);
+            ImGui::TextUnformatted(text);
+            ImGui::Dummy(ImVec2(0, 6));
+            ImGui::SetCursorPosX(ImGui::GetWindowWidth() - 90);
+            done = ImGui::Button("OK", ImVec2(70, 0));
+            ImGui::End();
+        });
         glfwSwapBuffers(w);
     }
     ImGui_ImplOpenGL3_Shutdown();
