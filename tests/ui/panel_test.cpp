@@ -15,6 +15,7 @@
 #include "tests/support/temp_folder.h"
 #include "ui/palette.h"
 #include "ui/panel.h"
+#include "ui/folder_dialog.h"
 #include "ui/panel_probe.h"
 #include "ui/style.h"
 
@@ -309,4 +310,26 @@ TEST_F(PanelTest, RestoreOnQuitIsStoredAndSuppressOnLaunchIsNot) {
         EXPECT_FALSE(appState.suppressOnLaunch);
     }
     EXPECT_EQ(slurp(temp / "data/Varonel/restore-on-quit.txt"), "0");
+}
+
+TEST_F(PanelTest, WithoutADialogProgramBrowseAsksForTheFolderAsText) {
+    TempFolder other;
+    other.write("Resources/version.txt", "12.1.0\n");
+    ScopedEnv path;
+    path.set("PATH", temp / "no-programs-here");
+    frames(2);
+    EXPECT_EQ(find("Use this folder"), nullptr);
+    click("Browse...");
+    frames(2);
+    ASSERT_NE(find("Use this folder"), nullptr);
+    EXPECT_FALSE(enabled("Use this folder"));  // nothing typed yet
+
+    const std::string typed = other.path();
+    std::snprintf(typedFolder().text, sizeof typedFolder().text, "%s", typed.c_str());
+    frames(2);
+    click("Use this folder");
+    ASSERT_TRUE(waitUntilIdle(30000));  // the new folder's packs are matched
+    frames(2);
+    EXPECT_EQ(find("Use this folder"), nullptr);
+    EXPECT_NE(find(resolvedPath(typed) + "/"), nullptr);
 }
