@@ -177,6 +177,7 @@ void progressBar(const TaskProgress& progress, float height) {
                       text.c_str());
     }
     ImGui::Dummy(ImVec2(width, height));
+    noteItem("progress: " + text, true, colWarn);
 }
 
 void actionButtons(const PanelCopy& c, const ButtonStates& enabled) {

@@ -167,6 +167,12 @@ TEST_F(PanelTest, WhileATaskRunsEveryTaskButtonWaitsAndTheBusyLabelShows) {
         EXPECT_FALSE(enabled(button)) << button;
     EXPECT_FALSE(item("KSEA combo: Pick the map").enabled);
     EXPECT_TRUE(same(item("suppressing...").colour, colWarn));
+    // The bar sits beside the busy label, on the buttons' line, to the window's edge.
+    const SeenItem& bar = item("progress: cutting 2 of 5");
+    EXPECT_GT(bar.min.x, item("suppressing...").max.x);
+    EXPECT_LT(bar.min.y, item("Update & Suppress").max.y);
+    EXPECT_GT(bar.max.y, item("Update & Suppress").min.y);
+    EXPECT_GT(bar.max.x, 850);
     // The options are not tasks: they stay open.
     EXPECT_TRUE(enabled("Suppress scenery lights"));
 
