@@ -26,7 +26,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     prepareLauncher(options);
-    if (!openWindow()) {
+    const WindowOpen window = openWindow();
+    if (window == WindowOpen::NO_GRAPHICS) return 1;
+    if (window == WindowOpen::NO_DISPLAY) {
         std::vector<std::string> seen;
         runTaskToEnd([] { run(STARTUP_CHECK_LABEL, startupCheck); }, seen);
         return 0;

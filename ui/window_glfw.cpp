@@ -182,13 +182,13 @@ void startImGui(GLFWwindow* w) {
 
 }  // namespace
 
-bool openWindow() {
-    if (!glfwInit()) return false;
+WindowOpen openWindow() {
+    if (!glfwInit()) return WindowOpen::NO_DISPLAY;
     const int height = initialWindowHeight(primaryWorkAreaHeight());
     window = createContextWindow(WINDOW_WIDTH, height, "Varonel Launcher");
     if (!window) {
         glfwTerminate();
-        return false;
+        return WindowOpen::NO_GRAPHICS;
     }
     glfwSetWindowPos(window, 100, 100);
     installWakeCallbacks(window);
@@ -205,7 +205,7 @@ bool openWindow() {
         root = appState.XPlaneRoot;
     }
     boldFont = loadFonts(ImGui::GetIO(), findFonts(root));
-    return true;
+    return WindowOpen::OPENED;
 }
 
 void runFrameLoop() {
