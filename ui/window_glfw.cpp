@@ -44,7 +44,7 @@ namespace {
 constexpr int WINDOW_WIDTH = 900;
 constexpr double REFRESH_SECONDS = 2.0;
 constexpr double BUSY_FRAME_SECONDS = 1.0 / 30;
-constexpr double DIALOG_POLL_SECONDS = 0.1;
+constexpr double TICK_SECONDS = 0.1;
 constexpr int FRAMES_AFTER_INPUT = 3;
 
 GLFWwindow* window = nullptr;
@@ -219,14 +219,15 @@ void runFrameLoop() {
 
     while (!glfwWindowShouldClose(window)) {
         bool busy = appState.taskBusy;
-        const bool dialog = folderDialogOpen();
+        // An open dialog is polled for its answer; a focused text field keeps its caret blinking.
+        const bool ticking = folderDialogOpen() || ImGui::GetIO().WantTextInput;
         const double now = glfwGetTime();
         if (busy)
             glfwWaitEventsTimeout(BUSY_FRAME_SECONDS);
         else if (framesLeft > 0)
             glfwPollEvents();
         else
-            glfwWaitEventsTimeout(dialog ? DIALOG_POLL_SECONDS
+            glfwWaitEventsTimeout(ticking ? TICK_SECONDS
                                          : std::max(0.01, lastRefresh + REFRESH_SECONDS - now));
         if (glfwWindowShouldClose(window)) break;
         if (appState.quitRequested && !appState.taskBusy) break;
@@ -245,7 +246,7 @@ void runFrameLoop() {
                 if (statusReport() != before) framesLeft = std::max(framesLeft, 1);
             }
         }
-        if (!busy && !dialog && framesLeft == 0) continue;
+        if (!busy && !ticking && framesLeft == 0) continue;
         if (framesLeft > 0) --framesLeft;
 
         renderFrame(window, [] { draw(boldFont); });
