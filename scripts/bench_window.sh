@@ -42,7 +42,7 @@ launcher=("$BUILD_DIR/apps/varonel-launcher" --xplane "$work/X-Plane 12" --host 
 
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 
-times=()
+times=() cpu=()
 for i in 1 2 3 4 5; do
   rm -f "$work/first.png" "$work/first.out"
   start=$(now_ms)
@@ -53,11 +53,14 @@ for i in 1 2 3 4 5; do
     sleep 0.005
   done
   times+=($(( $(now_ms) - start )))
+  # CPU the launcher used up to then (it is still writing its PNG).
+  cpu+=($(awk -v hz="$(getconf CLK_TCK)" '{print int(1000 * ($14 + $15) / hz)}' "/proc/$launcher_pid/stat" 2>/dev/null || echo "?"))
   wait "$launcher_pid" 2>/dev/null || true
   launcher_pid=""
 done
 median=$(printf '%s\n' "${times[@]}" | sort -n | sed -n 3p)
 echo "first frame: ${median} ms after start (median of 5: ${times[*]} ms; target <= 500 ms)"
+echo "   CPU used by then: $(printf '%s\n' "${cpu[@]}" | sort -n | sed -n 3p) ms (median; ${cpu[*]} ms)"
 echo "   machine load while measured: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) core(s); software OpenGL under Xvfb"
 
 "${launcher[@]}" >"$work/idle.out" 2>&1 &
