@@ -70,6 +70,9 @@ bool copyTree(const std::string& source, const std::string& target, std::string&
 bool installPlugin(const std::string& xplaneRoot, const std::string& pluginFolder, const ServerEndpoint& server,
                    const VersionInfo& published, const std::string& releaseKey, const LogSink& progress,
                    std::string& message) {
+    // Without an installation the plugin folder would be "" and the copy would land at the top of the disk.
+    if (xplaneRoot.empty() || pluginFolder.empty())
+        return refuse(message, "no X-Plane folder is known - choose it first");
     if (isXPlaneRunning(xplaneRoot))
         return refuse(message, "X-Plane is running - close it first (the plugin file is locked while the sim is up)");
     if (readSuppressionStatus(pluginFolder).suppressed)
@@ -107,9 +110,13 @@ bool installPlugin(const std::string& xplaneRoot, const std::string& pluginFolde
         return false;
     }
 
-    // Start from an empty stage: whatever an earlier attempt left there must
-    // not end up in the plugin folder.
-    removeFolderTree(stage);
+    // Start from an empty stage of our own: whatever an earlier attempt (or
+    // another user of a shared temporary folder) left there must not end up
+    // in the plugin folder.
+    if (!removeFolderTree(stage) || fileStatus(stage).exists) {
+        removeFile(zip);
+        return refuse(message, "could not clear " + stage);
+    }
     createFolders(stage);
     say(progress, "Unpacking...");
     if (!unpackZip(zip, stage, message)) {

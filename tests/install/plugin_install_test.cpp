@@ -212,6 +212,26 @@ TEST_F(PluginInstall, aRefusedDownloadLeavesXPlaneUntouched) {
     }
 }
 
+TEST_F(PluginInstall, isRefusedWithoutAnXPlaneFolder) {
+    std::string message;
+    EXPECT_FALSE(installPlugin("", "", server.endpoint(), publish(package()), maker.publicKey, LogSink(), message));
+    EXPECT_EQ(message, "no X-Plane folder is known - choose it first");
+    EXPECT_FALSE(downloaded());
+}
+
+TEST_F(PluginInstall, aStageThatCannotBeClearedIsNotUsed) {
+    const std::string stage = temp + "/Varonel-1.4.0-stage";
+    tmp.write("temp/Varonel-1.4.0-stage/Varonel/" + std::string(thisPlatform().pluginBinary), "planted");
+    setFaultHook([&](FileOp op, const std::string& path) { return op == FileOp::REMOVE && path.find(stage) == 0; });
+    std::string message;
+    const bool ok = install(publish(package()), message);
+    setFaultHook(nullptr);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(message, "could not clear " + stage);
+    EXPECT_FALSE(exists(binary));
+    EXPECT_FALSE(exists(temp + "/Varonel-1.4.0.zip"));
+}
+
 TEST_F(PluginInstall, aDownloadCutHalfWayWritesNothing) {
     const VersionInfo published = publish(package());
     server.setFaults(R"({"/downloads/Varonel-1.4.0.zip": {"mode": "cut"}})");
