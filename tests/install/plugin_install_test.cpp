@@ -7,6 +7,7 @@
 #include "core/platform.h"
 #include "install/plugin_install.h"
 #include "install/plugin_platform.h"
+#include "install/signature.h"
 #include "install/status_refresh.h"
 #include "scenery/manifest.h"
 #include "scenery/safe_copy.h"
@@ -41,6 +42,8 @@ struct PluginInstall : ::testing::Test {
         createFolders(temp);
         createFolders(pluginFolder);
         ASSERT_TRUE(makeSigningKeyPair(maker));
+        // The test key is set the way a user would set another release key.
+        tmp.write(std::string("local/Varonel/") + RELEASE_KEY_FILE, maker.publicKey + "\n");
     }
 
     std::string package() const {
@@ -57,7 +60,7 @@ struct PluginInstall : ::testing::Test {
 
     bool install(const VersionInfo& published, std::string& message) {
         log.clear();
-        return installPlugin(root, pluginFolder, server.endpoint(), published, maker.publicKey,
+        return installPlugin(root, pluginFolder, server.endpoint(), published, releaseKey(),
                              [this](const std::string& line) { log.push_back(line); }, message);
     }
 

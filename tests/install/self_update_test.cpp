@@ -10,9 +10,11 @@
 #include "core/platform.h"
 #include "install/plugin_platform.h"
 #include "install/self_update.h"
+#include "install/signature.h"
 #include "tests/install/package_builder.h"
 #include "tests/support/devserver.h"
 #include "tests/support/fault_injector.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
 #include "tools/sign/signing.h"
 
@@ -27,6 +29,7 @@ struct SelfUpdate : ::testing::Test {
     TempFolder tmp;
     TempFolder data;
     DevServer server{data.path()};
+    ScopedEnv env;
     std::string ownPath = tmp / "bin/varonel-launcher";
     SigningKeyPair maker;
     std::vector<std::string> log;
@@ -35,6 +38,8 @@ struct SelfUpdate : ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(server.running()) << server.failure();
         ASSERT_TRUE(makeSigningKeyPair(maker));
+        env.set("LOCALAPPDATA", tmp / "local");
+        tmp.write(std::string("local/Varonel/") + RELEASE_KEY_FILE, maker.publicKey + "\n");
         tmp.write("bin/varonel-launcher", "running build");
     }
     void TearDown() override { setFaultHook(nullptr); }
@@ -54,7 +59,7 @@ struct SelfUpdate : ::testing::Test {
 
     bool check(bool& updated, std::string& message, const std::string& path) {
         log.clear();
-        return checkLauncherUpdate(server.endpoint(), path, maker.publicKey,
+        return checkLauncherUpdate(server.endpoint(), path, releaseKey(),
                                    [this](const std::string& line) { log.push_back(line); }, updated, message);
     }
     bool check(bool& updated, std::string& message) { return check(updated, message, ownPath); }
