@@ -11,7 +11,6 @@
 // The fixed parts of an install, for the callers and the tests.
 inline constexpr const char* PLUGIN_PACKAGE_FOLDER = "Varonel";
 inline constexpr int64_t SMALLEST_PLUGIN_PACKAGE = 1024;
-inline constexpr int DOWNLOAD_TIMEOUT_SECONDS = 600;
 
 // Installs `published` (its version, url and signature) into pluginFolder of
 // the X-Plane folder xplaneRoot, downloading from `server` and checking the

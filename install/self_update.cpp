@@ -7,7 +7,6 @@
 #include <thread>
 
 #include "core/platform.h"
-#include "install/plugin_install.h"
 #include "install/plugin_platform.h"
 #include "install/release_url.h"
 #include "install/signature.h"
