@@ -5,6 +5,7 @@
 #include "core/app_state.h"
 #include "core/platform.h"
 #include "core/sim_process.h"
+#include "install/plugin_platform.h"
 #include "scenery/restore.h"
 #include "xplane/user_settings.h"
 
@@ -33,7 +34,7 @@ void refreshStatus(bool full) {
     // An unknown installation has no manifest (and must not be looked for at "/").
     statusState.suppression = folder.empty() ? SuppressionStatus{} : readSuppressionStatus(folder);
     statusState.xplaneRunning = isXPlaneRunning(appState.XPlaneRoot);
-    statusState.pluginPresent = !folder.empty() && fileStatus(folder + PLUGIN_BINARY).exists;
+    statusState.pluginPresent = !folder.empty() && fileStatus(pluginBinaryPath(folder)).exists;
     statusState.pluginVersion = readPluginVersion(folder);
     statusState.bridge = detectXPilotBridge(folder);
 }

@@ -20,9 +20,6 @@ struct StatusState {
 
 extern StatusState statusState;
 
-// The plugin binary below the plugin folder.
-inline constexpr const char* PLUGIN_BINARY = "/win_x64/Varonel.xpl";
-
 // The first line of pluginFolder + "/version.txt" without trailing line feeds,
 // carriage returns and spaces; empty when missing, without a line, or when the
 // plugin folder is unknown.

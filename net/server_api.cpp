@@ -54,6 +54,7 @@ bool fetchVersionInfo(const ServerEndpoint& server, const std::string& platform,
         if (doc.is_object()) {
             info.version = stringOrEmpty(doc, "version");
             info.url = stringOrEmpty(doc, "url");
+            info.sig = stringOrEmpty(doc, "sig");
         }
     } catch (const json::exception&) {
         message = "could not read the version answer";

@@ -11,9 +11,9 @@
 #include "core/app_state.h"
 #include "engine/apt_dat.h"
 
-// Names of published components, as the version request spells them.
+// The plugin's name in the version request (launcher builds are named per
+// system, next to the installers).
 inline constexpr const char* PLUGIN_PLATFORM = "xplane";
-inline constexpr const char* LAUNCHER_PLATFORM = "xplane-launcher-win";
 
 // Joins the two texts of a two-part key (airport and publisher).
 inline constexpr char KEY_SEPARATOR = '\x1F';
@@ -21,6 +21,7 @@ inline constexpr char KEY_SEPARATOR = '\x1F';
 struct VersionInfo {
     std::string version;  // such as 1.0.2
     std::string url;      // where the package or build is downloaded
+    std::string sig;      // base64 Ed25519 signature of the download, by the maker's release key
 };
 
 // A published taxi network of one airport.
@@ -34,7 +35,7 @@ struct FtgNetwork {
 // Keeps ASCII letters, digits and - . _ ~; every other byte becomes %XX.
 std::string percentEscape(const std::string& text);
 
-// The published version of a component ("xplane" or "xplane-launcher-win").
+// The published version of a component ("xplane", or a launcher build's platform).
 bool fetchVersionInfo(const ServerEndpoint& server, const std::string& platform, VersionInfo& out,
                       std::string& message);
 

@@ -8,7 +8,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libcurl4-openssl-dev libcpp-httplib-dev libssl-dev zlib1g-dev
   libimgui-dev libglfw3-dev libgl-dev libstb-dev fonts-roboto-unhinted
-  libarchive-tools xvfb openssl
+  libarchive-tools libarchive-dev libsodium-dev xvfb openssl
 )
 
 missing=()

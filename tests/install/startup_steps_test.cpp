@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "core/app_state.h"
+#include "install/plugin_platform.h"
 #include "install/startup_steps.h"
 #include "install/status_refresh.h"
 #include "tests/support/scoped_env.h"
@@ -55,7 +56,9 @@ TEST_F(Startup, aSteamInstallationIsFoundRememberedAndItsStatusRefreshedAfterEac
     EXPECT_EQ(slurp(tmp / "local/Varonel/xproot.txt"), steamRoot);
     EXPECT_EQ(logSnapshot().back(), "X-Plane: " + steamRoot);
 
-    tmp.write("home/.steam/steam/steamapps/common/X-Plane 12/Resources/plugins/Varonel/win_x64/Varonel.xpl", "");
+    tmp.write(std::string("home/.steam/steam/steamapps/common/X-Plane 12/Resources/plugins/Varonel/") +
+                  thisPlatform().pluginBinary,
+              "");
     run("test", [] {});
     ASSERT_TRUE(waitUntilIdle(5000));
     std::lock_guard<std::mutex> lock(stateMutex);
