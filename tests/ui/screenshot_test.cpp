@@ -12,6 +12,7 @@
 #include <stb_image.h>
 
 #include "core/platform.h"
+#include "install/plugin_platform.h"
 #include "tests/support/devserver.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
@@ -115,7 +116,7 @@ struct ScreenshotTest : ::testing::Test {
         xplane.writeGlobal(slurp(DEMO + "/xplane/Global Scenery/Global Airports/Earth nav data/apt.dat"));
         for (const char* pack : {"Aerosoft - LOWI Mountain", "KSEA Demo Area"})
             xplane.addPack(pack, slurp(DEMO + "/xplane/Custom Scenery/" + pack + "/Earth nav data/apt.dat"));
-        xplane.temp.write("Resources/plugins/Varonel/win_x64/Varonel.xpl", "plugin");
+        xplane.temp.write(std::string("Resources/plugins/Varonel/") + thisPlatform().pluginBinary, "plugin");
         xplane.temp.write("Resources/plugins/Varonel/version.txt", "1.0.0\n");
         // A copy: the slow-answer test writes its faults.json into the data folder.
         const std::string demoData = DEMO + "/server-data";
