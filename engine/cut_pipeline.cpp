@@ -1,6 +1,7 @@
 #include "engine/cut_pipeline.h"
 
 #include <algorithm>
+#include <system_error>
 
 namespace {
 
@@ -17,7 +18,11 @@ unsigned defaultCutWorkers() {
 
 CutPipeline::CutPipeline(CutContext& cutContext, TextOutput out, unsigned workerCount)
     : context(cutContext), output(std::move(out)) {
-    for (unsigned i = 0; i < workerCount; ++i) workers.emplace_back([this] { work(); });
+    // A thread the system refuses only means fewer workers; with none, blocks are cut here.
+    try {
+        for (unsigned i = 0; i < workerCount; ++i) workers.emplace_back([this] { work(); });
+    } catch (const std::system_error&) {
+    }
 }
 
 CutPipeline::~CutPipeline() {

@@ -115,27 +115,28 @@ rounds() {
 
 rounds "global file alone" "(targets: suppress <= 1.5x, restore <= 0.1x)"
 
-# Each pack holds the blocks of 5 geometry airports, copied from the global file.
+# Each pack holds the blocks of 5 geometry airports, copied from the global
+# file in one pass over it.
 grep -o '"[A-Z0-9]*":{"bars"' "$data/geometry.json" | cut -d'"' -f2 | awk 'NR % 19 == 0' | head -100 \
-  >"$WORK_DIR/pack-airports.txt"
+  | awk '{ printf "%s %02d\n", $1, int((NR - 1) / 5) + 1 }' >"$WORK_DIR/pack-airports.txt"
 ini="I
 1000 Version
 SCENERY
 "
 for pack in $(seq -w 1 20); do
-  name="Bench Pack $pack"
-  mkdir -p "$xplane/Custom Scenery/$name/Earth nav data"
-  sed -n "$(( (10#$pack - 1) * 5 + 1 )),$(( 10#$pack * 5 ))p" "$WORK_DIR/pack-airports.txt" >"$WORK_DIR/wanted.txt"
-  LC_ALL=C awk 'NR == FNR { wanted[$1] = 1; next }
-       function flush() { if (block != "" && wanted[id]) printf "%s", block; block = ""; id = "" }
-       $1 == "1" || $1 == "16" || $1 == "17" { flush(); block = $0 "\n"; id = $5; named = 0; next }
-       $1 == "99" { flush(); next }
-       block != "" { block = block $0 "\n"; if ($1 == "1302" && $2 == "icao_code" && !named) { id = $3; named = 1 }; next }
-       END { flush() }' "$WORK_DIR/wanted.txt" "$global" >"$WORK_DIR/blocks.txt"
-  { printf 'I\n1200 Bench pack\n\n'; cat "$WORK_DIR/blocks.txt"; printf '99\n'; } \
-    >"$xplane/Custom Scenery/$name/Earth nav data/apt.dat"
-  ini+="SCENERY_PACK Custom Scenery/$name/
+  mkdir -p "$xplane/Custom Scenery/Bench Pack $pack/Earth nav data"
+  printf 'I\n1200 Bench pack\n\n' >"$WORK_DIR/pack-$pack.txt"
+  ini+="SCENERY_PACK Custom Scenery/Bench Pack $pack/
 "
+done
+LC_ALL=C awk -v dir="$WORK_DIR" 'NR == FNR { pack[$1] = $2; next }
+     function flush() { if (block != "" && (id in pack)) printf "%s", block >>(dir "/pack-" pack[id] ".txt"); block = ""; id = "" }
+     $1 == "1" || $1 == "16" || $1 == "17" { flush(); block = $0 "\n"; id = $5; named = 0; next }
+     $1 == "99" { flush(); next }
+     block != "" { block = block $0 "\n"; if ($1 == "1302" && $2 == "icao_code" && !named) { id = $3; named = 1 }; next }
+     END { flush() }' "$WORK_DIR/pack-airports.txt" "$global"
+for pack in $(seq -w 1 20); do
+  { cat "$WORK_DIR/pack-$pack.txt"; printf '99\n'; } >"$xplane/Custom Scenery/Bench Pack $pack/Earth nav data/apt.dat"
 done
 printf '%s' "$ini" >"$xplane/Custom Scenery/scenery_packs.ini"
 echo
