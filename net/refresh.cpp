@@ -2,8 +2,7 @@
 
 #include <mutex>
 
-#include <nlohmann/json.hpp>
-
+#include "engine/geometry_text.h"
 #include "net/http.h"
 #include "net/server_state.h"
 
@@ -39,19 +38,10 @@ bool fetchDatabase(const ServerEndpoint& server, const std::string& revision, Ge
     int status = 0;
     const bool ok = httpGet(server, path, body, &status);
     if (ok && !body.empty()) {
-        nlohmann::json document = nlohmann::json::parse(body, nullptr, false);
-        if (document.is_discarded()) {
-            message = server.host + " sent something we could not read";
-            return false;
-        }
-        bool read = false;
-        try {
-            read = readGeometryDb(document, fresh);
-        } catch (...) {
-            read = false;
-        }
-        if (!read) message = "no airports in the database";
-        return read;
+        const GeometryTextResult read = readGeometryText(body, fresh);
+        if (read == GeometryTextResult::NOT_JSON) message = server.host + " sent something we could not read";
+        if (read == GeometryTextResult::NO_AIRPORTS) message = "no airports in the database";
+        return read == GeometryTextResult::READ;
     }
     if (!ok && revisionSent && status == 304) {
         notModified = true;

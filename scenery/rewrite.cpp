@@ -1,8 +1,11 @@
 #include "scenery/rewrite.h"
 
+#include <unordered_set>
+
 #include "core/line_io.h"
 #include "core/platform.h"
 #include "engine/airport_blocks.h"
+#include "engine/cut_pipeline.h"
 #include "packs/inventory.h"
 #include "scenery/cut_mark.h"
 #include "scenery/manifest.h"
@@ -10,22 +13,29 @@
 
 namespace {
 
-// Streams `path` into the open `out`, each airport block through the cutter.
-// False when reading or writing failed; a read error is a failure too, or a
-// truncated file could take the original's place.
+// Streams `path` into the open `out`, each airport block of the table
+// through the cutter (on worker threads, written in order); the other blocks
+// pass through as bytes. False when reading or writing failed; a read error
+// is a failure too, or a truncated file could take the original's place.
 bool streamCut(FileHandle& in, FileHandle& out, CutContext& context, bool& taken) {
+    std::unordered_set<std::string_view> wanted;
+    if (context.fileAirports)
+        for (const auto& entry : *context.fileAirports) wanted.insert(entry.first);
     LineReader reader(in);
-    LineWriter writer(out);
-    AirportBlockSplitter splitter(
-        [&](const std::string& identifier, std::vector<std::string>& lines) {
-            if (cutAirport(identifier, lines, context)) taken = true;
-        },
-        [&](std::string_view line) { writer.writeLine(line); });
+    bool written = true;
+    CutPipeline pipeline(
+        context, [&](std::string_view text) { written = written && writeAll(out, text.data(), text.size()); },
+        defaultCutWorkers());
+    AirportBlockStream splitter(
+        [&](std::string_view identifier) { return wanted.count(identifier) != 0; },
+        [&](const std::string& identifier, std::string_view blockText) { pipeline.block(identifier, blockText); },
+        [&](std::string_view text) { pipeline.text(text); });
     std::string_view line;
     while (reader.next(line)) splitter.feed(line);
     splitter.finish();
-    bool written = writer.flush();
-    return !reader.failed() && written;
+    const bool cut = pipeline.finish();
+    taken = pipeline.changed();
+    return !reader.failed() && written && cut;
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -46,6 +47,30 @@ std::string compressed(const std::string& data, bool gzip) {
     out.resize(zs.total_out);
     deflateEnd(&zs);
     return out;
+}
+
+// The last few answers compressed, so a large database is not compressed
+// anew for every request: benchmarks then time the launcher, not this server.
+// An answer is found by its content, so a changed file is compressed again.
+struct CompressedAnswer {
+    bool gzip = false;
+    std::string body;
+    std::string compressedBody;
+};
+std::mutex compressedMutex;
+std::vector<std::shared_ptr<const CompressedAnswer>> compressedAnswers;  // newest last
+
+std::string compressedCached(const std::string& data, bool gzip) {
+    {
+        std::lock_guard<std::mutex> lock(compressedMutex);
+        for (const auto& entry : compressedAnswers)
+            if (entry->gzip == gzip && entry->body == data) return entry->compressedBody;
+    }
+    auto entry = std::make_shared<const CompressedAnswer>(CompressedAnswer{gzip, data, compressed(data, gzip)});
+    std::lock_guard<std::mutex> lock(compressedMutex);
+    if (compressedAnswers.size() >= 4) compressedAnswers.erase(compressedAnswers.begin());
+    compressedAnswers.push_back(entry);
+    return entry->compressedBody;
 }
 
 bool acceptsGzip(const httplib::Request& request) {
@@ -124,7 +149,7 @@ void deliver(const DevServerOptions& options, const httplib::Request& request, A
     else if (options.gzip && acceptsGzip(request) && answer.contentType.find("json") != std::string::npos)
         encoding = "gzip";
     if (!encoding.empty()) {
-        answer.body = compressed(answer.body, encoding == "gzip");
+        answer.body = compressedCached(answer.body, encoding == "gzip");
         response.set_header("Content-Encoding", encoding);
     }
     if (mode == "cut" || mode == "stall-body" || mode == "trickle")
