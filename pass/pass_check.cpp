@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/platform.h"
-#include "packs/inventory.h"
+#include "scenery/backups.h"
 #include "scenery/manifest.h"
 
 PassCheck checkAgainstManifest(const std::string& pluginFolder, const LogSink& log) {

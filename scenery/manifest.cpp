@@ -1,10 +1,12 @@
 #include "scenery/manifest.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <set>
 
 #include "core/platform.h"
-#include "packs/inventory.h"
+#include "scenery/backups.h"
 #include "scenery/json_text.h"
 #include "scenery/safe_copy.h"
 
@@ -17,9 +19,20 @@ bool holdsStringOrNothing(const nlohmann::json& row, const char* key) {
     return it == row.end() || it->is_string();
 }
 
-bool holdsNumberOrNothing(const nlohmann::json& row, const char* key) {
+// A whole number a 64-bit integer holds. 2^63 is the first double past the
+// range, so the float test is exact; anything else would make the conversion
+// to int64_t undefined.
+bool isInt64(const nlohmann::json& value) {
+    if (value.is_number_unsigned()) return value.get<uint64_t>() <= static_cast<uint64_t>(INT64_MAX);
+    if (value.is_number_integer()) return true;
+    if (!value.is_number_float()) return false;
+    double d = value.get<double>();
+    return std::isfinite(d) && std::trunc(d) == d && d >= -9223372036854775808.0 && d < 9223372036854775808.0;
+}
+
+bool holdsIntegerOrNothing(const nlohmann::json& row, const char* key) {
     auto it = row.find(key);
-    return it == row.end() || it->is_number();
+    return it == row.end() || isInt64(*it);
 }
 
 // Every value the launcher reads has the type it reads it as, so no later
@@ -28,8 +41,8 @@ bool wellFormed(const nlohmann::json& rows) {
     if (!rows.is_array()) return false;
     return std::all_of(rows.begin(), rows.end(), [](const nlohmann::json& row) {
         return row.is_object() && holdsStringOrNothing(row, "file") && holdsStringOrNothing(row, "sig") &&
-               holdsStringOrNothing(row, "owner") && holdsNumberOrNothing(row, "size") &&
-               holdsNumberOrNothing(row, "mtime");
+               holdsStringOrNothing(row, "owner") && holdsIntegerOrNothing(row, "size") &&
+               holdsIntegerOrNothing(row, "mtime");
     });
 }
 
@@ -40,7 +53,8 @@ std::string rowText(const nlohmann::json& row, const char* key, const char* miss
 
 int64_t rowNumber(const nlohmann::json& row, const char* key) {
     auto it = row.find(key);
-    return it == row.end() ? 0 : it->get<int64_t>();
+    if (it == row.end()) return 0;
+    return it->is_number_float() ? static_cast<int64_t>(it->get<double>()) : it->get<int64_t>();
 }
 
 // Removes the rows of `path`; true when there were any.

@@ -66,6 +66,7 @@ struct FileSafetyTest : ::testing::TestWithParam<bool> {
 
         std::vector<std::string> log;
         restoreAll(plugin, [&](const std::string& line) { log.push_back(line); }, xp.root(), nullptr);
+        EXPECT_TRUE(temporaryFilesUnder(xp.temp.path()).empty()) << why << ": the restore sweeps what a run left";
         if (slurp(apt) == ORIGINAL) return;
         // Left to the user: the backup still holds the original and the log names the file.
         EXPECT_TRUE(slurp(backup) == ORIGINAL) << why;
@@ -124,6 +125,47 @@ TEST_P(FileSafetyTest, aRestoreOfACutThatStoppedHalfWayLosesNothing) {
                      startFrom({});
                      arrange();
                  });
+}
+
+// Where a full disk shows: creating, writing, flushing or closing a file,
+// making a link or a folder entry.
+const std::set<FileOp> FULL_DISK_OPS = {FileOp::OPEN,  FileOp::WRITE, FileOp::FLUSH,        FileOp::CLOSE,
+                                        FileOp::LINK,  FileOp::RENAME, FileOp::CREATE_FOLDER};
+
+TEST_P(FileSafetyTest, aFullDiskDuringACutLeavesTheOriginalOrTheWholeCutAndNoTemporaryFile) {
+    const std::string cut = cutVersion({&FIRST_CUT});
+    startFrom({});
+    int runs = forEachFault(
+        [&] { cutAsThePassDoes(FIRST_CUT); },
+        [&](const FaultInjector& fault) {
+            const std::string why = fault.describe();
+            const std::string now = slurp(apt);
+            EXPECT_TRUE(now == ORIGINAL || now == cut) << why;
+            EXPECT_TRUE(temporaryFilesUnder(xp.temp.path()).empty()) << why;
+            restoreAll(plugin, LogSink(), xp.root(), nullptr);
+            EXPECT_TRUE(slurp(apt) == ORIGINAL) << why << ": a clean restore gives the original back";
+            EXPECT_FALSE(exists(backup)) << why;
+            startFrom({});
+        },
+        FULL_DISK_OPS, FaultError::NO_SPACE);
+    EXPECT_GT(runs, 5);
+}
+
+TEST_P(FileSafetyTest, aFullDiskDuringARestoreLeavesTheCutOrTheOriginalAndNoTemporaryFile) {
+    const std::string cut = cutVersion({&FIRST_CUT});
+    startFrom({&FIRST_CUT});
+    forEachFault(
+        [&] { restoreAll(plugin, LogSink(), xp.root(), nullptr); },
+        [&](const FaultInjector& fault) {
+            const std::string why = fault.describe();
+            const std::string now = slurp(apt);
+            EXPECT_TRUE(now == ORIGINAL || now == cut) << why;
+            EXPECT_TRUE(temporaryFilesUnder(xp.temp.path()).empty()) << why;
+            restoreAll(plugin, LogSink(), xp.root(), nullptr);
+            EXPECT_TRUE(slurp(apt) == ORIGINAL) << why << ": a clean restore gives the original back";
+            startFrom({&FIRST_CUT});
+        },
+        FULL_DISK_OPS, FaultError::NO_SPACE);
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, FileSafetyTest, ::testing::Values(true, false),

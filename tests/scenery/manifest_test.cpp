@@ -46,6 +46,11 @@ TEST_F(ManifestTest, unreadableManifestsReadAsEmptyAndAreReplacedByTheNextCut) {
         "[{\"file\": \"a\", \"owner\": null}]",
         "[{\"file\": \"a\", \"size\": \"5\"}]",      // a size that is not a number
         "[{\"file\": \"a\", \"mtime\": true}]",
+        "[{\"file\": \"a\", \"size\": 1.4e57}]",  // numbers no 64-bit integer holds
+        "[{\"file\": \"a\", \"size\": -1e30}]",
+        "[{\"file\": \"a\", \"size\": 18446744073709551615}]",
+        "[{\"file\": \"a\", \"mtime\": 9.3e18}]",
+        "[{\"file\": \"a\", \"size\": 1.5}]",     // not a whole number
         "[{\"file\": \"caf\xe9\", \"size\": 5}]",    // not UTF-8
     };
     std::string apt = aptDat("apt.dat");
