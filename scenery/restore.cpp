@@ -163,8 +163,8 @@ std::vector<std::string> outdatedCopies(const std::string& root, const std::stri
             if (mark.valid && !cutRecordHolds(mark, path)) add(path);
         }
     }
-    for (const nlohmann::json& row : loadManifest(manifestFolder)) {
-        std::string path = manifestRowFile(row);
+    for (const ManifestRow& row : readManifestRows(manifestFolder)) {
+        const std::string& path = row.file;
         if (path.empty() || !fileStatus(backupPathOf(path)).exists || !fileStatus(path).exists) continue;
         CutRecord record = cutRecordOf(path, manifestFolder);
         if (record.valid && !cutRecordHolds(record, path)) add(path);

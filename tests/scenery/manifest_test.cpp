@@ -104,6 +104,13 @@ TEST_F(ManifestTest, droppingRowsKeepsTheOthersInOrderAndSavesOnlyWhenAsked) {
     EXPECT_EQ(slurp(manifest()), "[]");
 }
 
+TEST_F(ManifestTest, rowsKeepTheKeysTheLauncherDoesNotReadWhenOthersAreDropped) {
+    writeManifest(R"([{"file":"a","icao":"1","note":"the plugin's"},{"file":"b"}])");
+    EXPECT_TRUE(dropRowsIf(folder(), [](const ManifestRow& row) { return row.file == "b"; }));
+    EXPECT_EQ(slurp(manifest()), "[\n {\n  \"file\": \"a\",\n  \"icao\": \"1\",\n  \"note\": \"the plugin's\"\n }\n]");
+    EXPECT_FALSE(dropRowsIf(folder(), [](const ManifestRow&) { return false; }));
+}
+
 TEST_F(ManifestTest, theSummaryCountsRowsAndFiles) {
     writeManifest(R"([{"file":"a","icao":"1","sig":""},{"file":"a","icao":"2","sig":"r9"},
                       {"icao":"3","owner":"launcher","sig":"r10"}])");
