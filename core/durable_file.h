@@ -19,8 +19,7 @@
 inline constexpr const char* REWRITE_SUFFIX = ".varonel-tmp";
 inline constexpr const char* PART_SUFFIX = ".varonel-part";
 
-class DurableFile {
-public:
+struct DurableFile {
     DurableFile() = default;
     ~DurableFile();  // discards an uncommitted temporary file
     DurableFile(const DurableFile&) = delete;
