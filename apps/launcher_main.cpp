@@ -10,7 +10,7 @@
 #include "apps/cli_run.h"
 #include "core/app_state.h"
 #include "core/single_instance.h"
-#include "install/startup_steps.h"
+#include "actions/startup_actions.h"
 
 int main(int argc, char** argv) {
     StartupOptions options;
@@ -19,8 +19,11 @@ int main(int argc, char** argv) {
         std::printf("%s\n", ALREADY_RUNNING_TEXT);
         return 0;
     }
-    prepareLauncher(options);
     std::vector<std::string> seen;
-    runTaskToEnd([] { run(STARTUP_CHECK_LABEL, startupCheck); }, seen);
+    if (!prepareLauncher(options).ok) {
+        drainLog(seen);
+        return 1;
+    }
+    runTaskToEnd(startStartupCheck, seen);
     return 0;
 }

@@ -126,6 +126,9 @@ std::string userDataRoot();
 std::string userDataFolder();
 // Full path of the running program, forward slashes; computed once.
 std::string ownExecutablePath();
+// True when the process's standard error is a terminal (a line may then be
+// redrawn in place).
+bool standardErrorIsTerminal();
 // The user's temporary folder, forward slashes, ending with "/".
 std::string temporaryFolder();
 // Where this platform keeps per-user runtime files such as locks.

@@ -402,6 +402,8 @@ std::string ownExecutablePath() {
     return path;
 }
 
+bool standardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
+
 std::string temporaryFolder() {
     std::string t = envText("TMPDIR");
     if (t.empty()) t = "/tmp";

@@ -9,9 +9,6 @@
 
 namespace {
 
-std::mutex checkMutex;
-LauncherUpdateCheck launcherUpdateCheck;
-
 // Only a revision that cannot change the meaning of the query is sent.
 bool sendableRevision(const std::string& revision) {
     if (revision.empty() || revision.size() > 64) return false;
@@ -63,11 +60,6 @@ bool fetchDatabase(const ServerEndpoint& server, const std::string& revision, Ge
 
 }  // namespace
 
-void setLauncherUpdateCheck(LauncherUpdateCheck check) {
-    std::lock_guard<std::mutex> lock(checkMutex);
-    launcherUpdateCheck = std::move(check);
-}
-
 void refreshFromServer() {
     ServerEndpoint server;
     std::string revision;
@@ -103,18 +95,4 @@ void refreshFromServer() {
         serverState.publishedPlugin = plugin;
         serverState.publishedPluginKnown = true;
     }
-
-    LauncherUpdateCheck check;
-    {
-        std::lock_guard<std::mutex> lock(checkMutex);
-        check = launcherUpdateCheck;
-    }
-    bool updated = false;
-    message.clear();
-    const bool checked = !check || check(server, LOG, updated, message);
-    std::lock_guard<std::mutex> lock(stateMutex);
-    if (checked)
-        serverState.launcherUpdated = updated;
-    else
-        appendLogLocked("!! launcher update: " + message);
 }

@@ -13,7 +13,7 @@ namespace {
 // Streams `path` into the open `out`, each airport block through the cutter.
 // False when reading or writing failed; a read error is a failure too, or a
 // truncated file could take the original's place.
-bool streamCut(FileHandle& in, FileHandle& out, CutContext& context, bool& taken) {
+bool streamCut(FileHandle& in, FileHandle& out, CutContext& context, bool& taken, const ByteProgress& onBytes) {
     LineReader reader(in);
     LineWriter writer(out);
     AirportBlockSplitter splitter(
@@ -22,7 +22,15 @@ bool streamCut(FileHandle& in, FileHandle& out, CutContext& context, bool& taken
         },
         [&](std::string_view line) { writer.writeLine(line); });
     std::string_view line;
-    while (reader.next(line)) splitter.feed(line);
+    int64_t done = 0;
+    int64_t reported = 0;
+    while (reader.next(line)) {
+        splitter.feed(line);
+        // Counted without the line ends the reader drops: near enough for a
+        // progress bar, and free.
+        done += static_cast<int64_t>(line.size()) + 1;
+        if (onBytes && done - reported >= BYTE_PROGRESS_STEP) onBytes(reported = done);
+    }
     splitter.finish();
     bool written = writer.flush();
     return !reader.failed() && written;
@@ -30,7 +38,7 @@ bool streamCut(FileHandle& in, FileHandle& out, CutContext& context, bool& taken
 
 }  // namespace
 
-bool rewriteAptDat(const std::string& path, CutContext& context, bool& rewritten) {
+bool rewriteAptDat(const std::string& path, CutContext& context, bool& rewritten, const ByteProgress& onBytes) {
     const std::string temporary = path + REWRITE_SUFFIX;
     rewritten = false;
     FileHandle in;
@@ -41,7 +49,7 @@ bool rewriteAptDat(const std::string& path, CutContext& context, bool& rewritten
         return false;
     }
     bool taken = false;
-    bool streamed = streamCut(in, out, context, taken);
+    bool streamed = streamCut(in, out, context, taken, onBytes);
     closeFile(in);
     bool closed = closeFile(out);
     if (!streamed || !closed) {
@@ -67,7 +75,7 @@ bool rewriteAptDat(const std::string& path, CutContext& context, bool& rewritten
 }
 
 CutOutcome cutAptDat(const std::string& path, const FileAirports& fileAirports, std::vector<std::string>& claimedOut,
-                     TakenRuns* takenRuns, const std::string& manifestFolder) {
+                     TakenRuns* takenRuns, const std::string& manifestFolder, const ByteProgress& onBytes) {
     const std::string backup = backupPathOf(path);
     CutOutcome outcome;
     outcome.file = path;
@@ -103,7 +111,7 @@ CutOutcome cutAptDat(const std::string& path, const FileAirports& fileAirports, 
     context.fileAirports = &fileAirports;
     context.takenRuns = takenRuns;
     bool rewritten = false;
-    bool consistent = rewriteAptDat(path, context, rewritten);
+    bool consistent = rewriteAptDat(path, context, rewritten, onBytes);
     outcome.exclusions = context.exclusions;
     outcome.rewritten = rewritten;
     if (!consistent) {

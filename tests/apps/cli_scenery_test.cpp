@@ -120,7 +120,14 @@ TEST(CliScenery, aPickIsCheckedAgainstThePublishedMapsAndThenApplies) {
 
 TEST(CliScenery, aFailureExitsNonZeroWithItsWarningOnStderr) {
     CliWorld world;
+    // A folder that is no installation is refused before anything is fetched.
     TempFolder empty;
+    Outcome refused = world.cli({"suppress"}, empty.path());
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err, "!! that folder is not an X-Plane 12 install\n");
+    EXPECT_TRUE(world.server.requests().empty());
+
+    empty.write("Resources/version.txt", "12.1.0\n");
     Outcome nothing = world.cli({"suppress"}, empty.path());
     EXPECT_EQ(nothing.exitCode, 1);
     EXPECT_EQ(nothing.err, "!! no apt.dat found under " + empty.path() + "/\n");

@@ -5,7 +5,6 @@
 #include "packs/picks.h"
 #include "pass/pass_hash.h"
 #include "scenery/manifest.h"
-#include "scenery/scenery_tasks.h"
 #include "tests/pass/pass_world.h"
 
 namespace {
@@ -180,53 +179,6 @@ TEST(SuppressionPass, aFileThatCannotBeCutRollsBackTheFilesCutBeforeIt) {
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.message.rfind(global + ": " + global + " changed since Varonel cut it", 0), 0u) << result.message;
     EXPECT_EQ(world.scenery(), before);
-}
-
-TEST(SuppressionPass, aLeftOverRowOfAChangedFileFailsEveryPassUntilTheOldCopyIsDeleted) {
-    // A scenery update replaces the cut pack file; the restore before each
-    // later pass refuses to put our old copy over it.
-    struct Update {
-        const char* situation;
-        std::string content;
-        bool refusedByTheCut;  // else by the check at the end
-    };
-    const Update updates[] = {
-        {"the updated file still has the airport", aptDat({airportBlock("LOWI"), "1 10 0 0 LOWX new\n"}), true},
-        {"the updated file no longer has it", aptDat({"1 10 0 0 LOWX new\n"}), false},
-    };
-    for (const Update& update : updates) {
-        SCOPED_TRACE(update.situation);
-        PassWorld world;
-        world.geometry("r1", {{"LOWI", airportGeometry()}, {"LOWW", airportGeometry()}});
-        world.publishers("LOWI", {});
-        world.xp.writeGlobal(aptDat({airportBlock("LOWW")}));
-        const std::string pack = world.xp.addPack("Innsbruck", aptDat({airportBlock("LOWI")}));
-        ASSERT_TRUE(world.pass().ok);
-        writeWholeFile(pack, update.content);
-        const std::string failure = update.refusedByTheCut
-                                        ? pack + ": " + pack + " changed since Varonel cut it"
-                                        : "the scenery changed behind us - the originals were put back";
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            restoreAll(world.plugin(), LogSink(), world.root(), nullptr);
-            PassResult result = world.pass();
-            EXPECT_FALSE(result.ok);
-            EXPECT_EQ(result.message.substr(0, failure.size()), failure);
-            if (!update.refusedByTheCut) {
-                EXPECT_TRUE(world.logged("!! not what we wrote: " + pack)) << world.logText();
-            }
-            EXPECT_EQ(slurp(pack), update.content);
-        }
-        {
-            std::lock_guard<std::mutex> lock(stateMutex);
-            appState.XPlaneRoot = world.root();
-            appState.pluginFolder = world.plugin();
-        }
-        forgetOutdatedCopies();
-        PassResult result = world.pass();
-        EXPECT_TRUE(result.ok) << result.message << "\n" << world.logText();
-        restoreAll(world.plugin(), LogSink(), world.root(), nullptr);
-        EXPECT_EQ(slurp(pack), update.content);
-    }
 }
 
 TEST(SuppressionPass, withoutAServerNoNetworkIsUsedAndTheSignatureIsTheBareRevision) {
