@@ -39,14 +39,15 @@ TaskResult matchingEntry() {
         std::lock_guard<std::mutex> lock(stateMutex);
         root = appState.XPlaneRoot;
         loaded = serverState.dbLoaded;
-        // A copy of the whole table: the matching runs without the lock.
-        if (loaded && !root.empty()) airports = serverState.db.airports;
     }
     if (root.empty()) return {};
     if (!loaded) {
         LOG(std::string("!! ") + NO_MAPS_TEXT);
         return {false, NO_MAPS_TEXT};
     }
+    // Copied without the lock: only the refresh writes the database, and it
+    // runs on this same background thread (see net/server_state.h).
+    airports = serverState.db.airports;
     matchPacksTask(airports);
     return {};
 }

@@ -46,17 +46,13 @@ TaskResult updateAndSuppress() {
     LOG("Fetching the published maps from " + places.server.host + "...");
     refreshServerData();
 
-    GeometryDb database;
     bool loaded;
-    bool restoreOnQuit = true;
+    bool restoreOnQuit;
     std::string dbError;
     {
         std::lock_guard<std::mutex> lock(stateMutex);
         loaded = serverState.dbLoaded;
-        if (loaded) {
-            database = serverState.db;
-            restoreOnQuit = appState.restoreOnQuit;
-        }
+        restoreOnQuit = appState.restoreOnQuit;
         dbError = serverState.dbError;
     }
     if (!loaded) {
@@ -68,6 +64,10 @@ TaskResult updateAndSuppress() {
             LOG("Nothing was changed - start X-Plane normally.");
         return {false, dbError};
     }
+
+    // Copied without the lock: only the refresh writes it, and the refresh
+    // runs on this same background thread (see net/server_state.h).
+    const GeometryDb database = serverState.db;
 
     // Every cut starts from the untouched files.
     publishStep("restoring");

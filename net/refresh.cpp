@@ -1,6 +1,7 @@
 #include "net/refresh.h"
 
 #include <mutex>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -76,7 +77,8 @@ void refreshFromServer() {
     {
         std::lock_guard<std::mutex> lock(stateMutex);
         if (loaded) {
-            if (!notModified) serverState.db = std::move(fresh);
+            // Swapped, so the old tables are freed after the lock is let go.
+            if (!notModified) std::swap(serverState.db, fresh);
             serverState.dbLoaded = true;
             serverState.dbError.clear();
             appendLogLocked(databaseSummary(serverState.db));
