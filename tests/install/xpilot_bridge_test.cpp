@@ -101,7 +101,7 @@ TEST_F(Bridge, WithoutAPluginFolderNoPackagedBridgeIsLookedFor) {
     EXPECT_FALSE(s.packagedBridgePresent);
 }
 
-TEST(SameFileContent, comparesSizesAndEveryByte) {
+TEST(SameFileContent, ComparesSizesAndEveryByte) {
     TempFolder tmp;
     std::string big(3 * 8192 + 5, 'a');
     std::string bigLastByte = big;

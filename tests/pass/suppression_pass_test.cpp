@@ -16,7 +16,7 @@ const std::string BASE_CUT =
 
 }  // namespace
 
-TEST(SuppressionPass, anInstallationWithoutAnyAptDatFailsAndTouchesNothing) {
+TEST(SuppressionPass, AnInstallationWithoutAnyAptDatFailsAndTouchesNothing) {
     PassWorld world;
     world.geometry("r1", {{"LOWI", airportGeometry()}});
     auto before = world.scenery();
@@ -27,7 +27,7 @@ TEST(SuppressionPass, anInstallationWithoutAnyAptDatFailsAndTouchesNothing) {
     EXPECT_TRUE(loadManifest(world.plugin()).empty());
 }
 
-TEST(SuppressionPass, packAirportsGetTheirOwnMapAndTheGlobalFileTheRestThenRestoreGivesEverythingBack) {
+TEST(SuppressionPass, PackAirportsGetTheirOwnMapAndTheGlobalFileTheRestThenRestoreGivesEverythingBack) {
     PassWorld world;
     world.geometry("r1", {{"LOWI", airportGeometry({"Aerosoft"})}, {"LOWW", airportGeometry()},
                           {"EDDM", airportGeometry()}});
@@ -67,7 +67,7 @@ TEST(SuppressionPass, packAirportsGetTheirOwnMapAndTheGlobalFileTheRestThenResto
     world.expectRestoredTo(before);
 }
 
-TEST(SuppressionPass, anAirportWhosePackIsNotReadyIsLeftAloneEverywhereAndCountedOnce) {
+TEST(SuppressionPass, AnAirportWhosePackIsNotReadyIsLeftAloneEverywhereAndCountedOnce) {
     struct Case {
         const char* situation;
         std::vector<std::string> publishers;
@@ -115,7 +115,7 @@ TEST(SuppressionPass, anAirportWhosePackIsNotReadyIsLeftAloneEverywhereAndCounte
     }
 }
 
-TEST(SuppressionPass, theFirstOfTwoPacksWithOneAirportClaimsIt) {
+TEST(SuppressionPass, TheFirstOfTwoPacksWithOneAirportClaimsIt) {
     PassWorld world;
     world.geometry("r1", {{"LOWI", airportGeometry({"Aerosoft"})}});
     world.publishers("LOWI", {});
@@ -132,7 +132,7 @@ TEST(SuppressionPass, theFirstOfTwoPacksWithOneAirportClaimsIt) {
     world.expectRestoredTo(before);
 }
 
-TEST(SuppressionPass, anAirportWhoseChosenGeometryIsEmptyIsClaimedNowhere) {
+TEST(SuppressionPass, AnAirportWhoseChosenGeometryIsEmptyIsClaimedNowhere) {
     PassWorld world;
     // LOWI has only a publisher's map; the pack uses the base map.
     world.geometry("r1", {{"LOWI", {{"variants", {{"Aerosoft", {{"lead", publisherLead()}}}}}}},
@@ -148,7 +148,7 @@ TEST(SuppressionPass, anAirportWhoseChosenGeometryIsEmptyIsClaimedNowhere) {
     EXPECT_NE(slurp(world.xp.globalAptDat()).find(airportBlock("LOWI")), std::string::npos);
 }
 
-TEST(SuppressionPass, claimedAirportsWithNothingToTakeMakeThePassRollBack) {
+TEST(SuppressionPass, ClaimedAirportsWithNothingToTakeMakeThePassRollBack) {
     PassWorld world;
     world.geometry("r1", {{"LOWI", airportGeometry()}});
     world.xp.writeGlobal(aptDat({unlitAirportBlock("LOWI")}));
@@ -161,7 +161,7 @@ TEST(SuppressionPass, claimedAirportsWithNothingToTakeMakeThePassRollBack) {
     EXPECT_EQ(world.scenery(), before);
 }
 
-TEST(SuppressionPass, aFileThatCannotBeCutRollsBackTheFilesCutBeforeIt) {
+TEST(SuppressionPass, AFileThatCannotBeCutRollsBackTheFilesCutBeforeIt) {
     PassWorld world;
     world.geometry("r1", {{"LOWI", airportGeometry()}, {"LOWW", airportGeometry()}});
     world.publishers("LOWI", {});
@@ -181,7 +181,7 @@ TEST(SuppressionPass, aFileThatCannotBeCutRollsBackTheFilesCutBeforeIt) {
     EXPECT_EQ(world.scenery(), before);
 }
 
-TEST(SuppressionPass, withoutAServerNoNetworkIsUsedAndTheSignatureIsTheBareRevision) {
+TEST(SuppressionPass, WithoutAServerNoNetworkIsUsedAndTheSignatureIsTheBareRevision) {
     PassWorld world;
     world.geometry("r7", {{"LOWW", airportGeometry()}});
     world.xp.writeGlobal(aptDat({airportBlock("LOWW")}));
@@ -191,7 +191,7 @@ TEST(SuppressionPass, withoutAServerNoNetworkIsUsedAndTheSignatureIsTheBareRevis
     EXPECT_EQ(loadManifest(world.plugin())[0]["sig"], "r7");
 }
 
-TEST(SuppressionPass, aMissingPluginFolderIsCreatedSoTheCutsCanBeRecorded) {
+TEST(SuppressionPass, AMissingPluginFolderIsCreatedSoTheCutsCanBeRecorded) {
     PassWorld world;
     world.geometry("r1", {{"LOWW", airportGeometry()}});
     world.xp.writeGlobal(aptDat({airportBlock("LOWW")}));
@@ -202,7 +202,7 @@ TEST(SuppressionPass, aMissingPluginFolderIsCreatedSoTheCutsCanBeRecorded) {
     EXPECT_EQ(loadManifest(plugin).size(), 1u);
 }
 
-TEST(PassSignature, carriesTheLow48BitsOfTheNetworkHash) {
+TEST(PassSignature, CarriesTheLow48BitsOfTheNetworkHash) {
     PassHash hash;
     EXPECT_EQ(passSignature("r1", hash), "r1");
     hash.feed("");
