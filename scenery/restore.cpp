@@ -102,14 +102,17 @@ CutOutcome restoreAptDat(const std::string& path, const std::string& manifestFol
     return outcome;
 }
 
-int restoreAll(const std::string& manifestFolder, const LogSink& log, const std::string& root, int* failures) {
+int restoreAll(const std::string& manifestFolder, const LogSink& log, const std::string& root, int* failures,
+               const ProgressSink& progress) {
     std::vector<std::string> files = manifestFiles(manifestFolder);
     auditBackups(root, files, log);
     sweepBeside(files);
     if (!manifestFolder.empty()) sweepLeftovers(manifestFolder);
     int failed = 0;
     bool cutStillInPlace = false;
-    for (const std::string& path : files) {
+    for (size_t i = 0; i < files.size(); ++i) {
+        const std::string& path = files[i];
+        if (progress) progress({"restoring", static_cast<int>(i + 1), static_cast<int>(files.size()), 0, 0});
         CutOutcome outcome = restoreAptDat(path, manifestFolder);
         write(log, (outcome.ok ? "   restored  " : "   FAILED    ") + path + "  - " + outcome.message);
         if (outcome.ok) continue;
