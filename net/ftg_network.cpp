@@ -71,8 +71,9 @@ bool fetchFtgNetwork(const ServerEndpoint& server, const std::string& icao, cons
     std::string path = "/api/ftg/" + percentEscape(icao) + "/net?platform=xplane";
     if (!publisher.empty()) path += "&publisher=" + percentEscape(publisher);
     std::string body;
-    if (!httpGet(server, path, body, nullptr) || body.empty()) {
-        message = "no answer for " + icao;
+    std::string failure;
+    if (!httpGet(server, path, AnswerKind::LARGE, body, nullptr, failure) || body.empty()) {
+        message = failure.empty() ? "no answer for " + icao : icao + ": " + failure;
         return false;
     }
     NetworkRead read = NetworkRead::UNREADABLE;

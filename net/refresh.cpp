@@ -37,7 +37,8 @@ bool fetchDatabase(const ServerEndpoint& server, const std::string& revision, Ge
     if (revisionSent) path += "?rev=" + revision;
     std::string body;
     int status = 0;
-    const bool ok = httpGet(server, path, body, &status);
+    std::string failure;
+    const bool ok = httpGet(server, path, AnswerKind::LARGE, body, &status, failure);
     if (ok && !body.empty()) {
         nlohmann::json document = nlohmann::json::parse(body, nullptr, false);
         if (document.is_discarded()) {
@@ -57,7 +58,7 @@ bool fetchDatabase(const ServerEndpoint& server, const std::string& revision, Ge
         notModified = true;
         return true;
     }
-    message = "no answer from " + server.host;
+    message = failure.empty() ? "no answer from " + server.host : failure;
     return false;
 }
 

@@ -22,8 +22,9 @@ std::string stringOrEmpty(const json& object, const char* key) {
 
 // The whole body of an answer; false (with the message) when none came.
 bool fetchBody(const ServerEndpoint& server, const std::string& path, std::string& body, std::string& message) {
-    if (httpGet(server, path, body, nullptr) && !body.empty()) return true;
-    message = "no answer from " + server.host;
+    std::string failure;
+    if (httpGet(server, path, AnswerKind::SMALL, body, nullptr, failure) && !body.empty()) return true;
+    message = failure.empty() ? "no answer from " + server.host : failure;
     return false;
 }
 
