@@ -1,6 +1,7 @@
 #include "packs/inventory.h"
 
 #include <algorithm>
+#include <set>
 #include <string_view>
 
 #include "core/line_io.h"
@@ -49,25 +50,37 @@ bool listed(const std::vector<std::string>& list, const std::string& path) {
     return std::find(list.begin(), list.end(), path) != list.end();
 }
 
+// Whether a file was seen already under another spelling (a symlinked
+// folder, a line written twice): the resolved path names the file itself.
+// A path that cannot be resolved counts by its own text.
+bool seenBefore(std::set<std::string>& seen, const std::string& path) {
+    std::string identity = resolvedPath(path);
+    if (identity.empty()) identity = path;
+    return !seen.insert(identity).second;
+}
+
 }  // namespace
 
 std::vector<std::string> listAptDats(const std::string& root) {
     const std::string global = root + GLOBAL_AIRPORTS_APTDAT;
     std::vector<std::string> all = candidates(root);
     std::vector<std::string> out;
+    std::set<std::string> seen;
     for (size_t i = 0; i < all.size(); ++i) {
         bool last = i + 1 == all.size();
         if (last && listed(out, global)) break;
-        if (fileStatus(all[i]).exists) out.push_back(all[i]);
+        if (fileStatus(all[i]).exists && !seenBefore(seen, all[i])) out.push_back(all[i]);
     }
     return out;
 }
 
 std::vector<std::string> listOrphanedBackups(const std::string& root) {
     std::vector<std::string> out;
+    std::set<std::string> seen;
     for (const std::string& path : candidates(root)) {
         if (listed(out, path)) continue;
-        if (fileStatus(backupPathOf(path)).exists && !fileStatus(path).exists) out.push_back(path);
+        if (fileStatus(backupPathOf(path)).exists && !fileStatus(path).exists && !seenBefore(seen, backupPathOf(path)))
+            out.push_back(path);
     }
     return out;
 }

@@ -15,12 +15,13 @@ inline std::string backupPathOf(const std::string& aptDat) { return aptDat + BAC
 
 // Existing apt.dat paths: one per "SCENERY_PACK " line in file order, the
 // global airports file at its "*GLOBAL_AIRPORTS*" line or else at the end.
-// Duplicate pack entries are kept. `root` ends with "/".
+// A file listed under two spellings (a symlinked folder, a repeated line) is
+// listed once, under the first. `root` ends with "/".
 std::vector<std::string> listAptDats(const std::string& root);
 
 // Every candidate path of listAptDats (the global airports file also once
 // more at the end) whose backup exists while the apt.dat itself does not;
-// each path at most once.
+// each backup at most once, under its first spelling.
 std::vector<std::string> listOrphanedBackups(const std::string& root);
 
 // Folder name of the pack holding an apt.dat; empty for the global airports

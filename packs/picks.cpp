@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/app_state.h"
+#include "core/json_text.h"
 #include "core/platform.h"
 #include "packs/json_file.h"
 #include "packs/pack_state.h"
@@ -22,7 +23,7 @@ Picks loadPicks(const std::string& pluginFolder) {
     nlohmann::json document;
     if (!readJsonFile(picksPath(pluginFolder), document) || !document.is_object()) return picks;
     for (auto it = document.begin(); it != document.end(); ++it)
-        if (it.value().is_string()) picks[it.key()] = it.value().get<std::string>();
+        if (it.value().is_string()) picks[fromJsonText(it.key())] = fromJsonText(it.value().get<std::string>());
     return picks;
 }
 
@@ -33,15 +34,22 @@ Dismissed loadDismissed(const std::string& pluginFolder) {
     auto list = document.find("dismissed");
     if (list == document.end() || !list->is_array()) return dismissed;
     for (const auto& key : *list)
-        if (key.is_string()) dismissed.insert(key.get<std::string>());
+        if (key.is_string()) dismissed.insert(fromJsonText(key.get<std::string>()));
     return dismissed;
 }
 
 bool saveDismissed(const std::string& pluginFolder, const Dismissed& dismissed) {
     createFolders(resourcesFolder(pluginFolder));
     nlohmann::json document = {{"dismissed", nlohmann::json::array()}};
-    for (const std::string& key : dismissed) document["dismissed"].push_back(key);
+    for (const std::string& key : dismissed) document["dismissed"].push_back(toJsonText(key));
     return writeJsonDurably(dismissedPath(pluginFolder), document);
+}
+
+bool savePicks(const std::string& pluginFolder, const Picks& picks) {
+    createFolders(resourcesFolder(pluginFolder));
+    nlohmann::json document = nlohmann::json::object();
+    for (const auto& [pack, name] : picks) document[toJsonText(pack)] = toJsonText(name);
+    return writeJsonDurably(picksPath(pluginFolder), document);
 }
 
 void reapplyPicks(const std::string& pluginFolder, std::vector<PackAirport>& packs) {
@@ -66,10 +74,7 @@ void savePick(uint64_t index, const std::string& publisher) {
         Dismissed dismissed = loadDismissed(folder);
         if (dismissed.erase(key) != 0) saveDismissed(folder, dismissed);
 
-        createFolders(resourcesFolder(folder));
-        nlohmann::json document = nlohmann::json::object();
-        for (const auto& [pack, name] : picks) document[pack] = name;
-        saved = writeJsonDurably(picksPath(folder), document);
+        saved = savePicks(folder, picks);
         if (saved) reapplyPicks(folder, packState.packs);
         packState.touchedPacks.insert(index);
     }

@@ -5,7 +5,7 @@
 
 #include "core/platform.h"
 #include "packs/inventory.h"
-#include "scenery/json_text.h"
+#include "core/json_text.h"
 #include "scenery/safe_copy.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "scenery/json_text.h"
+#include "core/json_text.h"
 #include "scenery/safe_copy.h"
 
 double roundCoordinate(double value) { return std::round(value * 10000000.0) / 10000000.0; }

@@ -181,3 +181,31 @@ TEST_F(PicksFixture, anIndexBeyondTheListDoesNothing) {
     EXPECT_FALSE(exists(dismissedFile));
     EXPECT_EQ(logSnapshot().size(), lines);
 }
+
+TEST_F(PicksFixture, aPackWhoseNameIsNotUtf8CanBePickedAndDismissedAndReadsBack) {
+    const std::string latin1 = "Caf\xE9 Field";  // a folder name in a legacy code page
+    {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        packState.packs.push_back(packRecord(latin1, "LFPG", {"Aerosoft", "Northwind"}));
+    }
+    savePick(3, "Northwind");
+    EXPECT_EQ(lastLogLine(), "LFPG -> Northwind. Press Update & Suppress.");
+    EXPECT_EQ(loadPicks(plugin).at("caf\xE9" "field"), "Northwind");
+    EXPECT_EQ(pack(3).matchStatus, MatchStatus::USER_PICK);
+    EXPECT_FALSE(nlohmann::json::parse(slurp(picksFile), nullptr, false).is_discarded()) << "still valid JSON";
+
+    setDoNotSuppress(3, true);
+    EXPECT_EQ(lastLogLine(), "LFPG: not suppressed.");
+    EXPECT_EQ(loadDismissed(plugin), Dismissed{"caf\xE9" "field"});
+    EXPECT_TRUE(pack(3).doNotSuppress);
+}
+
+TEST(SettingsFiles, namesThatAreUtf8AreStoredAsTheyAre) {
+    TempFolder temp;
+    const std::string plugin = temp / "plugin";
+    ASSERT_TRUE(savePicks(plugin, {{"caf\xC3\xA9" "field", "Nord \xC3\xA9"}}));
+    ASSERT_TRUE(saveDismissed(plugin, {"\xE6\x9D\xB1\xE4\xBA\xAC"}));
+    EXPECT_EQ(slurp(plugin + "/resources/publishers.json"), "{\n  \"caf\xC3\xA9" "field\": \"Nord \xC3\xA9\"\n}");
+    EXPECT_EQ(slurp(plugin + "/resources/launcher_packs.json"),
+              "{\n  \"dismissed\": [\n    \"\xE6\x9D\xB1\xE4\xBA\xAC\"\n  ]\n}");
+}
