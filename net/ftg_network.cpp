@@ -76,6 +76,13 @@ bool fetchFtgNetwork(const ServerEndpoint& server, const std::string& icao, cons
         message = failure.empty() ? "no answer for " + icao : icao + ": " + failure;
         return false;
     }
+    return readFtgNetworkAnswer(body, icao, network, message);
+}
+
+bool readFtgNetworkAnswer(const std::string& body, const std::string& icao, FtgNetwork& network,
+                          std::string& message) {
+    network = FtgNetwork{};
+    message.clear();
     NetworkRead read = NetworkRead::UNREADABLE;
     try {
         read = readNetwork(json::parse(body), network);

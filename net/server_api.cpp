@@ -49,6 +49,11 @@ bool fetchVersionInfo(const ServerEndpoint& server, const std::string& platform,
                       std::string& message) {
     std::string body;
     if (!fetchBody(server, "/api/version?pub=1&platform=" + percentEscape(platform), body, message)) return false;
+    return readVersionAnswer(body, platform, out, message);
+}
+
+bool readVersionAnswer(const std::string& body, const std::string& platform, VersionInfo& out,
+                       std::string& message) {
     VersionInfo info;
     try {
         const json doc = json::parse(body);
@@ -74,6 +79,12 @@ bool fetchPublishers(const ServerEndpoint& server, const std::string& icao, std:
     std::string body;
     const std::string path = "/api/scenery/publishers?icao=" + percentEscape(icao) + "&platform=xplane";
     if (!fetchBody(server, path, body, message)) return false;
+    return readPublishersAnswer(body, icao, names, message);
+}
+
+bool readPublishersAnswer(const std::string& body, const std::string& icao, std::vector<std::string>& names,
+                          std::string& message) {
+    names.clear();
     try {
         const json doc = json::parse(body);
         if (!doc.is_object()) return true;
@@ -95,6 +106,13 @@ bool fetchFtgAirports(const ServerEndpoint& server, std::set<std::string>& icaos
     pairKeys.clear();
     std::string body;
     if (!fetchBody(server, "/api/ftg/airports", body, message)) return false;
+    return readFtgAirportsAnswer(body, icaos, pairKeys, message);
+}
+
+bool readFtgAirportsAnswer(const std::string& body, std::set<std::string>& icaos, std::set<std::string>& pairKeys,
+                           std::string& message) {
+    icaos.clear();
+    pairKeys.clear();
     json doc;
     try {
         doc = json::parse(body);
