@@ -1,11 +1,15 @@
-// The apt.dat splitter and the airport cutter, as the file rewrite runs them:
-// a geometry document, a NUL byte, then the apt.dat. Without a readable
-// document a small built-in one applies, so the apt.dat half is always cut.
+// The apt.dat splitter and the airport cutter, as the file rewrite runs them
+// (in memory, lines as the line reader hands them out): a geometry document,
+// a NUL byte, then the apt.dat. Without a readable document a small built-in
+// one applies, so the apt.dat half is always cut.
+#include <string_view>
+
 #include <nlohmann/json.hpp>
 
+#include "engine/airport_blocks.h"
+#include "engine/airport_cutter.h"
 #include "engine/geometry_db.h"
 #include "fuzz/fuzz_support.h"
-#include "scenery/rewrite.h"
 
 namespace {
 
@@ -35,14 +39,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         chosen.networkLines = geometry.leadLines;
         airports[identifier] = chosen;
     }
-    const std::string path = scratchFolder() + "apt.dat";
-    putFile(path, parts[1]);
     TakenRuns runs;
     CutContext context;
     context.fileAirports = &airports;
     context.takenRuns = &runs;
-    bool rewritten = false;
-    if (!rewriteAptDat(path, context, rewritten)) fail("a readable apt.dat could not be cut");
+    size_t written = 0;
+    AirportBlockSplitter splitter(
+        [&](const std::string& identifier, std::vector<std::string>& lines) { cutAirport(identifier, lines, context); },
+        [&](std::string_view line) { written += line.size() + 1; });
+    const std::string_view text = parts[1];
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        splitter.feed(line);
+        start = end + 1;
+    }
+    splitter.finish();
     for (const auto& [identifier, list] : runs)
         for (const LightRun& run : list)
             if (run.points.size() < 2) fail("a light run of fewer than two points");

@@ -9,7 +9,10 @@
 namespace {
 
 std::string makeScratch() {
-    std::string folder = temporaryFolder() + "varonel-fuzz-" + std::to_string(::getpid()) + "/";
+    // In memory where there is such a folder: the readers flush what they
+    // write, and on a disk that would cost more than the fuzzing itself.
+    const std::string base = fileStatus("/dev/shm").isFolder ? std::string("/dev/shm/") : temporaryFolder();
+    std::string folder = base + "varonel-fuzz-" + std::to_string(::getpid()) + "/";
     removeFolderTree(folder);
     if (!createFolders(folder)) fail("cannot create the scratch folder");
     return folder;
