@@ -15,8 +15,9 @@ namespace {
 
 constexpr size_t PIECE = 64 * 1024;
 
-// A gzip stream of `bytes` zero bytes, made as it is sent: a few hundred
-// kilobytes on the wire for every gigabyte it expands to.
+// A gzip stream of `bytes` zero bytes, made as it is sent: a few megabytes
+// on the wire for every gigabyte it expands to. Each piece is flushed, so the
+// client starts expanding at once.
 void provideBomb(int64_t bytes, httplib::Response& response) {
     auto zs = std::shared_ptr<z_stream>(new z_stream{}, [](z_stream* s) {
         deflateEnd(s);
@@ -30,7 +31,7 @@ void provideBomb(int64_t bytes, httplib::Response& response) {
         std::string out(PIECE, '\0');
         const size_t in = static_cast<size_t>(std::min<int64_t>(*left, static_cast<int64_t>(zeros.size())));
         *left -= static_cast<int64_t>(in);
-        const int flush = *left == 0 ? Z_FINISH : Z_NO_FLUSH;
+        const int flush = *left == 0 ? Z_FINISH : Z_SYNC_FLUSH;
         zs->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
         zs->avail_in = static_cast<uInt>(in);
         int rc = Z_OK;
