@@ -14,6 +14,9 @@
 namespace {
 
 constexpr size_t PIECE = 64 * 1024;
+// A type the server library leaves alone: it would gzip a JSON type once
+// more on its own, holding everything back until the end.
+constexpr const char* RAW_TYPE = "application/octet-stream";
 
 // A gzip stream of `bytes` zero bytes, made as it is sent: a few megabytes
 // on the wire for every gigabyte it expands to. Each piece is flushed, so the
@@ -26,7 +29,7 @@ void provideBomb(int64_t bytes, httplib::Response& response) {
     deflateInit2(zs.get(), Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
     auto left = std::make_shared<int64_t>(bytes);
     response.set_header("Content-Encoding", "gzip");
-    response.set_chunked_content_provider("application/json", [zs, left](size_t, httplib::DataSink& sink) {
+    response.set_chunked_content_provider(RAW_TYPE, [zs, left](size_t, httplib::DataSink& sink) {
         static const std::string zeros(1 << 20, '\0');
         std::string out(PIECE, '\0');
         const size_t in = static_cast<size_t>(std::min<int64_t>(*left, static_cast<int64_t>(zeros.size())));
@@ -47,11 +50,11 @@ void provideBomb(int64_t bytes, httplib::Response& response) {
     });
 }
 
-// `bytes` bytes of JSON-looking text as fast as the line takes them; without
+// `bytes` bytes of blanks as fast as the line takes them; without
 // end when `bytes` is below 0.
 void provideFlood(int64_t bytes, httplib::Response& response) {
     auto left = std::make_shared<int64_t>(bytes);
-    response.set_chunked_content_provider("application/json", [left](size_t, httplib::DataSink& sink) {
+    response.set_chunked_content_provider(RAW_TYPE, [left](size_t, httplib::DataSink& sink) {
         static const std::string piece(PIECE, ' ');
         size_t size = piece.size();
         if (*left >= 0) size = static_cast<size_t>(std::min<int64_t>(*left, static_cast<int64_t>(size)));
