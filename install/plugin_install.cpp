@@ -92,8 +92,9 @@ bool installPlugin(const std::string& xplaneRoot, const std::string& pluginFolde
 
     say(progress, "Downloading " + version + "...");
     std::string body;
-    if (!httpDownload(server, path, body, DOWNLOAD_TIMEOUT_SECONDS, true) || body.empty())
-        return refuse(message, "download failed: " + server.host + path);
+    std::string failure;
+    if (!httpDownload(server, path, body, DOWNLOAD_TIMEOUT_SECONDS, true, failure) || body.empty())
+        return refuse(message, failure.empty() ? "download failed: " + server.host + path : failure);
     if (static_cast<int64_t>(body.size()) < SMALLEST_PLUGIN_PACKAGE)
         return refuse(message, "the download was only " + std::to_string(body.size()) + " bytes - that is not a plugin");
 

@@ -73,9 +73,10 @@ bool checkLauncherUpdate(const ServerEndpoint& server, const std::string& ownPat
 
     if (progress) progress("Launcher " + published.version + " is out - updating...");
     std::string body;
-    if (!httpDownload(server, path, body, DOWNLOAD_TIMEOUT_SECONDS, true) ||
+    std::string failure;
+    if (!httpDownload(server, path, body, DOWNLOAD_TIMEOUT_SECONDS, true, failure) ||
         static_cast<int64_t>(body.size()) < SMALLEST_LAUNCHER_BUILD)
-        return refuse(message, "the launcher download failed or was not a launcher");
+        return refuse(message, failure.empty() ? "the launcher download failed or was not a launcher" : failure);
     if (!startsWith(body, thisPlatform().programMagic))
         return refuse(message, "that download was not a program for this system");
     if (!verifySignature(body, published.sig, releaseKey, WHAT, message)) return false;

@@ -34,7 +34,8 @@ bool fetchDatabase(const ServerEndpoint& server, const std::string& revision, Ge
     if (revisionSent) path += "?rev=" + revision;
     std::string body;
     int status = 0;
-    const bool ok = httpGet(server, path, body, &status);
+    std::string failure;
+    const bool ok = httpGet(server, path, AnswerKind::LARGE, body, &status, failure);
     if (ok && !body.empty()) {
         const GeometryTextResult read = readGeometryText(body, fresh);
         if (read == GeometryTextResult::NOT_JSON) message = server.host + " sent something we could not read";
@@ -45,7 +46,7 @@ bool fetchDatabase(const ServerEndpoint& server, const std::string& revision, Ge
         notModified = true;
         return true;
     }
-    message = "no answer from " + server.host;
+    message = failure.empty() ? "no answer from " + server.host : failure;
     return false;
 }
 

@@ -63,3 +63,14 @@ bool fetchFtgAirports(const ServerEndpoint& server, std::set<std::string>& icaos
 // an empty message when one is published but no edge gave a run.
 bool fetchFtgNetwork(const ServerEndpoint& server, const std::string& icao, const std::string& publisher,
                      FtgNetwork& network, std::string& message);
+
+// The readers behind the fetches: one answer's body, as it arrived, read into
+// the same results with the same messages.
+bool readVersionAnswer(const std::string& body, const std::string& platform, VersionInfo& out,
+                       std::string& message);
+bool readPublishersAnswer(const std::string& body, const std::string& icao, std::vector<std::string>& names,
+                          std::string& message);
+bool readFtgAirportsAnswer(const std::string& body, std::set<std::string>& icaos, std::set<std::string>& pairKeys,
+                           std::string& message);
+bool readFtgNetworkAnswer(const std::string& body, const std::string& icao, FtgNetwork& network,
+                          std::string& message);

@@ -1,6 +1,7 @@
 #include "packs/inventory.h"
 
 #include <algorithm>
+#include <set>
 #include <string_view>
 
 #include "core/line_io.h"
@@ -32,6 +33,12 @@ bool listed(const std::vector<std::string>& list, const std::string& path) {
 
 }  // namespace
 
+bool fileSeenBefore(std::set<std::string>& seen, const std::string& path) {
+    std::string identity = resolvedPath(path);
+    if (identity.empty()) identity = path;
+    return !seen.insert(identity).second;
+}
+
 std::vector<std::string> listAptDatCandidates(const std::string& root) {
     const std::string global = root + GLOBAL_AIRPORTS_APTDAT;
     std::vector<std::string> out;
@@ -53,10 +60,11 @@ std::vector<std::string> listAptDats(const std::string& root) {
     const std::string global = root + GLOBAL_AIRPORTS_APTDAT;
     std::vector<std::string> all = listAptDatCandidates(root);
     std::vector<std::string> out;
+    std::set<std::string> seen;
     for (size_t i = 0; i < all.size(); ++i) {
         bool last = i + 1 == all.size();
         if (last && listed(out, global)) break;
-        if (fileStatus(all[i]).exists) out.push_back(all[i]);
+        if (fileStatus(all[i]).exists && !fileSeenBefore(seen, all[i])) out.push_back(all[i]);
     }
     return out;
 }

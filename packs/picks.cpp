@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/json_text.h"
 #include "core/platform.h"
 #include "packs/json_file.h"
 
@@ -20,7 +21,7 @@ Picks loadPicks(const std::string& pluginFolder) {
     nlohmann::json document;
     if (!readJsonFile(picksPath(pluginFolder), document) || !document.is_object()) return picks;
     for (auto it = document.begin(); it != document.end(); ++it)
-        if (it.value().is_string()) picks[it.key()] = it.value().get<std::string>();
+        if (it.value().is_string()) picks[fromJsonText(it.key())] = fromJsonText(it.value().get<std::string>());
     return picks;
 }
 
@@ -31,14 +32,14 @@ Dismissed loadDismissed(const std::string& pluginFolder) {
     auto list = document.find("dismissed");
     if (list == document.end() || !list->is_array()) return dismissed;
     for (const auto& key : *list)
-        if (key.is_string()) dismissed.insert(key.get<std::string>());
+        if (key.is_string()) dismissed.insert(fromJsonText(key.get<std::string>()));
     return dismissed;
 }
 
 bool saveDismissed(const std::string& pluginFolder, const Dismissed& dismissed) {
     createFolders(resourcesFolder(pluginFolder));
     nlohmann::json document = {{"dismissed", nlohmann::json::array()}};
-    for (const std::string& key : dismissed) document["dismissed"].push_back(key);
+    for (const std::string& key : dismissed) document["dismissed"].push_back(toJsonText(key));
     return writeJsonDurably(dismissedPath(pluginFolder), document);
 }
 
@@ -49,6 +50,6 @@ void reapplyPicks(const Picks& picks, const Dismissed& dismissed, std::vector<Pa
 bool savePicks(const std::string& pluginFolder, const Picks& picks) {
     createFolders(resourcesFolder(pluginFolder));
     nlohmann::json document = nlohmann::json::object();
-    for (const auto& [pack, name] : picks) document[pack] = name;
+    for (const auto& [pack, name] : picks) document[toJsonText(pack)] = toJsonText(name);
     return writeJsonDurably(picksPath(pluginFolder), document);
 }

@@ -8,6 +8,10 @@
 #include "packs/match_rules.h"
 #include "packs/pack_airport.h"
 
+// Pack keys and map names are bytes (a folder name need not be UTF-8); they
+// are stored in the manifest's byte-exact form (core/json_text.h), which
+// leaves valid UTF-8 as it is.
+
 // A missing or unreadable file means no picks; members that are not strings
 // are ignored.
 Picks loadPicks(const std::string& pluginFolder);
@@ -15,6 +19,8 @@ Picks loadPicks(const std::string& pluginFolder);
 Dismissed loadDismissed(const std::string& pluginFolder);
 // Writes {"dismissed": [...]}; true when it was written.
 bool saveDismissed(const std::string& pluginFolder, const Dismissed& dismissed);
+// Writes every pick as one object; true when it was written.
+bool savePicks(const std::string& pluginFolder, const Picks& picks);
 
 // Decides every record again from the choices read from both files;
 // candidate maps stay. Reads no file, so it may run under the lock.

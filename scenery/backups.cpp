@@ -1,6 +1,7 @@
 #include "scenery/backups.h"
 
 #include <algorithm>
+#include <set>
 
 #include "core/durable_file.h"
 #include "core/platform.h"
@@ -16,9 +17,12 @@ bool endsWith(const std::string& name, const std::string& suffix) {
 
 std::vector<std::string> listOrphanedBackups(const std::string& root) {
     std::vector<std::string> out;
+    std::set<std::string> seen;
     for (const std::string& path : listAptDatCandidates(root)) {
         if (std::find(out.begin(), out.end(), path) != out.end()) continue;
-        if (fileStatus(backupPathOf(path)).exists && !fileStatus(path).exists) out.push_back(path);
+        if (fileStatus(backupPathOf(path)).exists && !fileStatus(path).exists &&
+            !fileSeenBefore(seen, backupPathOf(path)))
+            out.push_back(path);
     }
     return out;
 }

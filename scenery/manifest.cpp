@@ -6,8 +6,8 @@
 #include <set>
 
 #include "core/platform.h"
+#include "core/json_text.h"
 #include "scenery/backups.h"
-#include "scenery/json_text.h"
 #include "scenery/safe_copy.h"
 
 namespace {

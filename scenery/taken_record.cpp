@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "scenery/json_text.h"
+#include "core/json_text.h"
 #include "scenery/safe_copy.h"
 
 namespace {

@@ -9,6 +9,7 @@ PACKAGES=(
   nlohmann-json3-dev libsimdjson-dev libcurl4-openssl-dev libcpp-httplib-dev libssl-dev zlib1g-dev
   libimgui-dev libglfw3-dev libgl-dev libstb-dev fonts-roboto-unhinted
   libarchive-tools libarchive-dev libsodium-dev xvfb openssl
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "core/app_state.h"
 #include "packs/match_rules.h"
 #include "packs/pack_state.h"
@@ -124,4 +126,22 @@ TEST_F(PackChoices, AnIndexBeyondTheListDoesNothing) {
     EXPECT_FALSE(exists(picksFile));
     EXPECT_FALSE(exists(dismissedFile));
     EXPECT_EQ(logSnapshot().size(), lines);
+}
+
+TEST_F(PackChoices, APackWhoseNameIsNotUtf8CanBePickedAndDismissedAndReadsBack) {
+    const std::string latin1 = "Caf\xE9 Field";  // a folder name in a legacy code page
+    {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        packState.packs.push_back(packRecord(latin1, "LFPG", {"Aerosoft", "Northwind"}));
+    }
+    savePick(3, "Northwind");
+    EXPECT_EQ(lastLogLine(), "LFPG -> Northwind. Press Update & Suppress.");
+    EXPECT_EQ(loadPicks(plugin).at("caf\xE9" "field"), "Northwind");
+    EXPECT_EQ(pack(3).matchStatus, MatchStatus::USER_PICK);
+    EXPECT_FALSE(nlohmann::json::parse(slurp(picksFile), nullptr, false).is_discarded()) << "still valid JSON";
+
+    setDoNotSuppress(3, true);
+    EXPECT_EQ(lastLogLine(), "LFPG: not suppressed.");
+    EXPECT_EQ(loadDismissed(plugin), Dismissed{"caf\xE9" "field"});
+    EXPECT_TRUE(pack(3).doNotSuppress);
 }

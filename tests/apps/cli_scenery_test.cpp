@@ -3,6 +3,7 @@
 // X-Plane folder.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 
 #include "core/platform.h"
@@ -94,6 +95,26 @@ TEST(CliScenery, SuppressThenRestoreGivesEveryFileBackByteForByte) {
     Outcome restore = world.cli({"restore"});
     EXPECT_EQ(restore.exitCode, 0) << restore.err;
     EXPECT_TRUE(contains(restore.out, "Original scenery files have been restored.")) << restore.out;
+    EXPECT_EQ(world.scenery(), before);
+}
+
+TEST(CliScenery, APackListedUnderTwoSpellingsIsCutAndRestoredOnce) {
+    CliWorld world;
+    ASSERT_TRUE(world.server.running()) << world.server.failure();
+    // The pack the pass cuts, once more through a symlinked folder and once
+    // more in another spelling of its path.
+    std::filesystem::create_directory_symlink(world.xplane + "/Custom Scenery/Aerosoft - LOWI Mountain",
+                                              world.xplane + "/Custom Scenery/LOWI Alias");
+    const std::string ini = world.xplane + "/Custom Scenery/scenery_packs.ini";
+    writeWholeFile(ini, slurp(ini) + "SCENERY_PACK Custom Scenery/LOWI Alias/\n"
+                                     "SCENERY_PACK Custom Scenery/./Aerosoft - LOWI Mountain/\n");
+    const auto before = world.scenery();
+
+    Outcome suppress = world.cli({"suppress"});
+    EXPECT_EQ(suppress.exitCode, 0) << suppress.out << suppress.err;
+    Outcome restore = world.cli({"restore"});
+    EXPECT_EQ(restore.exitCode, 0) << restore.out << restore.err;
+    EXPECT_FALSE(contains(restore.out, "FAILED")) << restore.out;
     EXPECT_EQ(world.scenery(), before);
 }
 

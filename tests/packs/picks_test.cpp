@@ -63,3 +63,13 @@ TEST(SettingsFiles, UnreadableOrOddContentCountsAsNoChoice) {
         EXPECT_EQ(loadDismissed(temp.path()), c.dismissed) << (c.content ? c.content : "missing");
     }
 }
+
+TEST(SettingsFiles, NamesThatAreUtf8AreStoredAsTheyAre) {
+    TempFolder temp;
+    const std::string plugin = temp / "plugin";
+    ASSERT_TRUE(savePicks(plugin, {{"caf\xC3\xA9" "field", "Nord \xC3\xA9"}}));
+    ASSERT_TRUE(saveDismissed(plugin, {"\xE6\x9D\xB1\xE4\xBA\xAC"}));
+    EXPECT_EQ(slurp(plugin + "/resources/publishers.json"), "{\n  \"caf\xC3\xA9" "field\": \"Nord \xC3\xA9\"\n}");
+    EXPECT_EQ(slurp(plugin + "/resources/launcher_packs.json"),
+              "{\n  \"dismissed\": [\n    \"\xE6\x9D\xB1\xE4\xBA\xAC\"\n  ]\n}");
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "core/platform.h"
 #include "packs/inventory.h"
@@ -26,6 +27,17 @@ TEST(Backups, aPackWhoseAptDatWasDeletedShowsOnlyAsAnOrphanedBackup) {
 
     EXPECT_EQ(listAptDats(xp.root()), (std::vector<std::string>{kept}));
     EXPECT_EQ(listOrphanedBackups(xp.root()), (std::vector<std::string>{gone}));
+}
+
+TEST(Backups, anOrphanedBackupUnderTwoSpellingsIsReportedOnce) {
+    XPlaneFolder xp;
+    std::string real = xp.addPack("Real", "I\n");
+    std::filesystem::create_directory_symlink(xp.root() + "Custom Scenery/Real", xp.root() + "Custom Scenery/Alias");
+    xp.addIniLine("SCENERY_PACK Custom Scenery/Alias/");
+    xp.addIniLine("SCENERY_PACK Custom Scenery/./Real");
+    xp.temp.write("Custom Scenery/Real" + APT + ".varonel-orig", "orig");
+    removeFile(real);
+    EXPECT_EQ(listOrphanedBackups(xp.root()), (std::vector<std::string>{real}));
 }
 
 TEST(Backups, theGlobalFileIsAnOrphanWhetherListedOrNot) {

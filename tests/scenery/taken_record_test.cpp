@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "scenery/json_text.h"
+#include "core/json_text.h"
 #include "tests/scenery/file_checks.h"
 #include "tests/support/fault_injector.h"
 #include "tests/support/temp_folder.h"

@@ -8,7 +8,8 @@
 // `ms` before answering), "stall-body" (half the body, wait `ms`, the rest),
 // "trickle" (the body in `chunks` pieces, `ms` apart), "cut" (half the body,
 // then close the connection), "gzip" / "deflate" (that encoding whatever the
-// client asked for). "times" limits the fault to the first N requests.
+// client asked for), and the hostile ones of hostile.cpp: "bomb", "flood",
+// "drip", "redirect". "times" limits the fault to the first N requests.
 #include <zlib.h>
 
 #include <chrono>
@@ -123,6 +124,8 @@ Fault takeFault(const std::string& dataFolder, const std::string& path) {
         fault.status = entry.value("status", 500);
         fault.ms = entry.value("ms", 0);
         fault.chunks = entry.value("chunks", 4);
+        fault.bytes = entry.value("bytes", static_cast<int64_t>(-1));
+        fault.location = entry.value("location", "");
     } catch (const nlohmann::json::exception& e) {
         std::fprintf(stderr, "devserver: faults.json: %s\n", e.what());
     }
@@ -132,6 +135,7 @@ Fault takeFault(const std::string& dataFolder, const std::string& path) {
 void deliver(const DevServerOptions& options, const httplib::Request& request, Answer answer,
              const Fault& fault, httplib::Response& response) {
     const std::string& mode = fault.mode;
+    if (deliverHostile(answer, fault, response)) return;
     if (mode == "stall") pause(fault.ms);
     if (mode == "status") answer = Answer{fault.status, "{\"error\":\"fault\"}"};
     if (mode == "garbage") answer = Answer{200, "<html>\x01\x02 this is not JSON {"};
