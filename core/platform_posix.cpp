@@ -376,26 +376,26 @@ void reapLater(pid_t pid) {
     }).detach();
 }
 
-}  // namespace
-
-StartResult startProgram(const std::vector<std::string>& arguments, const std::string& workFolder,
-                         bool hidden, int waitMs) {
-    (void)hidden;  // no console window to hide here
-    StartResult result;
+// Starts arguments[0] (no shell) in a session of its own with its standard
+// handles on /dev/null, so the program never shares our terminal: neither its
+// output nor our Ctrl-C cross. With outputFd >= 0 its standard output goes
+// there instead.
+bool spawnDetached(const std::vector<std::string>& arguments, const std::string& workFolder, int outputFd,
+                   pid_t& pid, int& errorCode) {
     if (arguments.empty()) {
-        result.errorCode = EINVAL;
-        return result;
+        errorCode = EINVAL;
+        return false;
     }
     std::vector<char*> argv;
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-
-    // Standard handles on /dev/null and a session of its own: the program
-    // never shares our terminal, so neither its output nor our Ctrl-C cross.
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    if (outputFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, outputFd, STDOUT_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 29))
     if (!workFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, workFolder.c_str());
@@ -403,14 +403,21 @@ StartResult startProgram(const std::vector<std::string>& arguments, const std::s
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-    pid_t pid = 0;
     int rc = ::posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-        result.errorCode = rc;
-        return result;
-    }
+    errorCode = rc;
+    return rc == 0;
+}
+
+}  // namespace
+
+StartResult startProgram(const std::vector<std::string>& arguments, const std::string& workFolder,
+                         bool hidden, int waitMs) {
+    (void)hidden;  // no console window to hide here
+    StartResult result;
+    pid_t pid = 0;
+    if (!spawnDetached(arguments, workFolder, -1, pid, result.errorCode)) return result;
     result.started = true;
     if (waitMs < 0) {
         reapLater(pid);
@@ -444,30 +451,16 @@ StartResult startProgram(const std::vector<std::string>& arguments, const std::s
 bool startAnsweringProgram(const std::vector<std::string>& arguments, AnsweringProgram& program,
                            int& errorCode) {
     errorCode = 0;
-    if (arguments.empty()) {
-        errorCode = EINVAL;
-        return false;
-    }
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {
         errorCode = errno;
         return false;
     }
-    std::vector<char*> argv;
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    int rc = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const bool started = spawnDetached(arguments, {}, fds[1], pid, errorCode);
     ::close(fds[1]);
-    if (rc != 0) {
+    if (!started) {
         ::close(fds[0]);
-        errorCode = rc;
         return false;
     }
     program.id = pid;

@@ -249,6 +249,21 @@ TEST(StartProgram, aMissingProgramIsNotStartedAndSaysWhy) {
     EXPECT_EQ(systemErrorText(r.errorCode), "error 2 - No such file or directory");
 }
 
+TEST(AnsweringProgram, itsAnswerArrivesWholeAndAnEndedProgramIsReaped) {
+    AnsweringProgram program;
+    int error = 0;
+    ASSERT_TRUE(startAnsweringProgram({"/bin/sh", "-c", "echo /home/pilot/X-Plane 12; echo oops >&2"}, program, error));
+    EXPECT_EQ(readProgramAnswer(program, 1 << 16), "/home/pilot/X-Plane 12\n");
+    EXPECT_EQ(program.id, -1);
+    EXPECT_EQ(program.output, -1);
+
+    ASSERT_TRUE(startAnsweringProgram({"/bin/sleep", "30"}, program, error));
+    askProgramToEnd(program.id);
+    EXPECT_EQ(readProgramAnswer(program, 1 << 16), "");
+    EXPECT_FALSE(startAnsweringProgram({"/no/such/dialog"}, program, error));
+    EXPECT_NE(error, 0);
+}
+
 TEST(SystemErrorText, hasTheCodeAndTheMessageWithoutTrailingPunctuation) {
     EXPECT_EQ(systemErrorText(13), "error 13 - Permission denied");
     EXPECT_EQ(systemErrorText(999999), "error 999999");
