@@ -11,22 +11,17 @@
 const char* pluginTaskLabel(bool pluginPresent) { return pluginPresent ? UPDATE_PLUGIN_LABEL : INSTALL_PLUGIN_LABEL; }
 
 TaskResult installPluginTask() {
-    std::string root;
-    std::string pluginFolder;
-    ServerEndpoint server;
+    const TaskPlaces places = taskPlaces();
     VersionInfo published;
     bool known = false;
     {
         std::lock_guard<std::mutex> lock(stateMutex);
-        root = appState.XPlaneRoot;
-        pluginFolder = appState.pluginFolder;
-        server = appState.server;
         published = serverState.publishedPlugin;
         known = serverState.publishedPluginKnown;
     }
     std::string message = NO_PUBLISHED_PLUGIN_TEXT;
-    if (!known || !installPlugin(root, pluginFolder, server, published, releaseKey(), LOG, message,
-                                 publishDownloadProgress)) {
+    if (!known || !installPlugin(places.root, places.pluginFolder, places.server, published, releaseKey(), LOG,
+                                 message, publishDownloadProgress)) {
         LOG("!! " + message);
         return {false, message};
     }
