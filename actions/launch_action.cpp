@@ -39,7 +39,7 @@ TaskResult failure(const std::string& message) {
 
 }  // namespace
 
-TaskResult launchTaskWith(const SleepFunction& sleep) {
+TaskResult launchTaskWith(const SleepFunction& sleep, const LauncherUpdateCheck& launcherUpdate) {
     bool suppress = true;
     std::string root;
     {
@@ -50,7 +50,7 @@ TaskResult launchTaskWith(const SleepFunction& sleep) {
     if (root.empty()) return failure(xplaneNotFoundText());
     if (!suppress)
         restoreOriginals();
-    else if (!updateAndSuppress().ok)
+    else if (!updateAndSuppress(launcherUpdate).ok)
         LOG("Starting X-Plane anyway.");
 
     // A missing Log.txt counts as size 0 and time 0.
@@ -65,6 +65,8 @@ TaskResult launchTaskWith(const SleepFunction& sleep) {
     return {};
 }
 
-TaskResult launchTask() { return launchTaskWith(sleepForReal); }
+TaskResult launchTask(const LauncherUpdateCheck& launcherUpdate) { return launchTaskWith(sleepForReal, launcherUpdate); }
 
-void startLaunch() { startTask(LAUNCH_LABEL, launchTask); }
+void startLaunch(const LauncherUpdateCheck& launcherUpdate) {
+    startTask(LAUNCH_LABEL, [launcherUpdate] { return launchTask(launcherUpdate); });
+}

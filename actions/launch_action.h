@@ -3,6 +3,7 @@
 // is up, then let the launcher close.
 #include <functional>
 
+#include "actions/server_refresh.h"
 #include "core/app_state.h"
 
 inline constexpr const char* LAUNCH_LABEL = "preparing and launching";
@@ -16,10 +17,12 @@ inline constexpr int LOG_CHECKS_FROM = 20;
 // Pauses the launch wait; tests hand in one that does not really sleep.
 using SleepFunction = std::function<void(int milliseconds)>;
 
-// The task: ok once X-Plane is up and quitRequested is set.
-TaskResult launchTask();
+// The task: ok once X-Plane is up and quitRequested is set. Its Update &
+// Suppress hands `launcherUpdate` to the refresh (the launcher passes its
+// update step, the command-line tool none).
+TaskResult launchTask(const LauncherUpdateCheck& launcherUpdate = {});
 // The same task with its pause between checks supplied.
-TaskResult launchTaskWith(const SleepFunction& sleep);
+TaskResult launchTaskWith(const SleepFunction& sleep, const LauncherUpdateCheck& launcherUpdate = {});
 
 // The button, pressed (dropped while another task runs).
-void startLaunch();
+void startLaunch(const LauncherUpdateCheck& launcherUpdate = {});

@@ -56,8 +56,8 @@ TaskResult prepareLauncher(const StartupOptions& options) {
     return {};
 }
 
-TaskResult startupCheck() {
-    refreshServerData();
+TaskResult startupCheck(const LauncherUpdateCheck& launcherUpdate) {
+    refreshServerData(launcherUpdate);
     TaskResult matched = matchingEntry();
     std::lock_guard<std::mutex> lock(stateMutex);
     if (serverState.dbLoaded) return matched;
@@ -65,4 +65,6 @@ TaskResult startupCheck() {
     return {false, matched.ok ? serverState.dbError : matched.message};
 }
 
-void startStartupCheck() { startTask(STARTUP_CHECK_LABEL, startupCheck); }
+void startStartupCheck(const LauncherUpdateCheck& launcherUpdate) {
+    startTask(STARTUP_CHECK_LABEL, [launcherUpdate] { return startupCheck(launcherUpdate); });
+}

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "actions/server_refresh.h"
 #include "core/app_state.h"
 
 struct StartupOptions {
@@ -32,7 +33,8 @@ std::string xplaneNotFoundText();
 // The first log line for a known or unknown X-Plane folder.
 std::string firstLogLine(const std::string& xplaneRoot);
 
-// The "checking" task: the maps from the server, then the scenery packs
-// matched against them. Fails when the maps did not load.
-TaskResult startupCheck();
-void startStartupCheck();
+// The "checking" task: the maps from the server (and, when the launcher
+// passes its update step, its own update), then the scenery packs matched
+// against them. Fails when the maps did not load.
+TaskResult startupCheck(const LauncherUpdateCheck& launcherUpdate = {});
+void startStartupCheck(const LauncherUpdateCheck& launcherUpdate = {});

@@ -36,7 +36,7 @@ void publishStep(const char* step) {
 
 }  // namespace
 
-TaskResult updateAndSuppress() {
+TaskResult updateAndSuppress(const LauncherUpdateCheck& launcherUpdate) {
     const TaskPlaces places = taskPlaces();
     if (isXPlaneRunning(places.root)) {
         LOG(std::string("!! ") + XPLANE_RUNNING_TEXT);
@@ -44,7 +44,7 @@ TaskResult updateAndSuppress() {
     }
     publishStep("fetching");
     LOG("Fetching the published maps from " + places.server.host + "...");
-    refreshServerData();
+    refreshServerData(launcherUpdate);
 
     bool loaded;
     bool restoreOnQuit;
@@ -90,4 +90,6 @@ TaskResult updateAndSuppress() {
     return {};
 }
 
-void startUpdateAndSuppress() { startTask(SUPPRESS_LABEL, updateAndSuppress); }
+void startUpdateAndSuppress(const LauncherUpdateCheck& launcherUpdate) {
+    startTask(SUPPRESS_LABEL, [launcherUpdate] { return updateAndSuppress(launcherUpdate); });
+}

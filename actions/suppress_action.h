@@ -1,6 +1,7 @@
 #pragma once
 // "Update & Suppress": fetch the maps, put back the previous pass, match the
 // packs again and darken the lights with a new pass.
+#include "actions/server_refresh.h"
 #include "core/app_state.h"
 
 inline constexpr const char* SUPPRESS_LABEL = "suppressing";
@@ -9,8 +10,9 @@ inline constexpr const char* SUPPRESS_LABEL = "suppressing";
 inline constexpr const char* SUPPRESSED_LINE = "Verified: Varonel scenery files have been imported.";
 
 // The task. ok when a pass ran and succeeded; otherwise the message says why
-// (X-Plane running, the maps' own error, or the pass's message).
-TaskResult updateAndSuppress();
+// (X-Plane running, the maps' own error, or the pass's message). The
+// launcher passes its update step to the refresh; the command-line tool none.
+TaskResult updateAndSuppress(const LauncherUpdateCheck& launcherUpdate = {});
 
 // The button, pressed (dropped while another task runs).
-void startUpdateAndSuppress();
+void startUpdateAndSuppress(const LauncherUpdateCheck& launcherUpdate = {});

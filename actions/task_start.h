@@ -2,7 +2,13 @@
 // How every user action starts its background task: through run, with the
 // full status refresh after the task, so the panel never shows an idle
 // state with a stale status.
+#include <cstdint>
+
 #include "core/app_state.h"
 
 // run(label, task, the full status refresh). Dropped while a task runs.
 void startTask(const char* label, Task task);
+
+// A download's bytes as the running task's progress (step "downloading");
+// a total below 0 (not known yet) shows as none.
+void publishDownloadProgress(int64_t received, int64_t total);

@@ -6,6 +6,7 @@
 
 #include "actions/bridge_action.h"
 #include "actions/launch_action.h"
+#include "actions/plugin_action.h"
 #include "actions/server_refresh.h"
 #include "actions/startup_actions.h"
 #include "apps/cli_run.h"
@@ -27,6 +28,7 @@ int usage(FILE* out) {
                  "commands:\n"
                  "  status              print what the launcher knows of the installation\n"
                  "  launch              prepare the scenery, start X-Plane and wait until it is up\n"
+                 "  install-plugin      install or update the published plugin in X-Plane\n"
                  "  install-bridge      copy the packaged xPilot bridge into xPilot\n"
                  "  refresh             fetch the light database and the published plugin version\n");
     std::fputs(SCENERY_COMMANDS_HELP, out);
@@ -44,7 +46,7 @@ int status() {
 int launch() {
     if (!holdSingleInstance()) return 1;
     std::vector<std::string> seen;
-    return exitStatus(runTaskToEnd(startLaunch, seen));
+    return exitStatus(runTaskToEnd([] { startLaunch(); }, seen));
 }
 
 // Exit code 0 when xPilot now has the packaged bridge.
@@ -52,6 +54,15 @@ int installXPilotBridge() {
     if (!holdSingleInstance()) return 1;
     std::vector<std::string> seen;
     return exitStatus(runTaskToEnd(startInstallBridge, seen));
+}
+
+// Exit code 0 when the published plugin is now in X-Plane's plugin folder.
+// The refresh tells which plugin is published.
+int installPluginCommand() {
+    if (!holdSingleInstance()) return 1;
+    refreshServerData();
+    std::vector<std::string> seen;
+    return exitStatus(runTaskToEnd(startInstallPlugin, seen));
 }
 
 // The server part of the "checking" task; exit code 1 when the database did not load.
@@ -104,6 +115,7 @@ int main(int argc, char** argv) {
     }
     if (command == "status") return status();
     if (command == "launch") return launch();
+    if (command == "install-plugin") return installPluginCommand();
     if (command == "install-bridge") return installXPilotBridge();
     if (command == "refresh") return refresh();
     if (isSceneryCommand(command)) return runSceneryCommand(command, operands);

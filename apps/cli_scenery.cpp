@@ -26,7 +26,7 @@ const char* const SCENERY_COMMANDS_HELP =
 namespace {
 
 // The start-up check's work: the maps, then the packs matched against them.
-TaskResult matchPacksNow(std::vector<std::string>& seen) { return runTaskToEnd(startStartupCheck, seen); }
+TaskResult matchPacksNow(std::vector<std::string>& seen) { return runTaskToEnd([] { startStartupCheck(); }, seen); }
 
 std::vector<PackAirport> currentPacks() {
     std::lock_guard<std::mutex> lock(stateMutex);
@@ -100,7 +100,7 @@ int runSceneryCommand(const std::string& command, const std::vector<std::string>
     // Everything else writes the user's files: never beside a launcher window.
     if (!holdSingleInstance()) return 1;
     // The window's buttons, pressed.
-    if (command == "suppress") return exitStatus(runTaskToEnd(startUpdateAndSuppress, seen));
+    if (command == "suppress") return exitStatus(runTaskToEnd([] { startUpdateAndSuppress(); }, seen));
     if (command == "restore") return exitStatus(runTaskToEnd(startRestoreOriginals, seen));
     if (command == "forget-old-copies") return exitStatus(runTaskToEnd(startForgetOutdatedCopies, seen));
     return changePack(command, operands, seen);

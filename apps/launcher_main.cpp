@@ -1,6 +1,6 @@
 // varonel-launcher: the launcher's own start-up, in the order the window
-// needs: the command line, one launcher at a time, the stored setting and the
-// X-Plane folder, the status, the first log line, the window, then the
+// needs: the command line, one launcher at a time, the clean-up of a build an
+// update replaced, the stored setting and the X-Plane folder, the status, the first log line, the window, then the
 // "checking" task and the frame loop. Where no display can be opened the
 // program runs the check without a window and prints the log.
 #include <cstdio>
@@ -11,6 +11,7 @@
 #include "apps/cli_run.h"
 #include "core/app_state.h"
 #include "core/single_instance.h"
+#include "actions/launcher_update.h"
 #include "actions/startup_actions.h"
 #include "ui/window.h"
 
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
         if (!showMessageWindow(ALREADY_RUNNING_TEXT)) std::printf("%s\n", ALREADY_RUNNING_TEXT);
         return 0;
     }
+    clearOldLauncherBuilds();
     std::vector<std::string> seen;
     if (!prepareLauncher(options).ok) {
         drainLog(seen);
@@ -33,10 +35,10 @@ int main(int argc, char** argv) {
     const WindowOpen window = openWindow();
     if (window == WindowOpen::NO_GRAPHICS) return 1;
     if (window == WindowOpen::NO_DISPLAY) {
-        runTaskToEnd(startStartupCheck, seen);
+        runTaskToEnd([] { startStartupCheck(launcherUpdateStep()); }, seen);
         return 0;
     }
-    startStartupCheck();
+    startStartupCheck(launcherUpdateStep());
     runFrameLoop();
     // A task still running is not waited for: it ends with the process, before
     // the shared state it uses is torn down.

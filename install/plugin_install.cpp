@@ -1,5 +1,6 @@
 #include "install/plugin_install.h"
 
+#include "core/durable_file.h"
 #include "core/platform.h"
 #include "core/sim_process.h"
 #include "install/plugin_platform.h"
@@ -69,7 +70,7 @@ bool copyTree(const std::string& source, const std::string& target, std::string&
 
 bool installPlugin(const std::string& xplaneRoot, const std::string& pluginFolder, const ServerEndpoint& server,
                    const VersionInfo& published, const std::string& releaseKey, const LogSink& progress,
-                   std::string& message) {
+                   std::string& message, const DownloadProgress& download) {
     // Without an installation the plugin folder would be "" and the copy would land at the top of the disk.
     if (xplaneRoot.empty() || pluginFolder.empty())
         return refuse(message, "no X-Plane folder is known - choose it first");
@@ -93,13 +94,13 @@ bool installPlugin(const std::string& xplaneRoot, const std::string& pluginFolde
     say(progress, "Downloading " + version + "...");
     std::string body;
     std::string failure;
-    if (!httpDownload(server, path, body, DOWNLOAD_TIMEOUT_SECONDS, true, failure) || body.empty())
+    if (!httpDownload(server, path, body, DOWNLOAD_TIMEOUT_SECONDS, true, failure, download) || body.empty())
         return refuse(message, failure.empty() ? "download failed: " + server.host + path : failure);
     if (static_cast<int64_t>(body.size()) < SMALLEST_PLUGIN_PACKAGE)
         return refuse(message, "the download was only " + std::to_string(body.size()) + " bytes - that is not a plugin");
 
-    if (!writeWholeFile(zip, body)) {
-        removeFile(zip);
+    if (!replaceFileWithText(zip, PART_SUFFIX, body)) {
+        removeFile(zip);  // an earlier attempt's package must not stay behind either
         return refuse(message, "could not write " + zip);
     }
     if (!startsWithPK(zip)) {

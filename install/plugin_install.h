@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/app_state.h"
+#include "net/http.h"
 #include "net/server_api.h"
 
 // The fixed parts of an install, for the callers and the tests.
@@ -14,9 +15,10 @@ inline constexpr int64_t SMALLEST_PLUGIN_PACKAGE = 1024;
 
 // Installs `published` (its version, url and signature) into pluginFolder of
 // the X-Plane folder xplaneRoot, downloading from `server` and checking the
-// package against `releaseKey` (base64). Progress lines go to `progress`.
+// package against `releaseKey` (base64). Progress lines go to `progress`,
+// the download's bytes to `download` (may be empty).
 // True when the new plugin is in place; else false with a one-line message,
 // and X-Plane untouched by every refusal before the copy.
 bool installPlugin(const std::string& xplaneRoot, const std::string& pluginFolder, const ServerEndpoint& server,
                    const VersionInfo& published, const std::string& releaseKey, const LogSink& progress,
-                   std::string& message);
+                   std::string& message, const DownloadProgress& download = {});

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <thread>
 
+#include "core/durable_file.h"
 #include "core/platform.h"
 #include "install/plugin_platform.h"
 #include "install/release_url.h"
@@ -50,7 +51,8 @@ bool isPackageManaged(const std::string& ownPath) {
 }
 
 bool checkLauncherUpdate(const ServerEndpoint& server, const std::string& ownPath, const std::string& releaseKey,
-                         const LogSink& progress, bool& updated, std::string& message) {
+                         const LogSink& progress, bool& updated, std::string& message,
+                         const DownloadProgress& download) {
     updated = false;
     const std::string platform = thisPlatform().launcherPlatform;
     VersionInfo published;
@@ -74,7 +76,7 @@ bool checkLauncherUpdate(const ServerEndpoint& server, const std::string& ownPat
     if (progress) progress("Launcher " + published.version + " is out - updating...");
     std::string body;
     std::string failure;
-    if (!httpDownload(server, path, body, DOWNLOAD_TIMEOUT_SECONDS, true, failure) ||
+    if (!httpDownload(server, path, body, DOWNLOAD_TIMEOUT_SECONDS, true, failure, download) ||
         static_cast<int64_t>(body.size()) < SMALLEST_LAUNCHER_BUILD)
         return refuse(message, failure.empty() ? "the launcher download failed or was not a launcher" : failure);
     if (!startsWith(body, thisPlatform().programMagic))
@@ -92,10 +94,8 @@ bool replaceRunningLauncher(const std::string& ownPath, const std::string& bytes
     const std::string newBuild = ownPath + ".new";
     const std::string oldBuild = ownPath + ".old";
     removeFile(oldBuild);
-    if (!writeWholeFile(newBuild, bytes) || !flushToDisk(newBuild)) {
-        removeFile(newBuild);
-        return refuse(message, "could not write " + newBuild);
-    }
+    // The new build is made whole under a temporary name before it is ".new".
+    if (!replaceFileWithText(newBuild, PART_SUFFIX, bytes)) return refuse(message, "could not write " + newBuild);
     std::error_code ignored;
     std::filesystem::permissions(newBuild,
                                  std::filesystem::perms::owner_exec | std::filesystem::perms::group_exec |

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/app_state.h"
+#include "net/http.h"
 
 // The launcher's own version.
 inline constexpr const char* launcherVersion = "1.0.2";
@@ -23,9 +24,11 @@ bool isPackageManaged(const std::string& ownPath);
 // than launcherVersion, replaces the program at ownPath with it after checking
 // it against `releaseKey` (base64). True when nothing went wrong (also when
 // nothing newer is published, or a package manager owns the program);
-// `updated` only when a new build was put in place. Progress goes to the sink.
+// `updated` only when a new build was put in place. Progress lines go to the
+// sink, the download's bytes to `download` (may be empty).
 bool checkLauncherUpdate(const ServerEndpoint& server, const std::string& ownPath, const std::string& releaseKey,
-                         const LogSink& progress, bool& updated, std::string& message);
+                         const LogSink& progress, bool& updated, std::string& message,
+                         const DownloadProgress& download = {});
 
 // Puts `bytes` in place of the program at ownPath (moving the running one to
 // ownPath + ".old"); on failure the program at ownPath is as it was.

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the main job on the built-in demo: a stand-in map
 # server on a free loopback port, a sample X-Plane 12 folder in a temporary
-# place, Update & Suppress, a summary, Restore originals, and a byte-for-byte
-# check that the scenery is exactly as it was. With a display, the launcher's
+# place, the signed plugin package installed, Update & Suppress, a summary,
+# Restore originals, and a byte-for-byte check that the scenery is exactly as
+# it was. With a display, the launcher's
 # window then opens on the same folder and server until it is closed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,7 +23,23 @@ cp -R demo/xplane "$xplane"
 export XDG_RUNTIME_DIR="$work/run" LOCALAPPDATA="$work/data"
 mkdir -p "$XDG_RUNTIME_DIR" "$LOCALAPPDATA"
 
-./build/tools/devserver/varonel-devserver --port 0 --data demo/server-data >"$work/server.out" 2>&1 &
+# The published plugin: a stand-in package signed now with a throw-away key.
+# Its public half becomes the demo's release key (release-key.txt in the
+# demo's user data folder); the secret half goes with the work folder.
+server_data="$work/server-data"
+cp -R demo/server-data "$server_data"
+mkdir -p "$work/package/Varonel/lin_x64" "$work/package/Varonel/win_x64" "$server_data/files/downloads" \
+  "$LOCALAPPDATA/Varonel"
+head -c 4096 /dev/urandom >"$work/package/Varonel/lin_x64/Varonel.xpl"
+cp "$work/package/Varonel/lin_x64/Varonel.xpl" "$work/package/Varonel/win_x64/Varonel.xpl"
+package="$server_data/files/downloads/Varonel-1.0.0.zip"
+(cd "$work/package" && cmake -E tar cf "$package" --format=zip Varonel)
+./build/tools/sign/varonel-sign keygen "$work/demo-release.key" >"$LOCALAPPDATA/Varonel/release-key.txt"
+sig="$(./build/tools/sign/varonel-sign sign "$work/demo-release.key" "$package")"
+printf '{"version": "1.0.0", "url": "/downloads/Varonel-1.0.0.zip", "sig": "%s"}\n' "$sig" \
+  >"$server_data/version/xplane.json"
+
+./build/tools/devserver/varonel-devserver --port 0 --data "$server_data" >"$work/server.out" 2>&1 &
 server_pid=$!
 port=""
 for _ in $(seq 100); do
@@ -40,6 +57,9 @@ scenery_sums >"$work/before.sha256"
 
 echo; echo "== varonel-cli packs"
 cli packs
+echo; echo "== varonel-cli install-plugin"
+cli install-plugin
+cli status | grep '^Plugin:'
 echo; echo "== varonel-cli suppress"
 cli suppress | tee "$work/suppress.log"
 

@@ -49,7 +49,7 @@ void header(const PanelCopy& c, const ButtonStates& enabled, ImFont* boldFont) {
         ImGui::SameLine();
         textIn(colWarn, "- updated");
         ImGui::SameLine();
-        smallButton("Restart now", enabled.restartNow && restartAvailable());
+        if (smallButton("Restart now", enabled.restartNow)) pressRestartNow();
     }
 }
 
@@ -102,8 +102,7 @@ void statusRows(const PanelCopy& c, const ButtonStates& enabled) {
     valueLine(pluginLine(c));
     if (!c.pluginPresent || updateOffered(c)) {
         ImGui::SameLine(ImGui::GetWindowWidth() - 110);
-        // The installer joins through panel_actions; until then the button shows, disabled.
-        smallButton(pluginButtonLabel(c.pluginPresent), enabled.plugin && pluginInstallAvailable());
+        if (smallButton(pluginButtonLabel(c.pluginPresent), enabled.plugin)) pressInstallPlugin();
     }
 
     label("Server");

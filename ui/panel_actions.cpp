@@ -3,13 +3,16 @@
 #include "actions/bridge_action.h"
 #include "actions/folder_actions.h"
 #include "actions/launch_action.h"
+#include "actions/launcher_update.h"
 #include "actions/pack_actions.h"
+#include "actions/plugin_action.h"
 #include "actions/restore_actions.h"
 #include "actions/suppress_action.h"
 
-void pressLaunch() { startLaunch(); }
+// The window is the launcher: its refreshes include the launcher's own update.
+void pressLaunch() { startLaunch(launcherUpdateStep()); }
 
-void pressUpdateAndSuppress() { startUpdateAndSuppress(); }
+void pressUpdateAndSuppress() { startUpdateAndSuppress(launcherUpdateStep()); }
 
 void pressRestoreOriginals() { startRestoreOriginals(); }
 
@@ -17,9 +20,10 @@ void pressDeleteOldCopies() { startForgetOutdatedCopies(); }
 
 void pressInstallBridge() { startInstallBridge(); }
 
-bool pluginInstallAvailable() { return false; }
+void pressInstallPlugin() { startInstallPlugin(); }
 
-bool restartAvailable() { return false; }
+// A restart that cannot start the new build is not reported: this one keeps running.
+void pressRestartNow() { restartNow(); }
 
 void acceptBrowsedFolder(const std::string& folder) { acceptPickedFolder(folder); }
 

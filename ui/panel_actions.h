@@ -12,12 +12,11 @@ void pressUpdateAndSuppress();
 void pressRestoreOriginals();
 void pressDeleteOldCopies();
 void pressInstallBridge();
+// "Install" / "Update" of the plugin row.
+void pressInstallPlugin();
 
-// The plugin installer and the launcher restart are not wired in yet: their
-// buttons show, disabled, until these say otherwise and a press function
-// joins them here.
-bool pluginInstallAvailable();
-bool restartAvailable();
+// "Restart now": starts the launcher's new build and lets this one close.
+void pressRestartNow();
 
 // A folder the user picked with Browse (or typed), taken on this thread.
 void acceptBrowsedFolder(const std::string& folder);

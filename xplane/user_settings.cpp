@@ -1,5 +1,6 @@
 #include "xplane/user_settings.h"
 
+#include "core/durable_file.h"
 #include "core/platform.h"
 
 namespace {
@@ -7,12 +8,13 @@ namespace {
 constexpr const char* REMEMBERED_ROOT_NAME = "/xproot.txt";
 constexpr const char* RESTORE_ON_QUIT_NAME = "/restore-on-quit.txt";
 
-// The data folder is created only when something is written into it.
+// The data folder is created only when something is written into it. A
+// setting is replaced whole, so a crash never leaves half of one.
 void writeSetting(const char* name, const std::string& text) {
     std::string folder = userDataFolder();
     if (folder.empty()) return;
     createFolders(folder);
-    writeWholeFile(folder + name, text);
+    replaceFileWithText(folder + name, PART_SUFFIX, text);
 }
 
 }  // namespace

@@ -52,9 +52,11 @@ TEST_F(ServerRefresh, TheLauncherUpdateCheckRunsEvenWhenTheServerIsGone) {
     EXPECT_FALSE(state().publishedPluginKnown);
 }
 
-TEST_F(ServerRefresh, ASuccessfulLauncherUpdateIsRememberedAndTheBuiltInStepUpdatesNothing) {
+TEST_F(ServerRefresh, ASuccessfulLauncherUpdateIsRememberedAndWithoutAStepNoneIsAskedFor) {
     refreshServerData();
-    EXPECT_FALSE(state().launcherUpdated) << "the built-in step reports success with nothing updated";
+    EXPECT_FALSE(state().launcherUpdated) << "without a step there is no launcher update";
+    for (const SeenRequest& r : server->requests())
+        EXPECT_EQ(r.target.find("xplane-launcher"), std::string::npos) << r.target;
     EXPECT_EQ(logSnapshot().back(), "Database: 1 airport(s), 0 bar(s), 0 add-on map(s)  [rev r1]");
     refreshServerData([](const ServerEndpoint&, const LogSink&, bool& updated, std::string&) {
         updated = true;

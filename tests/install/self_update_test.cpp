@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "core/durable_file.h"
 #include "core/platform.h"
 #include "install/plugin_platform.h"
 #include "install/self_update.h"
@@ -209,6 +210,7 @@ TEST_F(SelfUpdate, aFailingDiskAlwaysLeavesARunnableLauncherInPlace) {
             const std::string now = slurp(ownPath);
             EXPECT_TRUE(now == "running build" || now == newBuild) << fault.describe();
             EXPECT_EQ(ok, now == newBuild) << fault.describe();
+            EXPECT_FALSE(exists(ownPath + ".new" + PART_SUFFIX)) << fault.describe();
             if (!ok) {
                 EXPECT_FALSE(exists(ownPath + ".new")) << fault.describe();
             }

@@ -339,3 +339,37 @@ TEST_F(PanelTest, WithoutADialogProgramBrowseAsksForTheFolderAsText) {
     EXPECT_EQ(find("Use this folder"), nullptr);
     EXPECT_NE(find(resolvedPath(typed) + "/"), nullptr);
 }
+
+TEST_F(PanelTest, ThePluginButtonStartsTheInstallTaskWhenAPluginIsPublished) {
+    frames(2);
+    EXPECT_EQ(find("Update"), nullptr) << "nothing newer is known yet";
+    {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        serverState.publishedPluginKnown = true;
+        serverState.publishedPlugin = {"2.0.0", "", ""};
+    }
+    frames(2);
+    ASSERT_TRUE(enabled("Update"));
+    click("Update");
+    ASSERT_TRUE(waitUntilIdle(30000));
+    // The task ran and refused the unsigned package with its own words.
+    EXPECT_EQ(logSnapshot().back(), "!! the published plugin package is not signed - refusing it");
+    std::lock_guard<std::mutex> lock(stateMutex);
+    EXPECT_FALSE(appState.lastResult.ok);
+}
+
+TEST_F(PanelTest, AfterALauncherUpdateTheHeaderOffersRestartNowUnlessATaskRuns) {
+    frames(2);
+    EXPECT_EQ(find("Restart now"), nullptr);
+    {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        serverState.launcherUpdated = true;
+    }
+    frames(2);
+    EXPECT_TRUE(same(item("- updated").colour, colWarn));
+    EXPECT_TRUE(enabled("Restart now"));
+    appState.taskBusy = true;
+    frames(2);
+    EXPECT_FALSE(enabled("Restart now"));
+    appState.taskBusy = false;
+}

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 
@@ -13,10 +14,13 @@
 
 #include "core/platform.h"
 #include "install/plugin_platform.h"
+#include "install/self_update.h"
+#include "install/signature.h"
 #include "tests/support/devserver.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/xplane_folder.h"
+#include "tools/sign/signing.h"
 #include "ui/palette.h"
 
 namespace {
@@ -126,18 +130,21 @@ struct ScreenshotTest : ::testing::Test {
         server = std::make_unique<DevServer>(serverData.path());
     }
 
-    // Runs the launcher until it has written its window at `when`; the PNG's path.
-    std::string screenshot(const std::string& display, const std::string& when) {
+    // Runs the launcher (the built one unless `program` names a copy) until it
+    // has written its window at `when`, into NAME.png (NAME: `when` unless
+    // given); the PNG's path.
+    std::string screenshot(const std::string& display, const std::string& when, std::string program = "",
+                           const std::string& name = "") {
         const std::string folder = std::string(VARONEL_BINARY_DIR) + "/tests/ui/screenshots";
         createFolders(folder);
-        const std::string png = folder + "/" + when + ".png";
+        const std::string png = folder + "/" + (name.empty() ? when : name) + ".png";
         removeFile(png);
         env.set("DISPLAY", display);
         env.set("VARONEL_SCREENSHOT", png);
         env.set("VARONEL_SCREENSHOT_AT", when);
         ChildProgram launcher;
         int error = 0;
-        const std::string program = std::string(VARONEL_BINARY_DIR) + "/apps/varonel-launcher";
+        if (program.empty()) program = std::string(VARONEL_BINARY_DIR) + "/apps/varonel-launcher";
         EXPECT_TRUE(startProgramWithOutput({program, "--xplane", xplane.root(), "--host",
                                             "127.0.0.1:" + std::to_string(server->port())},
                                            launcher, error));
@@ -181,4 +188,38 @@ TEST_F(ScreenshotTest, WhileTheServerIsSlowTheProgressBarMovesBesideTheBusyLabel
     // The maps are still on their way: the server row is red meanwhile.
     EXPECT_EQ(statusDots(image), std::vector<std::string>({"good", "good", "bad", "warn", "good", "dim"}));
     EXPECT_GE(longestRun(image, colWarn, 300), 30);
+}
+
+TEST_F(ScreenshotTest, AfterASelfUpdateTheHeaderOffersRestartNowAndANewerPluginItsButton) {
+    PrivateDisplay x;
+    if (x.display.empty()) GTEST_SKIP() << "no Xvfb to open a window on";
+    ASSERT_TRUE(server->running()) << server->failure();
+    // A copy of the launcher replaces itself, never the build.
+    std::string program;
+    ASSERT_TRUE(readWholeFile(std::string(VARONEL_BINARY_DIR) + "/apps/varonel-launcher", program));
+    const std::string copy = home.write("bin/varonel-launcher", program);
+    std::filesystem::permissions(copy, std::filesystem::perms::owner_all);
+    SigningKeyPair maker;
+    ASSERT_TRUE(makeSigningKeyPair(maker));
+    home.write(std::string("data/Varonel/") + RELEASE_KEY_FILE, maker.publicKey + "\n");
+    const std::string platform = thisPlatform().launcherPlatform;
+    const std::string build = thisPlatform().programMagic + std::string(SMALLEST_LAUNCHER_BUILD, 'b');
+    serverData.write("files/downloads/" + platform + "-9.0.0", build);
+    serverData.write("version/" + platform + ".json",
+                     R"({"version": "9.0.0", "url": "/downloads/)" + platform + R"(-9.0.0", "sig": ")" +
+                         signBytes(build, maker.secretKey) + R"("})");
+    serverData.write("version/xplane.json", R"({"version": "1.1.0", "url": "/downloads/Varonel-1.1.0.zip"})");
+
+    const std::string png = screenshot(x.display, "idle", copy, "updated");
+    ASSERT_FALSE(png.empty());
+    EXPECT_TRUE(slurp(copy) == build);
+    Image image;
+    ASSERT_TRUE(image.load(png));
+    // The plugin row offers 1.1.0: an amber dot and its Update button.
+    EXPECT_EQ(statusDots(image), std::vector<std::string>({"good", "warn", "good", "warn", "good", "dim"}));
+    // "- updated" in amber on the header line (anti-aliased text: a few exact pixels).
+    int warnInHeader = 0;
+    for (int y = 0; y < 34; ++y)
+        for (int x = 300; x < image.width; ++x) warnInHeader += near(image.at(x, y), colWarn) ? 1 : 0;
+    EXPECT_GE(warnInHeader, 5);
 }

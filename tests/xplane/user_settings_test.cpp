@@ -1,7 +1,11 @@
 // The remembered X-Plane folder and the restore-on-quit option on disk.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "core/durable_file.h"
 #include "core/platform.h"
+#include "tests/support/fault_injector.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
 #include "xplane/user_settings.h"
@@ -59,4 +63,27 @@ TEST_F(UserSettings, withoutAUserDataFolderNothingIsReadOrWritten) {
     rememberXPlaneRoot("/sim/");
     EXPECT_TRUE(readRestoreOnQuit());
     EXPECT_FALSE(exists(tmp / "local"));
+}
+
+TEST_F(UserSettings, AFailingDiskLeavesEachSettingWholeOldOrNewAndNoTemporaryFile) {
+    struct Case {
+        const char* file;
+        std::function<void()> write;
+        std::string before;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"/xproot.txt", [] { rememberXPlaneRoot("/games/X-Plane 12/"); }, "/sim/", "/games/X-Plane 12/"},
+        {"/restore-on-quit.txt", [] { saveRestoreOnQuit(false); }, "1", "0"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = folder + c.file;
+        tmp.write(std::string("local/Varonel") + c.file, c.before);
+        forEachFault(c.write, [&](const FaultInjector& fault) {
+            const std::string now = slurp(path);
+            EXPECT_TRUE(now == c.before || now == c.after) << fault.describe() << ": " << now;
+            EXPECT_FALSE(exists(path + PART_SUFFIX)) << fault.describe();
+            tmp.write(std::string("local/Varonel") + c.file, c.before);
+        }, {FileOp::OPEN, FileOp::WRITE, FileOp::FLUSH, FileOp::RENAME, FileOp::CLOSE});
+    }
 }

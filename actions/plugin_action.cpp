@@ -1,0 +1,38 @@
+#include "actions/plugin_action.h"
+
+#include <mutex>
+
+#include "actions/task_start.h"
+#include "install/plugin_install.h"
+#include "install/signature.h"
+#include "install/status_refresh.h"
+#include "net/server_state.h"
+
+const char* pluginTaskLabel(bool pluginPresent) { return pluginPresent ? UPDATE_PLUGIN_LABEL : INSTALL_PLUGIN_LABEL; }
+
+TaskResult installPluginTask() {
+    const TaskPlaces places = taskPlaces();
+    VersionInfo published;
+    bool known = false;
+    {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        published = serverState.publishedPlugin;
+        known = serverState.publishedPluginKnown;
+    }
+    std::string message = NO_PUBLISHED_PLUGIN_TEXT;
+    if (!known || !installPlugin(places.root, places.pluginFolder, places.server, published, releaseKey(), LOG,
+                                 message, publishDownloadProgress)) {
+        LOG("!! " + message);
+        return {false, message};
+    }
+    return {};
+}
+
+void startInstallPlugin() {
+    bool present = false;
+    {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        present = statusState.pluginPresent;
+    }
+    startTask(pluginTaskLabel(present), installPluginTask);
+}
