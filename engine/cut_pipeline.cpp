@@ -118,9 +118,19 @@ void CutPipeline::handOut(bool waitForAll) {
         if (front.job) {
             const bool full = heldBytes > HELD_BYTES_LIMIT || order.size() > HELD_BLOCKS_LIMIT;
             std::unique_lock<std::mutex> lock(mutex);
-            if (!front.job->done) {
-                if (!waitForAll && !full) return;
-                jobDone.wait(lock, [&] { return front.job->done; });
+            if (!front.job->done && !waitForAll && !full) return;
+            while (!front.job->done) {
+                if (waiting.empty()) {
+                    jobDone.wait(lock);
+                    continue;
+                }
+                // Rather than wait, this thread cuts the oldest block no worker has taken yet.
+                Job* job = waiting.front();
+                waiting.pop_front();
+                lock.unlock();
+                cut(*job, job->text, inlineCutter);
+                lock.lock();
+                job->done = true;
             }
             lock.unlock();
             heldBytes -= front.job->held;

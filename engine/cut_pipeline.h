@@ -65,7 +65,8 @@ private:
     // Records the job in the context and writes it (`block` when unchanged).
     void apply(Job& job, std::string_view block);
     // Hands out the items at the front that are ready, waiting for blocks
-    // while more than the bounds are held, or for all with `waitForAll`.
+    // while more than the bounds are held, or for all with `waitForAll`;
+    // while it would wait, it cuts blocks itself.
     void handOut(bool waitForAll);
 
     CutContext& context;
@@ -74,7 +75,7 @@ private:
     size_t heldBytes = 0;
     bool anyChanged = false;
     bool anyFailed = false;
-    Cutter inlineCutter;  // for cutting on this thread
+    Cutter inlineCutter;  // for cutting on this thread, alone or while it would wait for the workers
 
     std::mutex mutex;
     std::condition_variable workReady;
