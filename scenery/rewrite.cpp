@@ -2,11 +2,12 @@
 
 #include <unordered_set>
 
+#include "core/durable_file.h"
 #include "core/line_io.h"
 #include "core/platform.h"
 #include "engine/airport_blocks.h"
 #include "engine/cut_pipeline.h"
-#include "packs/inventory.h"
+#include "scenery/backups.h"
 #include "scenery/cut_mark.h"
 #include "scenery/manifest.h"
 #include "scenery/safe_copy.h"
@@ -41,38 +42,28 @@ bool streamCut(FileHandle& in, FileHandle& out, CutContext& context, bool& taken
 }  // namespace
 
 bool rewriteAptDat(const std::string& path, CutContext& context, bool& rewritten) {
-    const std::string temporary = path + REWRITE_SUFFIX;
     rewritten = false;
     FileHandle in;
     if (!openForRead(path, in)) return false;
-    FileHandle out;
-    if (!createForWrite(temporary, out)) {
+    DurableFile out;
+    if (!out.open(path, REWRITE_SUFFIX)) {
         closeFile(in);
         return false;
     }
     bool taken = false;
-    bool streamed = streamCut(in, out, context, taken);
+    bool streamed = streamCut(in, out.handle(), context, taken);
     closeFile(in);
-    bool closed = closeFile(out);
-    if (!streamed || !closed) {
-        removeFile(temporary);
-        return false;
+    if (!streamed) {
+        out.fail();
+        return false;  // the temporary file goes with `out`
     }
-    if (!taken) {
-        removeFile(temporary);  // the original stays byte for byte
-        return true;
-    }
-    if (!flushToDisk(temporary)) {
-        removeFile(temporary);
-        return false;
-    }
-    if (replaceFileDurably(temporary, path)) {
+    if (!taken) return true;  // the original stays byte for byte; `out` removes the temporary file
+    if (out.commit()) {
         rewritten = true;
         return true;
     }
     const std::string backup = backupPathOf(path);
     if (!fileStatus(path).exists && fileStatus(backup).exists) linkOrCopy(backup, path);
-    removeFile(temporary);
     return false;
 }
 

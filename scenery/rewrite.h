@@ -9,9 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/durable_file.h"
 #include "engine/airport_cutter.h"
-
-inline constexpr const char* REWRITE_SUFFIX = ".varonel-tmp";
 
 struct CutOutcome {
     bool ok = false;         // the file is consistent and the pass may go on
@@ -21,7 +20,7 @@ struct CutOutcome {
     bool rewritten = false;  // the file was replaced by a cut version in this call
 };
 
-// Streams `path` through the cutter into path + ".varonel-tmp" and renames it
+// Streams `path` through the cutter into path + REWRITE_SUFFIX and renames it
 // over `path` when something was taken. True when `path` is consistent:
 // untouched (rewritten false) or replaced by its cut version (rewritten true).
 bool rewriteAptDat(const std::string& path, CutContext& context, bool& rewritten);

@@ -6,6 +6,7 @@
 #include "core/platform.h"
 #include "core/sim_process.h"
 #include "packs/inventory.h"
+#include "scenery/backups.h"
 #include "scenery/cut_mark.h"
 #include "scenery/manifest.h"
 #include "scenery/restore.h"

@@ -75,29 +75,6 @@ TEST(Inventory, withoutAnIniOnlyTheGlobalFileIsSeen) {
     EXPECT_EQ(listAptDats(xp.root()), (std::vector<std::string>{global}));
 }
 
-TEST(Inventory, aPackWhoseAptDatWasDeletedShowsOnlyAsAnOrphanedBackup) {
-    XPlaneFolder xp;
-    std::string gone = xp.addPack("Gone", "I\n");
-    std::string kept = xp.addPack("Kept", "I\n");
-    xp.addIniLine("SCENERY_PACK Custom Scenery/Gone/");  // listed twice, reported once
-    xp.temp.write("Custom Scenery/Gone" + APT + ".varonel-orig", "orig");
-    xp.temp.write("Custom Scenery/Kept" + APT + ".varonel-orig", "orig");  // apt.dat still there
-    removeFile(gone);
-
-    EXPECT_EQ(listAptDats(xp.root()), (std::vector<std::string>{kept}));
-    EXPECT_EQ(listOrphanedBackups(xp.root()), (std::vector<std::string>{gone}));
-}
-
-TEST(Inventory, theGlobalFileIsAnOrphanWhetherListedOrNot) {
-    for (bool listedInIni : {false, true}) {
-        XPlaneFolder xp;
-        if (listedInIni) xp.addIniLine("SCENERY_PACK *GLOBAL_AIRPORTS*");
-        xp.temp.write("Global Scenery/Global Airports" + APT + ".varonel-orig", "orig");
-        EXPECT_EQ(listOrphanedBackups(xp.root()), (std::vector<std::string>{xp.globalAptDat()}))
-            << "listed: " << listedInIni;
-    }
-}
-
 TEST(Inventory, packNameOfNamesThePackFolder) {
     struct Case {
         std::string path;

@@ -1,6 +1,5 @@
-// POSIX flavour of the child programs with a piped output (Linux).
-#ifndef _WIN32
-#include "core/platform.h"
+// Child programs with a piped output (POSIX).
+#include "tests/support/child_program.h"
 
 #include <cerrno>
 #include <chrono>
@@ -123,4 +122,3 @@ void killProgram(ChildProgram& child) {
     }
     forgetChild(child);
 }
-#endif
