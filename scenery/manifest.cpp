@@ -118,12 +118,23 @@ bool saveManifest(const std::string& folder, const std::vector<ManifestRow>& row
     return writeFileSafely(manifestPath(folder), text);
 }
 
-CutRecord lookupCut(const std::string& folder, const std::string& path) {
-    for (const ManifestRow& row : readManifestRows(folder)) {
+ManifestCopy readManifestCopy(const std::string& folder) {
+    ManifestCopy manifest;
+    manifest.folder = folder;
+    manifest.readable = readRows(folder, manifest.rows);
+    return manifest;
+}
+
+CutRecord lookupCut(const ManifestCopy& manifest, const std::string& path) {
+    for (const ManifestRow& row : manifest.rows) {
         if (row.file != path) continue;
         return {row.size, row.mtime, row.size > 0};
     }
     return {};
+}
+
+CutRecord lookupCut(const std::string& folder, const std::string& path) {
+    return lookupCut(readManifestCopy(folder), path);
 }
 
 void recordCut(const std::string& folder, const std::string& path, const std::vector<std::string>& claimed,
@@ -155,31 +166,39 @@ void recordCut(const std::string& folder, const std::string& path, const std::ve
 
 namespace {
 
-bool dropRowsWhere(const std::string& folder, const std::function<bool(const ManifestRow&)>& drop, bool saveAlways) {
-    std::vector<ManifestRow> rows;
-    if (!readRows(folder, rows)) return false;
+bool dropRowsWhere(ManifestCopy& manifest, const std::function<bool(const ManifestRow&)>& drop, bool saveAlways) {
+    if (!manifest.readable) return false;
     // Every row is asked, in order: the caller may log as it goes.
     std::vector<ManifestRow> kept;
-    for (ManifestRow& row : rows)
+    for (ManifestRow& row : manifest.rows)
         if (!drop(row)) kept.push_back(std::move(row));
-    bool removed = kept.size() != rows.size();
-    if (removed || saveAlways) saveManifest(folder, kept);
+    bool removed = kept.size() != manifest.rows.size();
+    manifest.rows = std::move(kept);
+    if (removed || saveAlways) saveManifest(manifest.folder, manifest.rows);
     return removed;
 }
 
 }  // namespace
 
 bool dropRowsIf(const std::string& folder, const std::function<bool(const ManifestRow&)>& drop) {
-    return dropRowsWhere(folder, drop, false);
+    ManifestCopy manifest = readManifestCopy(folder);
+    return dropRowsWhere(manifest, drop, false);
+}
+
+bool dropRows(ManifestCopy& manifest, const std::string& path, bool saveEvenIfUnchanged) {
+    return dropRowsWhere(manifest, [&](const ManifestRow& row) { return row.file == path; }, saveEvenIfUnchanged);
 }
 
 bool dropRows(const std::string& folder, const std::string& path, bool saveEvenIfUnchanged) {
-    return dropRowsWhere(folder, [&](const ManifestRow& row) { return row.file == path; }, saveEvenIfUnchanged);
+    ManifestCopy manifest = readManifestCopy(folder);
+    return dropRows(manifest, path, saveEvenIfUnchanged);
 }
 
-std::vector<std::string> manifestFiles(const std::string& folder) {
+std::vector<std::string> manifestFiles(const std::string& folder) { return manifestFiles(readManifestCopy(folder)); }
+
+std::vector<std::string> manifestFiles(const ManifestCopy& manifest) {
     std::vector<std::string> files;
-    for (const ManifestRow& row : readManifestRows(folder)) {
+    for (const ManifestRow& row : manifest.rows) {
         if (!row.file.empty() && std::find(files.begin(), files.end(), row.file) == files.end())
             files.push_back(row.file);
     }

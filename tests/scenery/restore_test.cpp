@@ -134,6 +134,29 @@ TEST_F(RestoreTest, aRemovedPackOnlyLosesItsRecord) {
     EXPECT_TRUE(manifestFiles(plugin).empty());
 }
 
+TEST_F(RestoreTest, restoringManyFilesReadsTheManifestOnceAndSavesItAfterEachFile) {
+    std::vector<std::string> apts;
+    for (const char* name : {"A", "B", "C"}) apts.push_back(cutPack(name));
+    const std::string manifest = plugin + "/ftg_manifest.json";
+    int reads = 0;
+    int saves = 0;
+    // The save after the second file fails: the third file's save must not bring its rows back.
+    setFaultHook([&](FileOp op, const std::string& path) {
+        if (path != manifest) return false;
+        if (op == FileOp::OPEN) ++reads;
+        return op == FileOp::RENAME && ++saves == 2;
+    });
+    EXPECT_EQ(restoreAll(plugin, sink, xp.root(), nullptr), 3);
+    setFaultHook(nullptr);
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(saves, 3);
+    for (const std::string& apt : apts) {
+        EXPECT_EQ(slurp(apt), ORIGINAL);
+        EXPECT_FALSE(exists(apt + ".varonel-orig"));
+    }
+    EXPECT_EQ(slurp(manifest), "[]");
+}
+
 TEST_F(RestoreTest, aFailedCopyBackKeepsBackupMarkAndRows) {
     std::string apt = cutPack("P");
     std::string cutText = slurp(apt);
