@@ -57,6 +57,7 @@ struct ManifestCopy {
     std::string folder;
     std::vector<ManifestRow> rows;
     bool readable = false;  // false when there is no folder, or the file exists but could not be read
+    std::vector<std::string> rowTexts;  // each row as saved, once a save has made them; else empty
 };
 ManifestCopy readManifestCopy(const std::string& folder);
 
