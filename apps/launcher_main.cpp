@@ -11,7 +11,7 @@
 #include "apps/cli_run.h"
 #include "core/app_state.h"
 #include "core/single_instance.h"
-#include "install/startup_steps.h"
+#include "actions/startup_actions.h"
 #include "ui/window.h"
 
 int main(int argc, char** argv) {
@@ -25,15 +25,18 @@ int main(int argc, char** argv) {
         if (!showMessageWindow(ALREADY_RUNNING_TEXT)) std::printf("%s\n", ALREADY_RUNNING_TEXT);
         return 0;
     }
-    prepareLauncher(options);
+    std::vector<std::string> seen;
+    if (!prepareLauncher(options).ok) {
+        drainLog(seen);
+        return 1;
+    }
     const WindowOpen window = openWindow();
     if (window == WindowOpen::NO_GRAPHICS) return 1;
     if (window == WindowOpen::NO_DISPLAY) {
-        std::vector<std::string> seen;
-        runTaskToEnd([] { run(STARTUP_CHECK_LABEL, startupCheck); }, seen);
+        runTaskToEnd(startStartupCheck, seen);
         return 0;
     }
-    run(STARTUP_CHECK_LABEL, startupCheck);
+    startStartupCheck();
     runFrameLoop();
     // A task still running is not waited for: it ends with the process, before
     // the shared state it uses is torn down.

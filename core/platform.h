@@ -164,6 +164,21 @@ constexpr int NO_WAIT = -1;
 StartResult startProgram(const std::vector<std::string>& arguments, const std::string& workFolder,
                          bool hidden, int waitMs);
 
+// A program whose answer we read, such as the desktop's folder dialog: its
+// standard output comes to us through a pipe, its input and errors go nowhere.
+struct AnsweringProgram {
+    int64_t id = -1;       // process id; -1 when none was started
+    intptr_t output = -1;  // read end of its standard output
+};
+bool startAnsweringProgram(const std::vector<std::string>& arguments, AnsweringProgram& program,
+                           int& errorCode);
+// Reads what the program writes until it closes its output (keeping at most
+// maxBytes), then waits for it to end and closes the pipe. Blocks: call it
+// off the window's thread.
+std::string readProgramAnswer(AnsweringProgram& program, size_t maxBytes);
+// Asks a started program to end; its reader then sees the output close.
+void askProgramToEnd(int64_t id);
+
 // "error N - text" from the system's message for the code.
 std::string systemErrorText(int code);
 
@@ -176,6 +191,9 @@ std::string userDataRoot();
 std::string userDataFolder();
 // Full path of the running program, forward slashes; computed once.
 std::string ownExecutablePath();
+// True when the process's standard error is a terminal (a line may then be
+// redrawn in place).
+bool standardErrorIsTerminal();
 // The user's temporary folder, forward slashes, ending with "/".
 std::string temporaryFolder();
 // Where this platform keeps per-user runtime files such as locks: the

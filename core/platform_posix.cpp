@@ -1,6 +1,7 @@
 // POSIX flavour of the platform services (Linux).
 #include "core/platform.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -447,6 +448,66 @@ StartResult startProgram(const std::vector<std::string>& arguments, const std::s
     }
 }
 
+bool startAnsweringProgram(const std::vector<std::string>& arguments, AnsweringProgram& program,
+                           int& errorCode) {
+    errorCode = 0;
+    if (arguments.empty()) {
+        errorCode = EINVAL;
+        return false;
+    }
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        errorCode = errno;
+        return false;
+    }
+    std::vector<char*> argv;
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    int rc = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    if (rc != 0) {
+        ::close(fds[0]);
+        errorCode = rc;
+        return false;
+    }
+    program.id = pid;
+    program.output = fds[0];
+    return true;
+}
+
+std::string readProgramAnswer(AnsweringProgram& program, size_t maxBytes) {
+    std::string answer;
+    if (program.output >= 0) {
+        char buffer[4096];
+        for (;;) {
+            ssize_t got = ::read(static_cast<int>(program.output), buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
+            answer.append(buffer, std::min(static_cast<size_t>(got), maxBytes - std::min(maxBytes, answer.size())));
+        }
+        ::close(static_cast<int>(program.output));
+        program.output = -1;
+    }
+    if (program.id > 0) {
+        int status = 0;
+        while (::waitpid(static_cast<pid_t>(program.id), &status, 0) < 0 && errno == EINTR) {
+        }
+        program.id = -1;
+    }
+    return answer;
+}
+
+void askProgramToEnd(int64_t id) {
+    if (id > 0) ::kill(static_cast<pid_t>(id), SIGTERM);
+}
+
 std::string systemErrorText(int code) {
     char buffer[512];
     buffer[0] = 0;
@@ -485,6 +546,8 @@ std::string ownExecutablePath() {
     });
     return path;
 }
+
+bool standardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 
 std::string temporaryFolder() {
     std::string t = envText("TMPDIR");

@@ -1,15 +1,13 @@
 #include "net/refresh.h"
 
 #include <mutex>
+#include <utility>
 
 #include "engine/geometry_text.h"
 #include "net/http.h"
 #include "net/server_state.h"
 
 namespace {
-
-std::mutex checkMutex;
-LauncherUpdateCheck launcherUpdateCheck;
 
 // Only a revision that cannot change the meaning of the query is sent.
 bool sendableRevision(const std::string& revision) {
@@ -53,11 +51,6 @@ bool fetchDatabase(const ServerEndpoint& server, const std::string& revision, Ge
 
 }  // namespace
 
-void setLauncherUpdateCheck(LauncherUpdateCheck check) {
-    std::lock_guard<std::mutex> lock(checkMutex);
-    launcherUpdateCheck = std::move(check);
-}
-
 void refreshFromServer() {
     ServerEndpoint server;
     std::string revision;
@@ -74,7 +67,8 @@ void refreshFromServer() {
     {
         std::lock_guard<std::mutex> lock(stateMutex);
         if (loaded) {
-            if (!notModified) serverState.db = std::move(fresh);
+            // Swapped, so the old tables are freed after the lock is let go.
+            if (!notModified) std::swap(serverState.db, fresh);
             serverState.dbLoaded = true;
             serverState.dbError.clear();
             appendLogLocked(databaseSummary(serverState.db));
@@ -93,18 +87,4 @@ void refreshFromServer() {
         serverState.publishedPlugin = plugin;
         serverState.publishedPluginKnown = true;
     }
-
-    LauncherUpdateCheck check;
-    {
-        std::lock_guard<std::mutex> lock(checkMutex);
-        check = launcherUpdateCheck;
-    }
-    bool updated = false;
-    message.clear();
-    const bool checked = !check || check(server, LOG, updated, message);
-    std::lock_guard<std::mutex> lock(stateMutex);
-    if (checked)
-        serverState.launcherUpdated = updated;
-    else
-        appendLogLocked("!! launcher update: " + message);
 }

@@ -4,6 +4,12 @@
 //
 // Every fetch takes the server first and returns true on success, or false
 // with a one-line message. No exception leaves a reader.
+//
+// "FTG" is the server's word for a taxi network: the published network of
+// taxiway centrelines of one airport (the canonical one, or a publisher's own
+// drawn on that publisher's map), as the /api/ftg/ endpoints serve it. Only
+// the names tied to those endpoints say FTG (FtgNetwork, fetchFtgAirports,
+// fetchFtgNetwork); everywhere else the launcher calls it a taxi network.
 #include <set>
 #include <string>
 #include <vector>
@@ -24,7 +30,7 @@ struct VersionInfo {
     std::string sig;      // base64 Ed25519 signature of the download, by the maker's release key
 };
 
-// A published taxi network of one airport.
+// The taxi network of one airport.
 struct FtgNetwork {
     std::vector<std::vector<LatLon>> runs;  // one polyline per usable edge, in order
     bool available = false;

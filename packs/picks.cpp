@@ -2,10 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/app_state.h"
 #include "core/platform.h"
 #include "packs/json_file.h"
-#include "packs/pack_state.h"
 
 namespace {
 
@@ -44,60 +42,13 @@ bool saveDismissed(const std::string& pluginFolder, const Dismissed& dismissed) 
     return writeJsonDurably(dismissedPath(pluginFolder), document);
 }
 
-void reapplyPicks(const std::string& pluginFolder, std::vector<PackAirport>& packs) {
-    Picks picks = loadPicks(pluginFolder);
-    Dismissed dismissed = loadDismissed(pluginFolder);
+void reapplyPicks(const Picks& picks, const Dismissed& dismissed, std::vector<PackAirport>& packs) {
     for (PackAirport& record : packs) decideRecord(record, picks, dismissed);
 }
 
-void savePick(uint64_t index, const std::string& publisher) {
-    std::string label;
-    bool saved;
-    {
-        std::lock_guard<std::mutex> lock(stateMutex);
-        if (index >= packState.packs.size()) return;
-        const std::string& folder = appState.pluginFolder;
-        const std::string key = packState.packs[index].packKey;
-        label = packState.packs[index].airport;
-
-        Picks picks = loadPicks(folder);
-        picks[key] = publisher;
-        // Picking a map for a pack puts it back on the list.
-        Dismissed dismissed = loadDismissed(folder);
-        if (dismissed.erase(key) != 0) saveDismissed(folder, dismissed);
-
-        createFolders(resourcesFolder(folder));
-        nlohmann::json document = nlohmann::json::object();
-        for (const auto& [pack, name] : picks) document[pack] = name;
-        saved = writeJsonDurably(picksPath(folder), document);
-        if (saved) reapplyPicks(folder, packState.packs);
-        packState.touchedPacks.insert(index);
-    }
-    if (saved)
-        LOG(label + " -> " + (publisher.empty() ? std::string("base map") : publisher) + ". Press Update & Suppress.");
-    else
-        LOG("!! could not save that pick - publishers.json was not written.");
-}
-
-void setDoNotSuppress(uint64_t index, bool on) {
-    std::string label;
-    bool saved;
-    {
-        std::lock_guard<std::mutex> lock(stateMutex);
-        if (index >= packState.packs.size()) return;
-        const std::string& folder = appState.pluginFolder;
-        label = packState.packs[index].airport;
-        Dismissed dismissed = loadDismissed(folder);
-        if (on)
-            dismissed.insert(packState.packs[index].packKey);
-        else
-            dismissed.erase(packState.packs[index].packKey);
-        saved = saveDismissed(folder, dismissed);
-        if (saved) reapplyPicks(folder, packState.packs);
-        packState.touchedPacks.insert(index);
-    }
-    if (saved)
-        LOG(label + (on ? ": not suppressed." : ": back on the list."));
-    else
-        LOG("!! could not save that - launcher_packs.json was not written.");
+bool savePicks(const std::string& pluginFolder, const Picks& picks) {
+    createFolders(resourcesFolder(pluginFolder));
+    nlohmann::json document = nlohmann::json::object();
+    for (const auto& [pack, name] : picks) document[pack] = name;
+    return writeJsonDurably(picksPath(pluginFolder), document);
 }

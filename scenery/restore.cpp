@@ -114,7 +114,8 @@ CutOutcome restoreAptDat(const std::string& path, ManifestCopy& manifest) {
     return outcome;
 }
 
-int restoreAll(const std::string& manifestFolder, const LogSink& log, const std::string& root, int* failures) {
+int restoreAll(const std::string& manifestFolder, const LogSink& log, const std::string& root, int* failures,
+               const ProgressSink& progress) {
     // Read once for all files; each file's rows are still saved away as it comes back.
     ManifestCopy manifest = readManifestCopy(manifestFolder);
     std::vector<std::string> files = manifestFiles(manifest);
@@ -123,7 +124,9 @@ int restoreAll(const std::string& manifestFolder, const LogSink& log, const std:
     if (!manifestFolder.empty()) sweepLeftovers(manifestFolder);
     int failed = 0;
     bool cutStillInPlace = false;
-    for (const std::string& path : files) {
+    for (size_t i = 0; i < files.size(); ++i) {
+        const std::string& path = files[i];
+        if (progress) progress({"restoring", static_cast<int>(i + 1), static_cast<int>(files.size()), 0, 0});
         CutOutcome outcome = restoreAptDat(path, manifest);
         write(log, (outcome.ok ? "   restored  " : "   FAILED    ") + path + "  - " + outcome.message);
         if (outcome.ok) continue;

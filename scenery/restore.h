@@ -22,8 +22,10 @@ CutOutcome restoreAptDat(const std::string& path, ManifestCopy& manifest);
 // manifest folder; returns
 // how many it tried, sets *failures (when given) to how many did not come
 // back. Deletes the taken-lights record unless a failed file still carries
-// our cut. An empty log writes nothing.
-int restoreAll(const std::string& manifestFolder, const LogSink& log, const std::string& root, int* failures);
+// our cut. An empty log writes nothing. `progress` hears "restoring", file i
+// of N, before each file.
+int restoreAll(const std::string& manifestFolder, const LogSink& log, const std::string& root, int* failures,
+               const ProgressSink& progress = {});
 
 // Logs the backups under the installation that the recorded files do not
 // cover, and appends those to be restored as well; sweeps the temporary files

@@ -18,7 +18,7 @@ namespace {
 // through the cutter (on worker threads, written in order); the other blocks
 // pass through as bytes. False when reading or writing failed; a read error
 // is a failure too, or a truncated file could take the original's place.
-bool streamCut(FileHandle& in, DurableFile& out, CutContext& context, bool& taken) {
+bool streamCut(FileHandle& in, DurableFile& out, CutContext& context, bool& taken, const ByteProgress& onBytes) {
     std::unordered_set<std::string_view> wanted;
     if (context.fileAirports)
         for (const auto& entry : *context.fileAirports) wanted.insert(entry.first);
@@ -32,7 +32,15 @@ bool streamCut(FileHandle& in, DurableFile& out, CutContext& context, bool& take
         [&](const std::string& identifier, std::string_view blockText) { pipeline.block(identifier, blockText); },
         [&](std::string_view text) { pipeline.text(text); });
     std::string_view line;
-    while (reader.next(line)) splitter.feed(line);
+    int64_t done = 0;
+    int64_t reported = 0;
+    while (reader.next(line)) {
+        splitter.feed(line);
+        // Counted without the line ends the reader drops: near enough for a
+        // progress bar, and free.
+        done += static_cast<int64_t>(line.size()) + 1;
+        if (onBytes && done - reported >= BYTE_PROGRESS_STEP) onBytes(reported = done);
+    }
     splitter.finish();
     const bool cut = pipeline.finish();
     taken = pipeline.changed();
@@ -41,7 +49,7 @@ bool streamCut(FileHandle& in, DurableFile& out, CutContext& context, bool& take
 
 }  // namespace
 
-bool rewriteAptDat(const std::string& path, CutContext& context, bool& rewritten) {
+bool rewriteAptDat(const std::string& path, CutContext& context, bool& rewritten, const ByteProgress& onBytes) {
     rewritten = false;
     FileHandle in;
     if (!openForRead(path, in)) return false;
@@ -51,7 +59,7 @@ bool rewriteAptDat(const std::string& path, CutContext& context, bool& rewritten
         return false;
     }
     bool taken = false;
-    bool streamed = streamCut(in, out, context, taken);
+    bool streamed = streamCut(in, out, context, taken, onBytes);
     closeFile(in);
     if (!streamed) {
         out.fail();
@@ -68,7 +76,7 @@ bool rewriteAptDat(const std::string& path, CutContext& context, bool& rewritten
 }
 
 CutOutcome cutAptDat(const std::string& path, const FileAirports& fileAirports, std::vector<std::string>& claimedOut,
-                     TakenRuns* takenRuns, const std::string& manifestFolder) {
+                     TakenRuns* takenRuns, const std::string& manifestFolder, const ByteProgress& onBytes) {
     const std::string backup = backupPathOf(path);
     CutOutcome outcome;
     outcome.file = path;
@@ -104,7 +112,7 @@ CutOutcome cutAptDat(const std::string& path, const FileAirports& fileAirports, 
     context.fileAirports = &fileAirports;
     context.takenRuns = takenRuns;
     bool rewritten = false;
-    bool consistent = rewriteAptDat(path, context, rewritten);
+    bool consistent = rewriteAptDat(path, context, rewritten, onBytes);
     outcome.exclusions = context.exclusions;
     outcome.rewritten = rewritten;
     if (!consistent) {

@@ -14,7 +14,8 @@
 #
 # BUILD_DIR (default build) is the build folder; WORK_DIR (default a fresh
 # temporary folder, removed afterwards) holds the generated files; DEVSERVER
-# (default the built varonel-devserver) is the server program to run;
+# (default the built varonel-devserver) is the server program to run; CLI
+# (default the built varonel-cli) the tool that suppresses and restores;
 # AIRPORTS (default 30000) sizes the global file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -37,12 +38,13 @@ cleanup() {
 trap cleanup EXIT
 
 GEN="$BUILD_DIR/tools/gen_aptdat/varonel-gen-aptdat"
-CLI="$BUILD_DIR/apps/varonel-cli"
+CLI="${CLI:-$BUILD_DIR/apps/varonel-cli}"
 xplane="$WORK_DIR/X-Plane 12"
 data="$WORK_DIR/server-data"
 global="$xplane/Global Scenery/Global Airports/Earth nav data/apt.dat"
 rm -rf "$xplane" "$data" "$WORK_DIR/copy"
-mkdir -p "$(dirname "$global")" "$xplane/Custom Scenery" "$data" "$WORK_DIR/run"
+mkdir -p "$(dirname "$global")" "$xplane/Custom Scenery" "$xplane/Resources" "$data" "$WORK_DIR/run"
+printf '12.1.0\n' >"$xplane/Resources/version.txt"
 export XDG_RUNTIME_DIR="$WORK_DIR/run" LOCALAPPDATA="$WORK_DIR/data"
 printf 'I\n1000 Version\nSCENERY\n\n' >"$xplane/Custom Scenery/scenery_packs.ini"
 

@@ -28,7 +28,7 @@ std::string findProgram(const std::string& name, const std::string& searchPath) 
 // What the dialog's reader thread shares with the window's thread.
 struct DialogRun {
     std::mutex mutex;
-    ChildProgram child;  // its id, for closing; the reader owns the pipe
+    int64_t id = -1;  // the dialog's process, for closing; the reader owns the pipe
     bool open = false;
     bool answered = false;
     std::string folder;
@@ -53,21 +53,21 @@ bool openFolderDialog() {
     std::vector<std::string> command = folderDialogCommand(path ? path : "");
     if (command.empty()) return false;
     auto dialog = std::make_shared<DialogRun>();
-    ChildProgram child;
+    AnsweringProgram program;
     int error = 0;
-    if (!startProgramWithOutput(command, child, error)) return false;
-    dialog->child = child;
+    if (!startAnsweringProgram(command, program, error)) return false;
+    dialog->id = program.id;
     dialog->open = true;
     current = dialog;
-    // The reader waits for the one line the dialog prints; the frame loop
-    // never waits for it.
-    std::thread([dialog, child]() mutable {
-        std::string line;
-        bool got = readProgramLine(child, line, 24 * 3600 * 1000);
-        stopProgram(child);
+    // The reader waits for the line the dialog prints; the frame loop never
+    // waits for it.
+    std::thread([dialog, program]() mutable {
+        std::string answer = readProgramAnswer(program, 64 * 1024);
+        std::string line = answer.substr(0, answer.find('\n'));
         std::lock_guard<std::mutex> lock(dialog->mutex);
         dialog->open = false;
-        dialog->answered = got && !line.empty();
+        dialog->id = -1;
+        dialog->answered = !line.empty();
         dialog->folder = line;
     }).detach();
     return true;
@@ -91,14 +91,14 @@ bool takeChosenFolder(std::string& folder) {
 
 void closeFolderDialog() {
     if (!current) return;
-    ChildProgram child;
+    int64_t id = -1;
     {
         std::lock_guard<std::mutex> lock(current->mutex);
         if (!current->open) return;
-        child.id = current->child.id;
+        id = current->id;
     }
     // Ends the dialog only; the reader sees its output close and tidies up.
-    stopProgram(child);
+    askProgramToEnd(id);
 }
 
 TypedFolder& typedFolder() {

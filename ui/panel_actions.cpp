@@ -1,17 +1,13 @@
 #include "ui/panel_actions.h"
 
-#include <mutex>
+#include "actions/bridge_action.h"
+#include "actions/folder_actions.h"
+#include "actions/launch_action.h"
+#include "actions/pack_actions.h"
+#include "actions/restore_actions.h"
+#include "actions/suppress_action.h"
 
-#include "core/app_state.h"
-#include "install/folder_pick.h"
-#include "install/xpilot_bridge.h"
-#include "packs/pack_state.h"
-#include "packs/picks.h"
-#include "pass/scenery_actions.h"
-#include "xplane/user_settings.h"
-#include "xplane/xplane_launch.h"
-
-void pressLaunch() { run("preparing and launching", launchTask); }
+void pressLaunch() { startLaunch(); }
 
 void pressUpdateAndSuppress() { startUpdateAndSuppress(); }
 
@@ -19,7 +15,7 @@ void pressRestoreOriginals() { startRestoreOriginals(); }
 
 void pressDeleteOldCopies() { startForgetOutdatedCopies(); }
 
-void pressInstallBridge() { run("installing the xPilot bridge", installBridgeTask); }
+void pressInstallBridge() { startInstallBridge(); }
 
 bool pluginInstallAvailable() { return false; }
 
@@ -27,24 +23,6 @@ bool restartAvailable() { return false; }
 
 void acceptBrowsedFolder(const std::string& folder) { acceptPickedFolder(folder); }
 
-void setSuppressOnLaunch(bool on) {
-    std::lock_guard<std::mutex> lock(stateMutex);
-    appState.suppressOnLaunch = on;
-}
-
-void setRestoreOnQuit(bool on) {
-    {
-        std::lock_guard<std::mutex> lock(stateMutex);
-        appState.restoreOnQuit = on;
-    }
-    saveRestoreOnQuit(on);
-}
-
 void choosePackMap(uint64_t index, const std::string& map) { savePick(index, map); }
 
 void setPackDoNotSuppress(uint64_t index, bool on) { setDoNotSuppress(index, on); }
-
-void toggleShowAllPacks() {
-    std::lock_guard<std::mutex> lock(stateMutex);
-    packState.showAllPacks = !packState.showAllPacks;
-}

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "actions/option_actions.h"
+
 // Buttons that start a background task (dropped while one runs).
 void pressLaunch();
 void pressUpdateAndSuppress();
@@ -20,12 +22,9 @@ bool restartAvailable();
 // A folder the user picked with Browse (or typed), taken on this thread.
 void acceptBrowsedFolder(const std::string& folder);
 
-// The two options; the second is also stored.
-void setSuppressOnLaunch(bool on);
-void setRestoreOnQuit(bool on);
+// The two options and "Show all"/"Hide" come straight from the action layer.
 
-// The Custom Sceneries list: a map picked for a pack ("" = the base map),
-// "Do not suppress", and "Show all"/"Hide".
+// The Custom Sceneries list: a map picked for a pack ("" = the base map) and
+// "Do not suppress".
 void choosePackMap(uint64_t index, const std::string& map);
 void setPackDoNotSuppress(uint64_t index, bool on);
-void toggleShowAllPacks();

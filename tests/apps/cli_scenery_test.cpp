@@ -74,7 +74,7 @@ bool contains(const std::string& text, const std::string& part) { return text.fi
 
 }  // namespace
 
-TEST(CliScenery, suppressThenRestoreGivesEveryFileBackByteForByte) {
+TEST(CliScenery, SuppressThenRestoreGivesEveryFileBackByteForByte) {
     CliWorld world;
     ASSERT_TRUE(world.server.running()) << world.server.failure();
     const auto before = world.scenery();
@@ -97,7 +97,7 @@ TEST(CliScenery, suppressThenRestoreGivesEveryFileBackByteForByte) {
     EXPECT_EQ(world.scenery(), before);
 }
 
-TEST(CliScenery, aPickIsCheckedAgainstThePublishedMapsAndThenApplies) {
+TEST(CliScenery, APickIsCheckedAgainstThePublishedMapsAndThenApplies) {
     CliWorld world;
     Outcome unknown = world.cli({"pick", "KSEA Demo Area", "Nobody"});
     EXPECT_EQ(unknown.exitCode, 1);
@@ -118,9 +118,16 @@ TEST(CliScenery, aPickIsCheckedAgainstThePublishedMapsAndThenApplies) {
     EXPECT_EQ(world.cli({"pick", "KSEA"}).exitCode, 2);
 }
 
-TEST(CliScenery, aFailureExitsNonZeroWithItsWarningOnStderr) {
+TEST(CliScenery, AFailureExitsNonZeroWithItsWarningOnStderr) {
     CliWorld world;
+    // A folder that is no installation is refused before anything is fetched.
     TempFolder empty;
+    Outcome refused = world.cli({"suppress"}, empty.path());
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err, "!! that folder is not an X-Plane 12 install\n");
+    EXPECT_TRUE(world.server.requests().empty());
+
+    empty.write("Resources/version.txt", "12.1.0\n");
     Outcome nothing = world.cli({"suppress"}, empty.path());
     EXPECT_EQ(nothing.exitCode, 1);
     EXPECT_EQ(nothing.err, "!! no apt.dat found under " + empty.path() + "/\n");
@@ -144,7 +151,7 @@ TEST(CliScenery, aFailureExitsNonZeroWithItsWarningOnStderr) {
     EXPECT_EQ(locked.err, "!! Varonel Launcher is already running.\n");
 }
 
-TEST(CliScenery, helpListsEveryCommand) {
+TEST(CliScenery, HelpListsEveryCommand) {
     CliWorld world;
     Outcome help = world.cli({"--help"});
     EXPECT_EQ(help.exitCode, 0);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/platform.h"
+#include "tests/support/child_program.h"
 #include "install/signature.h"
 #include "tests/support/temp_folder.h"
 

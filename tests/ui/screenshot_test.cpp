@@ -117,6 +117,7 @@ struct ScreenshotTest : ::testing::Test {
         for (const char* pack : {"Aerosoft - LOWI Mountain", "KSEA Demo Area"})
             xplane.addPack(pack, slurp(DEMO + "/xplane/Custom Scenery/" + pack + "/Earth nav data/apt.dat"));
         xplane.temp.write(std::string("Resources/plugins/Varonel/") + thisPlatform().pluginBinary, "plugin");
+        xplane.temp.write("Resources/version.txt", "12.1.0\n");
         xplane.temp.write("Resources/plugins/Varonel/version.txt", "1.0.0\n");
         // A copy: the slow-answer test writes its faults.json into the data folder.
         const std::string demoData = DEMO + "/server-data";

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "core/app_state.h"
-#include "install/folder_pick.h"
+#include "actions/folder_actions.h"
 #include "packs/pack_state.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
@@ -18,7 +18,6 @@ struct FolderPick : ::testing::Test {
     void SetUp() override {
         env.set("LOCALAPPDATA", tmp / "local");
         ASSERT_TRUE(waitUntilIdle(5000));
-        setTaskRefresh(nullptr);
         std::lock_guard<std::mutex> lock(stateMutex);
         appState.logLines.clear();
         appState.XPlaneRoot = "/previous/";
@@ -43,9 +42,11 @@ struct FolderPick : ::testing::Test {
 
 }  // namespace
 
-TEST_F(FolderPick, aFolderThatIsNoInstallationChangesNothing) {
+TEST_F(FolderPick, AFolderThatIsNoInstallationChangesNothing) {
     tmp.write("not-a-sim/readme.txt", "");
-    EXPECT_FALSE(acceptPickedFolder(tmp / "not-a-sim"));
+    const TaskResult outcome = acceptPickedFolder(tmp / "not-a-sim");
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.message, "that folder is not an X-Plane 12 install");
     EXPECT_EQ(logSnapshot(), std::vector<std::string>{"!! that folder is not an X-Plane 12 install"});
     std::lock_guard<std::mutex> lock(stateMutex);
     EXPECT_EQ(appState.XPlaneRoot, "/previous/");
@@ -53,12 +54,12 @@ TEST_F(FolderPick, aFolderThatIsNoInstallationChangesNothing) {
     EXPECT_FALSE(exists(tmp / "local/Varonel/xproot.txt"));
 }
 
-TEST_F(FolderPick, aLinkToAnInstallationIsStoredInItsResolvedForm) {
+TEST_F(FolderPick, ALinkToAnInstallationIsStoredInItsResolvedForm) {
     tmp.write("disk/X-Plane 12/X-Plane-x86_64", "");
     std::filesystem::create_directory_symlink(tmp / "disk/X-Plane 12", tmp / "sim-link");
     const std::string resolved = tmp / "disk/X-Plane 12/";
 
-    EXPECT_TRUE(acceptPickedFolder(tmp / "sim-link"));
+    EXPECT_TRUE(acceptPickedFolder(tmp / "sim-link").ok);
     EXPECT_TRUE(waitUntilIdle(10000));
     EXPECT_TRUE(logged("X-Plane: " + resolved));
     EXPECT_EQ(slurp(tmp / "local/Varonel/xproot.txt"), resolved);

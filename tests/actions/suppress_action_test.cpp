@@ -1,9 +1,10 @@
-#include "pass/scenery_actions.h"
+// "Update & Suppress" as the window runs it.
+#include "actions/suppress_action.h"
 
 #include <gtest/gtest.h>
 
+#include "actions/restore_actions.h"
 #include "net/server_state.h"
-#include "scenery/scenery_tasks.h"
 #include "tests/pass/pass_world.h"
 
 namespace {
@@ -31,9 +32,11 @@ struct ActionsWorld : PassWorld {
             std::lock_guard<std::mutex> lock(stateMutex);
             appState.logLines.clear();
         }
-        ok = updateAndSuppress();
+        outcome = updateAndSuppress();
+        ok = outcome.ok;
         return logSnapshot();
     }
+    TaskResult outcome;
 };
 
 std::vector<std::string> tail(const std::vector<std::string>& lines, size_t n) {
@@ -42,7 +45,7 @@ std::vector<std::string> tail(const std::vector<std::string>& lines, size_t n) {
 
 }  // namespace
 
-TEST(UpdateAndSuppress, aPassThatFindsNothingLogsExactlyTheSummaryAndTheVerifiedLine) {
+TEST(UpdateAndSuppress, APassThatFindsNothingLogsExactlyTheSummaryAndTheVerifiedLine) {
     ActionsWorld world;
     world.geometry("r1", {{"LOWI", airportGeometry()}});
     world.xp.writeGlobal(aptDat({airportBlock("LOWW")}));
@@ -61,7 +64,7 @@ TEST(UpdateAndSuppress, aPassThatFindsNothingLogsExactlyTheSummaryAndTheVerified
     EXPECT_TRUE(ok);
 }
 
-TEST(UpdateAndSuppress, theSummaryCountsAirportsFilesSplitsAndWhatWasLeftAlone) {
+TEST(UpdateAndSuppress, TheSummaryCountsAirportsFilesSplitsAndWhatWasLeftAlone) {
     ActionsWorld world;
     world.geometry("r1", {{"LOWI", airportGeometry({"Aerosoft"})}, {"LOWG", airportGeometry({"Aerosoft"})},
                           {"LOWW", airportGeometry()}, {"KSEA", airportGeometry({"Aerosoft"})}});
@@ -101,7 +104,7 @@ TEST(UpdateAndSuppress, theSummaryCountsAirportsFilesSplitsAndWhatWasLeftAlone) 
     world.expectRestoredTo(original);
 }
 
-TEST(UpdateAndSuppress, withoutTheMapsTheSceneryIsLeftAsItIsPreviousPassIncluded) {
+TEST(UpdateAndSuppress, WithoutTheMapsTheSceneryIsLeftAsItIsPreviousPassIncluded) {
     ActionsWorld world;
     world.geometry("r1", {{"LOWW", airportGeometry()}});
     world.xp.writeGlobal(aptDat({airportBlock("LOWW")}));
@@ -123,10 +126,11 @@ TEST(UpdateAndSuppress, withoutTheMapsTheSceneryIsLeftAsItIsPreviousPassIncluded
     EXPECT_FALSE(ok);
     EXPECT_EQ(tail(lines, 2), (std::vector<std::string>{"!! no answer from 127.0.0.1",
                                                         "Your scenery is left exactly as it is - nothing was touched."}));
+    EXPECT_EQ(world.outcome.message, "no answer from 127.0.0.1");
     EXPECT_EQ(world.scenery(), cut);
 }
 
-TEST(UpdateAndSuppress, aFileThatCannotBeCutLeavesTheSceneryAsItWasBeforeAnyPass) {
+TEST(UpdateAndSuppress, AFileThatCannotBeCutLeavesTheSceneryAsItWasBeforeAnyPass) {
     ActionsWorld world;
     world.geometry("r1", {{"LOWI", airportGeometry()}, {"LOWS", airportGeometry()}, {"LOWW", airportGeometry()}});
     world.xp.writeGlobal(aptDat({airportBlock("LOWW")}));
@@ -149,10 +153,11 @@ TEST(UpdateAndSuppress, aFileThatCannotBeCutLeavesTheSceneryAsItWasBeforeAnyPass
     EXPECT_FALSE(ok);
     EXPECT_EQ(lines.back().rfind("!! " + salzburg + ": " + salzburg + " changed since Varonel cut it", 0), 0u)
         << lines.back();
+    EXPECT_EQ(lines.back(), "!! " + world.outcome.message);
     EXPECT_EQ(world.scenery(), original);
 }
 
-TEST(UpdateAndSuppress, refusesWhileXPlaneRunsAndWritesNothing) {
+TEST(UpdateAndSuppress, RefusesWhileXPlaneRunsAndWritesNothing) {
     ActionsWorld world;
     world.geometry("r1", {{"LOWW", airportGeometry()}});
     world.xp.writeGlobal(aptDat({airportBlock("LOWW")}));
@@ -175,4 +180,51 @@ TEST(UpdateAndSuppress, refusesWhileXPlaneRunsAndWritesNothing) {
     stopProgram(child);
     EXPECT_EQ(world.scenery(), original);
     EXPECT_TRUE(world.server->requests().empty());
+}
+
+TEST(OldCopies, ALeftOverRowOfAChangedFileFailsEveryPassUntilTheOldCopyIsDeleted) {
+    // A scenery update replaces the cut pack file; the restore before each
+    // later pass refuses to put our old copy over it.
+    struct Update {
+        const char* situation;
+        std::string content;
+        bool refusedByTheCut;  // else by the check at the end
+    };
+    const Update updates[] = {
+        {"the updated file still has the airport", aptDat({airportBlock("LOWI"), "1 10 0 0 LOWX new\n"}), true},
+        {"the updated file no longer has it", aptDat({"1 10 0 0 LOWX new\n"}), false},
+    };
+    for (const Update& update : updates) {
+        SCOPED_TRACE(update.situation);
+        PassWorld world;
+        world.geometry("r1", {{"LOWI", airportGeometry()}, {"LOWW", airportGeometry()}});
+        world.publishers("LOWI", {});
+        world.xp.writeGlobal(aptDat({airportBlock("LOWW")}));
+        const std::string pack = world.xp.addPack("Innsbruck", aptDat({airportBlock("LOWI")}));
+        ASSERT_TRUE(world.pass().ok);
+        writeWholeFile(pack, update.content);
+        const std::string failure = update.refusedByTheCut
+                                        ? pack + ": " + pack + " changed since Varonel cut it"
+                                        : "the scenery changed behind us - the originals were put back";
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            restoreAll(world.plugin(), LogSink(), world.root(), nullptr);
+            PassResult result = world.pass();
+            EXPECT_FALSE(result.ok);
+            EXPECT_EQ(result.message.substr(0, failure.size()), failure);
+            if (!update.refusedByTheCut) {
+                EXPECT_TRUE(world.logged("!! not what we wrote: " + pack)) << world.logText();
+            }
+            EXPECT_EQ(slurp(pack), update.content);
+        }
+        {
+            std::lock_guard<std::mutex> lock(stateMutex);
+            appState.XPlaneRoot = world.root();
+            appState.pluginFolder = world.plugin();
+        }
+        forgetOutdatedCopies();
+        PassResult result = world.pass();
+        EXPECT_TRUE(result.ok) << result.message << "\n" << world.logText();
+        restoreAll(world.plugin(), LogSink(), world.root(), nullptr);
+        EXPECT_EQ(slurp(pack), update.content);
+    }
 }

@@ -4,8 +4,9 @@
 #include <filesystem>
 
 #include "core/app_state.h"
+#include "actions/startup_actions.h"
+#include "actions/task_start.h"
 #include "install/plugin_platform.h"
-#include "install/startup_steps.h"
 #include "install/status_refresh.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
@@ -26,7 +27,6 @@ struct Startup : ::testing::Test {
     }
     void TearDown() override {
         waitUntilIdle(5000);
-        setTaskRefresh(nullptr);
         std::lock_guard<std::mutex> lock(stateMutex);
         appState.XPlaneRoot.clear();
         appState.pluginFolder.clear();
@@ -34,17 +34,18 @@ struct Startup : ::testing::Test {
         statusState = StatusState{};
     }
 
-    void start(const std::string& xplane = "") {
+    TaskResult start(const std::string& xplane = "", bool commandLineTool = false) {
         StartupOptions options;
         options.arguments = {"varonel"};
         options.xplaneFolder = xplane;
-        prepareLauncher(options);
+        options.commandLineTool = commandLineTool;
+        return prepareLauncher(options);
     }
 };
 
 }  // namespace
 
-TEST_F(Startup, aSteamInstallationIsFoundRememberedAndItsStatusRefreshedAfterEachTask) {
+TEST_F(Startup, ASteamInstallationIsFoundRememberedAndItsStatusRefreshedAfterEachTask) {
     std::string steamRoot = tmp / "home/.steam/steam/steamapps/common/X-Plane 12/";
     tmp.write("home/.steam/steam/steamapps/common/X-Plane 12/Resources/version.txt", "12.1.0");
     tmp.write("local/Varonel/restore-on-quit.txt", "0");
@@ -59,13 +60,15 @@ TEST_F(Startup, aSteamInstallationIsFoundRememberedAndItsStatusRefreshedAfterEac
     tmp.write(std::string("home/.steam/steam/steamapps/common/X-Plane 12/Resources/plugins/Varonel/") +
                   thisPlatform().pluginBinary,
               "");
-    run("test", [] {});
+    startTask("test", [] { return TaskResult{}; });
     ASSERT_TRUE(waitUntilIdle(5000));
     std::lock_guard<std::mutex> lock(stateMutex);
     EXPECT_TRUE(statusState.pluginPresent);
 }
 
-TEST_F(Startup, withoutAnInstallationTheFirstLineAsksForBrowse) {
+TEST_F(Startup, WithoutAnInstallationTheFirstLineAsksForBrowseOrForTheOption) {
+    start("", true);
+    EXPECT_EQ(logSnapshot().back(), "!! X-Plane 12 was not found. Use --xplane DIR to point at it.");
     start();
     EXPECT_EQ(appState.XPlaneRoot, "");
     EXPECT_EQ(appState.pluginFolder, "");
@@ -74,12 +77,29 @@ TEST_F(Startup, withoutAnInstallationTheFirstLineAsksForBrowse) {
     EXPECT_FALSE(exists(tmp / "local/Varonel/xproot.txt"));
 }
 
-TEST_F(Startup, aFolderGivenOnTheCommandLineIsMadeAbsoluteButNotRemembered) {
+TEST_F(Startup, AFolderGivenOnTheCommandLineIsMadeAbsoluteButNotRemembered) {
     tmp.write("sim/Resources/version.txt", "12.1.0");
     std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(tmp.path());
     start("sim");
     std::filesystem::current_path(previous);
     EXPECT_EQ(appState.XPlaneRoot, tmp / "sim/");
+    EXPECT_FALSE(exists(tmp / "local/Varonel/xproot.txt"));
+}
+
+TEST_F(Startup, AFolderOnTheCommandLineThatIsNoInstallationIsRefusedBeforeAnythingElse) {
+    tmp.write("not-a-sim/Custom Scenery/scenery_packs.ini", "I\n");
+    {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        appState.XPlaneRoot = "/previous/";
+        appState.pluginFolder = "/previous/Resources/plugins/Varonel";
+    }
+    for (const std::string& folder : {tmp / "not-a-sim", tmp / "missing"}) {
+        const TaskResult outcome = start(folder);
+        EXPECT_FALSE(outcome.ok) << folder;
+        EXPECT_EQ(outcome.message, "that folder is not an X-Plane 12 install");
+        EXPECT_EQ(logSnapshot().back(), "!! that folder is not an X-Plane 12 install");
+        EXPECT_EQ(appState.XPlaneRoot, "/previous/");
+    }
     EXPECT_FALSE(exists(tmp / "local/Varonel/xproot.txt"));
 }

@@ -1,4 +1,5 @@
-#include "scenery/scenery_tasks.h"
+// "Restore originals" and "Delete the old copies".
+#include "actions/restore_actions.h"
 
 #include <filesystem>
 
@@ -16,7 +17,7 @@ namespace {
 
 const std::string ORIGINAL = aptDatText(litAirport("KAAA", 47.0));
 
-struct SceneryTasksTest : ::testing::Test {
+struct RestoreActions : ::testing::Test {
     XPlaneFolder xp;
     std::string plugin = xp.pluginFolder();
 
@@ -36,27 +37,30 @@ struct SceneryTasksTest : ::testing::Test {
     }
 };
 
-TEST_F(SceneryTasksTest, restoringNothingSaysSo) {
+TEST_F(RestoreActions, RestoringNothingSaysSo) {
     writeWholeFile(plugin + "/vrn_taken.json", "{}");
-    restoreOriginals();
+    EXPECT_TRUE(restoreOriginals().ok);
     EXPECT_EQ(logSnapshot(), (std::vector<std::string>{"Restoring the original scenery...", "   (nothing was suppressed)"}));
     EXPECT_TRUE(fileStatus(plugin + "/vrn_taken.json").exists);
 }
 
-TEST_F(SceneryTasksTest, restoringEverythingEndsWithTheAllClear) {
+TEST_F(RestoreActions, RestoringEverythingEndsWithTheAllClear) {
     std::string apt = cutPack("P");
-    restoreOriginals();
+    EXPECT_TRUE(restoreOriginals().ok);
     EXPECT_EQ(logSnapshot(), (std::vector<std::string>{"Restoring the original scenery...",
                                                        "   restored  " + apt + "  - restored original apt.dat",
                                                        "Original scenery files have been restored."}));
     EXPECT_EQ(slurp(apt), ORIGINAL);
 }
 
-TEST_F(SceneryTasksTest, aFileUpdatedSinceTheCutCountsAsNotPutBack) {
+TEST_F(RestoreActions, AFileUpdatedSinceTheCutCountsAsNotPutBack) {
     std::string apt = cutPack("P");
     writeWholeFile(apt, "updated by the simulator\n");
     writeWholeFile(plugin + "/vrn_taken.json", "{}");
-    restoreOriginals();
+    const TaskResult outcome = restoreOriginals();
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.message,
+              "1 file(s) could NOT be put back - see the lines above. The scenery is NOT fully restored.");
     std::vector<std::string> log = logSnapshot();
     ASSERT_EQ(log.size(), 3u);
     EXPECT_EQ(log[1].rfind("   FAILED    " + apt + "  - the scenery changed since Varonel cut it", 0), 0u);
@@ -65,17 +69,17 @@ TEST_F(SceneryTasksTest, aFileUpdatedSinceTheCutCountsAsNotPutBack) {
     EXPECT_FALSE(fileStatus(plugin + "/vrn_taken.json").exists);  // the refused file no longer carries the cut
 }
 
-TEST_F(SceneryTasksTest, nothingIsRestoredWhileXPlaneRuns) {
+TEST_F(RestoreActions, NothingIsRestoredWhileXPlaneRuns) {
     std::string apt = cutPack("P");
     std::string sim = xp.temp / "X-Plane-x86_64";
     std::filesystem::copy_file("/bin/sleep", sim);
     ASSERT_TRUE(startProgram({sim, "1"}, "", true, NO_WAIT).started);
-    restoreOriginals();
+    EXPECT_EQ(restoreOriginals().message, "X-Plane is running. Close it first.");
     EXPECT_EQ(logSnapshot(), std::vector<std::string>{"!! X-Plane is running. Close it first."});
     EXPECT_TRUE(exists(apt + ".varonel-orig"));
 }
 
-TEST_F(SceneryTasksTest, forgettingOutdatedCopiesDeletesOnlyTheirBackups) {
+TEST_F(RestoreActions, ForgettingOutdatedCopiesDeletesOnlyTheirBackups) {
     forgetOutdatedCopies();
     EXPECT_EQ(logSnapshot(),
               std::vector<std::string>{"Removed 0 outdated copy/copies. Your scenery was not touched."});

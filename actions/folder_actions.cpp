@@ -1,20 +1,20 @@
-#include "install/folder_pick.h"
+#include "actions/folder_actions.h"
 
 #include <mutex>
 
-#include "core/app_state.h"
+#include "actions/pack_matching.h"
+#include "actions/startup_actions.h"
 #include "core/path_text.h"
 #include "install/status_refresh.h"
-#include "packs/matching.h"
 #include "packs/pack_state.h"
 #include "xplane/user_settings.h"
 #include "xplane/xplane_folder.h"
 
-bool acceptPickedFolder(const std::string& picked) {
+TaskResult acceptPickedFolder(const std::string& picked) {
     std::string candidate = canonicalFolder(withTrailingSlash(picked));
     if (!isXPlaneFolder(candidate)) {
-        LOG("!! that folder is not an X-Plane 12 install");
-        return false;
+        LOG(std::string("!! ") + NOT_AN_INSTALL_TEXT);
+        return {false, NOT_AN_INSTALL_TEXT};
     }
     {
         std::lock_guard<std::mutex> lock(stateMutex);
@@ -28,6 +28,6 @@ bool acceptPickedFolder(const std::string& picked) {
     rememberXPlaneRoot(candidate);
     refreshStatus(true);
     LOG("X-Plane: " + candidate);
-    run("matching your scenery packs", matchingEntry);
-    return true;
+    startMatching();
+    return {};
 }

@@ -1,9 +1,11 @@
 #pragma once
-// Taking an X-Plane folder the user picked by hand (the Browse button).
+// Browse: taking an X-Plane folder the user picked by hand.
 #include <string>
+
+#include "core/app_state.h"
 
 // Accepts `picked` as the new installation when it is one: stores it (also in
 // xproot.txt), forgets the matched packs, refreshes the status fully, logs it
 // and starts matching the scenery packs. Otherwise logs why and changes
-// nothing. True when the folder was taken.
-bool acceptPickedFolder(const std::string& picked);
+// nothing. Runs on the window's thread.
+TaskResult acceptPickedFolder(const std::string& picked);
