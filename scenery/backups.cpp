@@ -25,7 +25,7 @@ std::vector<std::string> listOrphanedBackups(const std::string& root) {
 
 void sweepLeftovers(const std::string& folder) {
     for (const std::string& name : listFolder(folder)) {
-        if (!endsWith(name, REWRITE_SUFFIX) && !endsWith(name, PART_SUFFIX) && !endsWith(name, TRASH_SUFFIX)) continue;
+        if (!endsWith(name, REWRITE_SUFFIX) && !endsWith(name, PART_SUFFIX)) continue;
         const std::string path = folder + "/" + name;
         if (!fileStatus(path).isFolder) removeFile(path);
     }

@@ -29,16 +29,9 @@ bool backupIsTheFileItself(const std::string& path) { return sameFileOnDisk(back
 
 // Makes `path` hold the backup's bytes. Where both names are one file there
 // is nothing to copy (and a rename of one over the other would do nothing).
-// The file it replaces keeps a name in the trash, so the system frees it at
-// the next sweep instead of inside the rename; without hard links it is
-// freed at once, as before.
 bool putBackupBack(const std::string& backup, const std::string& path) {
     if (backupIsTheFileItself(path)) return true;
-    const std::string trash = trashPathOf(path);
-    const bool trashed = fileStatus(path).exists && removeFile(trash) && makeHardLink(path, trash);
-    if (replaceFileDurably(backup, path) || copyFileSafely(backup, path)) return true;
-    if (trashed) removeFile(trash);
-    return false;
+    return replaceFileDurably(backup, path) || copyFileSafely(backup, path);
 }
 
 void write(const LogSink& log, const std::string& line) {

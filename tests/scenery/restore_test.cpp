@@ -157,28 +157,6 @@ TEST_F(RestoreTest, restoringManyFilesReadsTheManifestOnceAndSavesItAfterEachFil
     EXPECT_EQ(slurp(manifest), "[]");
 }
 
-TEST_F(RestoreTest, theReplacedCutFileWaitsInTheTrashUntilTheNextRestore) {
-    std::string apt = cutPack("P");
-    const std::string cutText = slurp(apt);
-    EXPECT_EQ(restoreAll(plugin, sink, xp.root(), nullptr), 1);
-    EXPECT_EQ(slurp(apt), ORIGINAL);
-    EXPECT_EQ(slurp(apt + ".varonel-trash"), cutText) << "the rename did not free the cut file";
-    EXPECT_FALSE(sameFileOnDisk(apt, apt + ".varonel-trash"));
-
-    cutPack("Q");
-    EXPECT_EQ(restoreAll(plugin, sink, xp.root(), nullptr), 1);
-    EXPECT_FALSE(exists(apt + ".varonel-trash")) << "the next restore sweeps the trash";
-
-    // Where no second name can be made, the restore goes on as before.
-    std::string unlinked = cutPack("R");
-    setFaultHook([](FileOp op, const std::string&) { return op == FileOp::LINK; });
-    CutOutcome outcome = restoreAptDat(unlinked, plugin);
-    setFaultHook(nullptr);
-    EXPECT_TRUE(outcome.ok) << outcome.message;
-    EXPECT_EQ(slurp(unlinked), ORIGINAL);
-    EXPECT_FALSE(exists(unlinked + ".varonel-trash"));
-}
-
 TEST_F(RestoreTest, aFailedCopyBackKeepsBackupMarkAndRows) {
     std::string apt = cutPack("P");
     std::string cutText = slurp(apt);
