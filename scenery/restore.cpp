@@ -29,9 +29,18 @@ bool backupIsTheFileItself(const std::string& path) { return sameFileOnDisk(back
 
 // Makes `path` hold the backup's bytes. Where both names are one file there
 // is nothing to copy (and a rename of one over the other would do nothing).
-bool putBackupBack(const std::string& backup, const std::string& path) {
+// The file it replaces first gets a second name in the trash (when there is
+// a plugin folder), so the rename does not wait for the system to free it.
+bool putBackupBack(const std::string& backup, const std::string& path, const std::string& pluginFolder) {
     if (backupIsTheFileItself(path)) return true;
-    return replaceFileDurably(backup, path) || copyFileSafely(backup, path);
+    std::string trash;
+    if (!pluginFolder.empty() && fileStatus(path).exists && createFolders(trashFolderOf(pluginFolder))) {
+        trash = trashPathOf(pluginFolder, path);
+        if (!makeHardLink(path, trash)) trash.clear();
+    }
+    if (replaceFileDurably(backup, path) || copyFileSafely(backup, path)) return true;
+    if (!trash.empty()) removeFile(trash);
+    return false;
 }
 
 void write(const LogSink& log, const std::string& line) {
@@ -94,7 +103,7 @@ CutOutcome restoreAptDat(const std::string& path, ManifestCopy& manifest) {
             return outcome;
         }
     }
-    if (!putBackupBack(backup, path)) {
+    if (!putBackupBack(backup, path, manifest.folder)) {
         outcome.message = "restore copy failed";
         return outcome;
     }
@@ -115,6 +124,7 @@ int restoreAll(const std::string& manifestFolder, const LogSink& log, const std:
     auditBackups(root, files, log);
     sweepBeside(files);
     if (!manifestFolder.empty()) sweepLeftovers(manifestFolder);
+    emptyTrash(manifestFolder);
     int failed = 0;
     bool cutStillInPlace = false;
     for (size_t i = 0; i < files.size(); ++i) {

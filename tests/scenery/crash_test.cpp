@@ -116,7 +116,7 @@ TEST_F(CrashTest, aCutKilledAtAnyMomentIsUndoneByTheNextRestore) {
                 killedWhileCut, KILL_MOMENTS);
 }
 
-TEST_F(CrashTest, aRestoreKilledAtAnyMomentIsFinishedByTheNextOne) {
+TEST_F(CrashTest, aRestoreKilledAtAnyMomentIsFinishedByTheNextOneAndItsTrashEmptied) {
     const std::string originalBytes = slurp(original);
     cutInstallation();
     ChildProgram child;
@@ -141,6 +141,9 @@ TEST_F(CrashTest, aRestoreKilledAtAnyMomentIsFinishedByTheNextOne) {
                                                    << (log.empty() ? "" : log.front());
         EXPECT_FALSE(exists(apt + ".varonel-orig")) << moment;
         EXPECT_EQ(temporaryFilesUnder(xp.temp.path()), std::vector<std::string>{}) << "killed at moment " << moment;
+        restoreAll(plugin, LogSink(), xp.root(), nullptr);
+        EXPECT_TRUE(listFolder(plugin + "/trash").empty()) << "killed at moment " << moment;
+        EXPECT_TRUE(slurp(apt) == originalBytes) << moment;
     }
 }
 

@@ -157,6 +157,26 @@ TEST_F(RestoreTest, restoringManyFilesReadsTheManifestOnceAndSavesItAfterEachFil
     EXPECT_EQ(slurp(manifest), "[]");
 }
 
+TEST_F(RestoreTest, theReplacedCutFileWaitsInTheTrashUntilTheNextRestore) {
+    std::string apt = cutPack("P");
+    const std::string cutText = slurp(apt);
+    const std::string trash = plugin + "/trash";
+    EXPECT_EQ(restoreAll(plugin, sink, xp.root(), nullptr), 1);
+    EXPECT_EQ(slurp(apt), ORIGINAL);
+    ASSERT_EQ(listFolder(trash).size(), 1u) << "the rename did not free the cut file";
+    EXPECT_EQ(slurp(trash + "/" + listFolder(trash).front()), cutText);
+
+    // Where no second name can be made, the restore goes on as before; the
+    // next restore empties the trash first.
+    std::string unlinked = cutPack("Q");
+    setFaultHook([](FileOp op, const std::string&) { return op == FileOp::LINK; });
+    EXPECT_EQ(restoreAll(plugin, sink, xp.root(), nullptr), 1);
+    setFaultHook(nullptr);
+    EXPECT_EQ(slurp(unlinked), ORIGINAL);
+    EXPECT_EQ(slurp(apt), ORIGINAL);
+    EXPECT_TRUE(listFolder(trash).empty());
+}
+
 TEST_F(RestoreTest, aFailedCopyBackKeepsBackupMarkAndRows) {
     std::string apt = cutPack("P");
     std::string cutText = slurp(apt);
