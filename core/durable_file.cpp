@@ -1,5 +1,12 @@
 #include "core/durable_file.h"
 
+namespace {
+
+// How much written data waits before the system is asked to start on it.
+constexpr int64_t WRITE_BACK_STEP = 4 << 20;
+
+}  // namespace
+
 DurableFile::~DurableFile() { discard(); }
 
 bool DurableFile::open(const std::string& targetPath, const std::string& suffix) {
@@ -8,6 +15,8 @@ bool DurableFile::open(const std::string& targetPath, const std::string& suffix)
     temporary = targetPath + suffix;
     failed = false;
     errorCode = 0;
+    bytesWritten = 0;
+    writeBackFrom = 0;
     // Our suffix: whatever is there was left by a killed run. Removing it
     // (rather than truncating it) never writes through a link of that name.
     if (fileStatus(temporary).exists && !removeFile(temporary)) return stop();
@@ -18,7 +27,16 @@ bool DurableFile::open(const std::string& targetPath, const std::string& suffix)
 
 bool DurableFile::write(const char* data, size_t size) {
     if (failed || !file.isOpen()) return false;
-    if (writeAll(file, data, size)) return true;
+    if (writeAll(file, data, size)) {
+        bytesWritten += static_cast<int64_t>(size);
+        if (bytesWritten - writeBackFrom >= WRITE_BACK_STEP) {
+            // Only a head start: should it fail, the flush in commit() still
+            // writes everything and reports any real error.
+            startWriteBack(file, writeBackFrom, bytesWritten - writeBackFrom);
+            writeBackFrom = bytesWritten;
+        }
+        return true;
+    }
     errorCode = lastFileError();
     failed = true;
     return false;

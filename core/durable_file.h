@@ -29,6 +29,8 @@ struct DurableFile {
     // not be created; nothing is left on disk then.
     bool open(const std::string& target, const std::string& suffix);
     // Appends bytes; false once any write failed (later writes do nothing).
+    // Every few MB the system is asked to start writing them to the disk, so
+    // the flush in commit() has little left to wait for.
     bool write(const char* data, size_t size);
     // The open temporary file, for streaming writers (LineWriter). A failed
     // write through it must be reported with fail().
@@ -56,6 +58,8 @@ private:
     bool failed = false;
     bool pending = false;  // a temporary file of ours is on disk
     int errorCode = 0;
+    int64_t bytesWritten = 0;   // through write()
+    int64_t writeBackFrom = 0;  // first byte not yet handed to startWriteBack
 };
 
 // Replaces `target` with `text` through target + suffix as above. True when

@@ -89,6 +89,11 @@ int64_t readSome(FileHandle& file, char* buffer, size_t size);
 bool writeAll(FileHandle& file, const char* data, size_t size);
 // Flushes an open file's data to the disk.
 bool syncFile(FileHandle& file);
+// Starts writing `size` bytes from `offset` of an open file to the disk and
+// returns without waiting (FileOp::WRITE_BACK), so that the flush at the end
+// of a long write finds little left to do. Only a head start: durability still
+// comes from syncFile. True where the system has no such call.
+bool startWriteBack(FileHandle& file, int64_t offset, int64_t size);
 // Closes the file; false when the close reported an error. Always releases it.
 bool closeFile(FileHandle& file);
 
@@ -113,7 +118,7 @@ extern const int NOT_A_REGULAR_FILE;
 // rename or a link). The path passed is the folder's.
 enum class FileOp {
     OPEN, READ, WRITE, FLUSH, RENAME, REMOVE, LINK, STAT, CLOSE,
-    CREATE_FOLDER, REMOVE_FOLDER, LIST_FOLDER, FLUSH_FOLDER
+    CREATE_FOLDER, REMOVE_FOLDER, LIST_FOLDER, FLUSH_FOLDER, WRITE_BACK
 };
 
 const char* fileOpName(FileOp op);

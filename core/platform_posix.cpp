@@ -92,6 +92,7 @@ const char* fileOpName(FileOp op) {
         case FileOp::REMOVE_FOLDER: return "remove folder";
         case FileOp::LIST_FOLDER: return "list folder";
         case FileOp::FLUSH_FOLDER: return "flush folder";
+        case FileOp::WRITE_BACK: return "write back";
     }
     return "?";
 }
@@ -304,6 +305,12 @@ bool syncFile(FileHandle& file) {
     if (!file.isOpen()) return false;
     if (faulted(FileOp::FLUSH, file.path)) return false;
     return ::fsync(static_cast<int>(file.value)) == 0;
+}
+
+bool startWriteBack(FileHandle& file, int64_t offset, int64_t size) {
+    if (!file.isOpen()) return false;
+    if (faulted(FileOp::WRITE_BACK, file.path)) return false;
+    return ::sync_file_range(static_cast<int>(file.value), offset, size, SYNC_FILE_RANGE_WRITE) == 0;
 }
 
 bool closeFile(FileHandle& file) {

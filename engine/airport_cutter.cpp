@@ -16,11 +16,28 @@ bool cutAirport(const std::string& identifier, std::vector<std::string>& blockLi
     return changed;
 }
 
+namespace {
+
+bool hasLines(const AirportGeometry& geometry) {
+    return !geometry.bars.empty() || !geometry.networkLines.empty() || !geometry.leadLines.empty();
+}
+
+}  // namespace
+
 bool cutClaimedBlock(const AirportGeometry& geometry, std::vector<std::string>& blockLines, int& exclusions,
                      std::vector<LightRun>* runs) {
     exclusions = 0;
-    if (geometry.bars.empty() && geometry.networkLines.empty() && geometry.leadLines.empty()) return false;
+    if (!hasLines(geometry)) return false;
     const GeometryIndex index = buildGeometryIndex(geometry);
     // The runs are read from the lines as they are before the cut.
     return cutAirportLines(blockLines, index, exclusions, runs);
+}
+
+bool cutClaimedText(const AirportGeometry& geometry, std::string_view block, std::string& out, int& exclusions,
+                    std::vector<LightRun>* runs, CutScratch& scratch) {
+    exclusions = 0;
+    out.clear();
+    if (!hasLines(geometry)) return false;
+    const GeometryIndex index = buildGeometryIndex(geometry);
+    return cutBlockText(block, index, out, exclusions, runs, scratch);
 }

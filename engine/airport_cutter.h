@@ -3,6 +3,7 @@
 // engine: claim the airport, record what it darkens, cut its lights.
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/geometry_db.h"
@@ -28,3 +29,9 @@ bool cutAirport(const std::string& identifier, std::vector<std::string>& blockLi
 // it darkens (when `runs` is given) and sets `exclusions`; true when the lines changed.
 bool cutClaimedBlock(const AirportGeometry& geometry, std::vector<std::string>& blockLines, int& exclusions,
                      std::vector<LightRun>* runs);
+
+struct CutScratch;
+// The same on the block's text (each line followed by "\n"); when the lines
+// changed, `out` holds what the block became (see cutBlockText).
+bool cutClaimedText(const AirportGeometry& geometry, std::string_view block, std::string& out, int& exclusions,
+                    std::vector<LightRun>* runs, CutScratch& scratch);

@@ -141,6 +141,34 @@ void parseNodePosition(std::span<const std::string_view> fields, LineNode& node)
     if (node.bezier && fields.size() > 4) node.control = {readNumber(fields[3]), readNumber(fields[4])};
 }
 
+void scanNodeRow(std::string_view row, LineNode& node, NodeRowHead& head) {
+    node.lightCode = -1;
+    node.bezier = node.endsChain = node.closesLoop = false;
+    size_t count = 0;
+    size_t firstAttribute = 3;
+    const size_t n = row.size();
+    for (size_t i = 0;;) {
+        while (i < n && isFieldSpace(row[i])) ++i;
+        if (i == n) break;
+        const size_t start = i;
+        while (i < n && !isFieldSpace(row[i])) ++i;
+        const std::string_view field(row.data() + start, i - start);
+        if (count < head.fields.size()) head.fields[count] = field;
+        if (count == 0) {
+            node.bezier = field == "112" || field == "114" || field == "116";
+            node.endsChain = field == "113" || field == "114" || field == "115" || field == "116";
+            node.closesLoop = field == "113" || field == "114";
+            // A Bezier row's attributes follow its control point.
+            firstAttribute = node.bezier ? 5 : 3;
+        } else if (count >= firstAttribute) {
+            const long long value = readInteger(field);
+            if (value >= 100 && value < 200) node.lightCode = static_cast<int>(value);
+        }
+        ++count;
+    }
+    head.count = count;
+}
+
 LineNode parseNode(const std::vector<std::string_view>& fields) {
     LineNode node;
     parseNodeKind(fields, node);

@@ -2,6 +2,7 @@
 // What the engine understands of an apt.dat: fields, node rows, segment light
 // codes, curve sampling, airport naming and the flat-earth metric that every
 // distance test of the engine uses. Lines are bytes; nothing is transcoded.
+#include <array>
 #include <span>
 #include <string>
 #include <string_view>
@@ -62,6 +63,17 @@ LineNode parseNode(const std::vector<std::string_view>& fields);
 void parseNodeKind(std::span<const std::string_view> fields, LineNode& node);
 void parseNodePosition(std::span<const std::string_view> fields, LineNode& node);
 
+// A node row's first fields, as many as parseNodePosition reads.
+struct NodeRowHead {
+    std::array<std::string_view, 5> fields;
+    size_t count = 0;  // of all the row's fields
+    std::span<const std::string_view> view() const { return {fields.data(), count < 5 ? count : 5}; }
+};
+// parseNodeKind in one pass over the row, without splitting it into a list:
+// most features carry no light the cut acts on, and for them this is all
+// that is ever read. Keeps the first fields in `head`.
+void scanNodeRow(std::string_view row, LineNode& node, NodeRowHead& head);
+
 // True for "111" to "116".
 bool isNodeCode(std::string_view code);
 // True for the light types the cutter acts on: 101, 103, 104, 105.
@@ -92,9 +104,10 @@ std::vector<std::string> scanAirportIdents(const std::string& path);
 
 // Calls onFeature(header, end) for every linear feature of an airport block:
 // the "120" row at lines[header] and its node rows up to lines[end - 1]. A
-// feature ends at the first row that is not a node row.
-template <typename OnFeature>
-void forEachFeature(const std::vector<std::string>& lines, OnFeature&& onFeature) {
+// feature ends at the first row that is not a node row. `lines` holds strings
+// or views.
+template <typename Lines, typename OnFeature>
+void forEachFeature(const Lines& lines, OnFeature&& onFeature) {
     size_t i = 0;
     while (i < lines.size()) {
         if (firstField(lines[i]) != "120") {

@@ -35,7 +35,7 @@ CutPipeline::~CutPipeline() {
 }
 
 void CutPipeline::work() {
-    std::vector<std::string> lines;  // kept for their buffers
+    Cutter cutter;  // kept for its buffers
     for (;;) {
         Job* job = nullptr;
         {
@@ -45,7 +45,7 @@ void CutPipeline::work() {
             job = waiting.front();
             waiting.pop_front();
         }
-        cut(*job, lines);
+        cut(*job, job->text, cutter);
         {
             std::lock_guard<std::mutex> lock(mutex);
             job->done = true;
@@ -54,24 +54,22 @@ void CutPipeline::work() {
     }
 }
 
-void CutPipeline::cut(Job& job, std::vector<std::string>& lines) const {
+void CutPipeline::cut(Job& job, std::string_view block, Cutter& cutter) const {
     try {
-        blockLines(job.text, lines);
-        job.changed = cutClaimedBlock(*job.geometry, lines, job.exclusions, context.takenRuns ? &job.runs : nullptr);
-        if (!job.changed) return;
-        job.text.clear();
-        appendLines(lines, job.text);
+        job.changed = cutClaimedText(*job.geometry, block, cutter.out, job.exclusions,
+                                     context.takenRuns ? &job.runs : nullptr, cutter.scratch);
+        if (job.changed) job.text.swap(cutter.out);
     } catch (...) {
         job.failed = true;
     }
 }
 
-void CutPipeline::apply(Job& job) {
+void CutPipeline::apply(Job& job, std::string_view block) {
     anyFailed = anyFailed || job.failed;
     anyChanged = anyChanged || job.changed;
     if (!job.runs.empty()) (*context.takenRuns)[job.identifier] = std::move(job.runs);
     context.exclusions += job.exclusions;
-    output(job.text);
+    output(job.changed ? std::string_view(job.text) : block);
 }
 
 void CutPipeline::text(std::string_view text) {
@@ -96,11 +94,14 @@ void CutPipeline::block(const std::string& identifier, std::string_view blockTex
     auto job = std::make_unique<Job>();
     job->identifier = identifier;
     job->geometry = &found->second;
-    job->text.assign(blockText);
     if (workers.empty()) {
-        cut(*job, inlineLines);
-        job->done = true;
-    } else {
+        // Nothing ever waits here without workers: cut and write at once, with no copy of the block.
+        cut(*job, blockText, inlineCutter);
+        apply(*job, blockText);
+        return;
+    }
+    job->text.assign(blockText);
+    {
         std::lock_guard<std::mutex> lock(mutex);
         waiting.push_back(job.get());
     }
@@ -117,13 +118,23 @@ void CutPipeline::handOut(bool waitForAll) {
         if (front.job) {
             const bool full = heldBytes > HELD_BYTES_LIMIT || order.size() > HELD_BLOCKS_LIMIT;
             std::unique_lock<std::mutex> lock(mutex);
-            if (!front.job->done) {
-                if (!waitForAll && !full) return;
-                jobDone.wait(lock, [&] { return front.job->done; });
+            if (!front.job->done && !waitForAll && !full) return;
+            while (!front.job->done) {
+                if (waiting.empty()) {
+                    jobDone.wait(lock);
+                    continue;
+                }
+                // Rather than wait, this thread cuts the oldest block no worker has taken yet.
+                Job* job = waiting.front();
+                waiting.pop_front();
+                lock.unlock();
+                cut(*job, job->text, inlineCutter);
+                lock.lock();
+                job->done = true;
             }
             lock.unlock();
             heldBytes -= front.job->held;
-            apply(*front.job);
+            apply(*front.job, front.job->text);
         } else {
             heldBytes -= front.text.size();
             output(front.text);

@@ -15,6 +15,7 @@
 
 #include "engine/airport_blocks.h"
 #include "engine/airport_cutter.h"
+#include "engine/light_cut.h"
 
 // Worker threads for cutting: one fewer than the cores, at least one.
 unsigned defaultCutWorkers();
@@ -39,7 +40,7 @@ private:
     struct Job {
         std::string identifier;
         const AirportGeometry* geometry = nullptr;
-        std::string text;  // the block, then what it became
+        std::string text;  // the block, then what it became if it changed
         size_t held = 0;   // bytes counted in heldBytes
         std::vector<LightRun> runs;
         int exclusions = 0;
@@ -52,11 +53,20 @@ private:
         std::unique_ptr<Job> job;  // a block, written once it is done
     };
 
+    // What one thread keeps between blocks.
+    struct Cutter {
+        CutScratch scratch;
+        std::string out;
+    };
+
     void work();
-    void cut(Job& job, std::vector<std::string>& lines) const;
-    void apply(Job& job);
+    // Cuts `block`; when it changed, job.text becomes what the block became.
+    void cut(Job& job, std::string_view block, Cutter& cutter) const;
+    // Records the job in the context and writes it (`block` when unchanged).
+    void apply(Job& job, std::string_view block);
     // Hands out the items at the front that are ready, waiting for blocks
-    // while more than the bounds are held, or for all with `waitForAll`.
+    // while more than the bounds are held, or for all with `waitForAll`;
+    // while it would wait, it cuts blocks itself.
     void handOut(bool waitForAll);
 
     CutContext& context;
@@ -65,7 +75,7 @@ private:
     size_t heldBytes = 0;
     bool anyChanged = false;
     bool anyFailed = false;
-    std::vector<std::string> inlineLines;  // for cutting on this thread
+    Cutter inlineCutter;  // for cutting on this thread, alone or while it would wait for the workers
 
     std::mutex mutex;
     std::condition_variable workReady;

@@ -5,25 +5,19 @@
 namespace {
 
 // Code flags and light types of every row; false when a row is too short.
-// The fields are kept for the coordinates, which are read only if needed.
-bool parseKinds(std::span<const std::string> rows, FeatureProbe& probe) {
+// The first fields are kept for the coordinates, which are read only if needed.
+bool parseKinds(std::span<const std::string_view> rows, FeatureProbe& probe) {
     probe.nodes.resize(rows.size());
-    probe.fields.clear();
-    probe.rowFields.clear();
+    probe.heads.resize(rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
-        const size_t first = probe.fields.size();
-        appendFields(rows[i], probe.fields);
-        std::span<const std::string_view> fields(probe.fields.data() + first, probe.fields.size() - first);
-        if (fields.size() < 3) return false;
-        probe.rowFields.push_back(first);
-        parseNodeKind(fields, probe.nodes[i]);
+        scanNodeRow(rows[i], probe.nodes[i], probe.heads[i]);
+        if (probe.heads[i].count < 3) return false;
     }
-    probe.rowFields.push_back(probe.fields.size());
     return true;
 }
 
 void parsePositions(FeatureProbe& probe) {
-    for (size_t i = 0; i < probe.nodes.size(); ++i) parseNodePosition(probe.rowFieldsOf(i), probe.nodes[i]);
+    for (size_t i = 0; i < probe.nodes.size(); ++i) parseNodePosition(probe.heads[i].view(), probe.nodes[i]);
 }
 
 void densify(FeatureProbe& probe) {
@@ -48,7 +42,7 @@ void densify(FeatureProbe& probe) {
 
 }  // namespace
 
-bool probeFeature(std::span<const std::string> rows, const GeometryIndex& index, FeatureProbe& probe) {
+bool probeFeature(std::span<const std::string_view> rows, const GeometryIndex& index, FeatureProbe& probe) {
     // Light types first: most features carry none the cut acts on, and their
     // coordinates need not be read at all.
     if (rows.size() < 2 || !parseKinds(rows, probe)) return false;

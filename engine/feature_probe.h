@@ -22,16 +22,11 @@ struct FeatureProbe {
     bool anyBox = false;
 
     size_t pieces() const { return points.size() - 1; }
-    // The fields of node row i, as split when probing.
-    std::span<const std::string_view> rowFieldsOf(size_t i) const {
-        return {fields.data() + rowFields[i], rowFields[i + 1] - rowFields[i]};
-    }
     // Length of piece j in metres.
     double pieceLength(size_t j) const { return ::pieceLength(points[j], points[j + 1]); }
 
     // Scratch kept between features.
-    std::vector<std::string_view> fields;  // of all rows, row i from rowFields[i]
-    std::vector<size_t> rowFields;
+    std::vector<NodeRowHead> heads;  // the first fields of each row, for its coordinates
     std::vector<LatLon> sampled;
     NearbyLines nearby;
 };
@@ -39,4 +34,4 @@ struct FeatureProbe {
 // Parses and tests one feature's node rows. False (nothing to cut or record)
 // when it has fewer than two rows, a row of fewer than three fields, or no
 // segment with a light type the cut acts on.
-bool probeFeature(std::span<const std::string> rows, const GeometryIndex& index, FeatureProbe& probe);
+bool probeFeature(std::span<const std::string_view> rows, const GeometryIndex& index, FeatureProbe& probe);

@@ -1,5 +1,7 @@
 #include "engine/light_cut.h"
 
+#include "engine/airport_blocks.h"
+
 namespace {
 
 // Raw flags of segment i. A curve needs a strict majority of its pieces, so a
@@ -27,10 +29,11 @@ unsigned rawFlags(const FeatureProbe& probe, size_t i) {
 
 // Bar lights (103, 104) go dark only inside bar boxes; centreline lights
 // (101, 105) along lines, and inside bar boxes only when most of the feature
-// lies in them.
-std::vector<unsigned> finalFlags(const FeatureProbe& probe) {
+// lies in them. True when any segment is cut.
+bool finalFlags(const FeatureProbe& probe, CutScratch& scratch) {
     const size_t segments = probe.segmentCodes.size();
-    std::vector<unsigned> raw(segments);
+    std::vector<unsigned>& raw = scratch.raw;
+    raw.resize(segments);
     for (size_t i = 0; i < segments; ++i) raw[i] = rawFlags(probe, i);
     bool mostlyBoxed = false;
     if (probe.anyBox) {
@@ -44,7 +47,9 @@ std::vector<unsigned> finalFlags(const FeatureProbe& probe) {
         }
         mostlyBoxed = total > 0 && 2 * boxLength > total;
     }
-    std::vector<unsigned> flags(segments, 0);
+    std::vector<unsigned>& flags = scratch.flags;
+    flags.assign(segments, 0);
+    bool anyCut = false;
     for (size_t i = 0; i < segments; ++i) {
         const unsigned r = raw[i];
         const int code = probe.segmentCodes[i];
@@ -53,90 +58,117 @@ std::vector<unsigned> finalFlags(const FeatureProbe& probe) {
         } else if (code == 101 || code == 105) {
             if ((r & ON_LINE) || (mostlyBoxed && (r & IN_BOX))) flags[i] = r;
         }
+        anyCut = anyCut || flags[i] != 0;
     }
-    return flags;
+    return anyCut;
 }
 
 bool isBezierCode(std::string_view code) { return code == "112" || code == "114" || code == "116"; }
 
-std::string joinFields(std::span<const std::string_view> fields, size_t from, size_t to, std::string text) {
-    for (size_t i = from; i < to && i < fields.size(); ++i) {
-        text += ' ';
-        text += fields[i];
-    }
-    return text;
+void appendLine(std::string_view line, std::string& out) {
+    out.append(line);
+    out += '\n';
 }
 
 // The row that ends the earlier piece where a feature is split: the node's coordinates only.
-std::string endRow(std::span<const std::string_view> fields) {
-    if (fields[0] == "112" || fields[0] == "114") return joinFields(fields, 1, 5, "116");
-    return joinFields(fields, 1, 3, "115");
+void appendEndRow(const std::vector<std::string_view>& fields, std::string& out) {
+    const bool bezier = fields[0] == "112" || fields[0] == "114";
+    out.append(bezier ? "116" : "115");
+    for (size_t i = 1; i < (bezier ? 5 : 3) && i < fields.size(); ++i) {
+        out += ' ';
+        out.append(fields[i]);
+    }
+    out += '\n';
 }
 
 // Drops only the light fields the cut darkens; coordinates and painted line types stay.
-std::string rebuiltRow(std::span<const std::string_view> fields, unsigned flag) {
+void appendRebuiltRow(const std::vector<std::string_view>& fields, unsigned flag, std::string& out) {
     const size_t firstAttribute = isBezierCode(fields[0]) ? 5 : 3;
-    std::string row(fields[0]);
+    out.append(fields[0]);
     for (size_t i = 1; i < fields.size(); ++i) {
         std::string_view f = fields[i];
         if (i >= firstAttribute) {
             if (f == "101" || f == "105") continue;
             if ((flag & IN_BOX) && (f == "103" || f == "104")) continue;
         }
-        row += ' ';
-        row += f;
+        out += ' ';
+        out.append(f);
     }
-    return row;
+    out += '\n';
+}
+
+// Writes one feature whose final flags cut it: a node carries the state of
+// the segment that starts at it, the last one that of the segment before.
+void cutFeature(std::string_view header, std::span<const std::string_view> nodeRows, CutScratch& scratch,
+                std::string& out, int& exclusions) {
+    const std::vector<unsigned>& flags = scratch.flags;
+    appendLine(header, out);
+    const size_t last = nodeRows.size() - 1;
+    for (size_t j = 0; j <= last; ++j) {
+        const unsigned flag = j < last ? flags[j] : flags[last - 1];
+        const bool splitHere = j > 0 && j < last && flags[j] != flags[j - 1];
+        if (!splitHere && flag == 0) {
+            appendLine(nodeRows[j], out);
+            continue;
+        }
+        splitFields(nodeRows[j], scratch.fields);
+        if (splitHere) {
+            appendEndRow(scratch.fields, out);
+            appendLine(header, out);
+            ++exclusions;
+        }
+        if (flag == 0)
+            appendLine(nodeRows[j], out);
+        else
+            appendRebuiltRow(scratch.fields, flag, out);
+    }
+}
+
+// The lines of a block's text, each ended by "\n" (the last one may lack it).
+void lineViews(std::string_view text, std::vector<std::string_view>& lines) {
+    lines.clear();
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string_view::npos) end = text.size();
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
 }
 
 }  // namespace
 
-bool cutFeature(const std::string& header, std::span<const std::string> nodeRows, const FeatureProbe& probe,
-                std::vector<std::string>& output, int& exclusions) {
-    const std::vector<unsigned> flags = finalFlags(probe);
-    bool anyCut = false;
-    for (unsigned flag : flags) anyCut = anyCut || flag != 0;
-    if (!anyCut) return false;
-
-    output.push_back(header);
-    const size_t last = nodeRows.size() - 1;
-    for (size_t j = 0; j <= last; ++j) {
-        // A node carries the state of the segment that starts at it; the last one that of the segment before.
-        const unsigned flag = j < last ? flags[j] : flags[last - 1];
-        const std::span<const std::string_view> fields = probe.rowFieldsOf(j);
-        if (j > 0 && j < last && flags[j] != flags[j - 1]) {
-            output.push_back(endRow(fields));
-            output.push_back(header);
-            ++exclusions;
-        }
-        output.push_back(flag == 0 ? nodeRows[j] : rebuiltRow(fields, flag));
-    }
-    return true;
+bool cutBlockText(std::string_view block, const GeometryIndex& index, std::string& out, int& exclusions,
+                  std::vector<LightRun>* runs, CutScratch& scratch) {
+    exclusions = 0;
+    out.clear();
+    lineViews(block, scratch.lines);
+    const std::vector<std::string_view>& lines = scratch.lines;
+    bool changed = false;
+    // Untouched text goes over in one piece up to the next cut feature.
+    size_t copiedUpTo = 0;
+    forEachFeature(lines, [&](size_t header, size_t end) {
+        std::span<const std::string_view> rows(lines.data() + header + 1, end - header - 1);
+        if (!probeFeature(rows, index, scratch.probe)) return;
+        if (runs) collectFeatureRuns(scratch.probe, *runs);
+        if (!finalFlags(scratch.probe, scratch)) return;
+        if (!changed) out.reserve(block.size() + block.size() / 8);
+        changed = true;
+        const size_t featureStart = static_cast<size_t>(lines[header].data() - block.data());
+        out.append(block.substr(copiedUpTo, featureStart - copiedUpTo));
+        cutFeature(lines[header], rows, scratch, out, exclusions);
+        copiedUpTo = end < lines.size() ? static_cast<size_t>(lines[end].data() - block.data()) : block.size();
+    });
+    if (changed) out.append(block.substr(copiedUpTo));
+    return changed;
 }
 
 bool cutAirportLines(std::vector<std::string>& blockLines, const GeometryIndex& index, int& exclusions,
                      std::vector<LightRun>* runs) {
-    exclusions = 0;
-    bool changed = false;
-    // Built only once a feature is cut; untouched lines are moved, not copied.
-    std::vector<std::string> output;
-    std::vector<std::string> featureLines;
-    FeatureProbe probe;
-    size_t copiedUpTo = 0;
-    forEachFeature(blockLines, [&](size_t header, size_t end) {
-        std::span<const std::string> rows(blockLines.data() + header + 1, end - header - 1);
-        if (!probeFeature(rows, index, probe)) return;
-        if (runs) collectFeatureRuns(probe, *runs);
-        featureLines.clear();
-        if (!cutFeature(blockLines[header], rows, probe, featureLines, exclusions)) return;
-        if (!changed) output.reserve(blockLines.size() + featureLines.size());
-        changed = true;
-        for (size_t i = copiedUpTo; i < header; ++i) output.push_back(std::move(blockLines[i]));
-        for (std::string& line : featureLines) output.push_back(std::move(line));
-        copiedUpTo = end;
-    });
-    if (!changed) return false;
-    for (size_t i = copiedUpTo; i < blockLines.size(); ++i) output.push_back(std::move(blockLines[i]));
-    blockLines.swap(output);
+    std::string text;
+    appendLines(blockLines, text);
+    std::string out;
+    CutScratch scratch;
+    if (!cutBlockText(text, index, out, exclusions, runs, scratch)) return false;
+    ::blockLines(out, blockLines);
     return true;
 }

@@ -3,8 +3,8 @@
 // box, along a lead-on line or along the taxi network, by editing its linear
 // features: a node whose outgoing segment goes dark loses its light type, and
 // a feature whose state changes part way is split there.
-#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/feature_probe.h"
@@ -15,16 +15,24 @@
 constexpr unsigned IN_BOX = 1;   // lies in bar boxes
 constexpr unsigned ON_LINE = 2;  // lies along a lead-on or network line
 
-// One feature: its "120" header and node rows, already probed. When any
-// segment is cut, appends the rewritten lines to `output`, adds its splits to
-// `exclusions` and returns true; otherwise appends nothing and returns false
-// (the lines stay as they are).
-bool cutFeature(const std::string& header, std::span<const std::string> nodeRows, const FeatureProbe& probe,
-                std::vector<std::string>& output, int& exclusions);
+// What cutting keeps between blocks, so a block costs no allocations once
+// the buffers have grown.
+struct CutScratch {
+    FeatureProbe probe;
+    std::vector<std::string_view> lines;   // of the block being cut
+    std::vector<std::string_view> fields;  // of a row being rebuilt
+    std::vector<unsigned> raw;             // per segment
+    std::vector<unsigned> flags;           // per segment, final
+};
 
-// Cuts every linear feature of an airport block in place. True when any
-// feature was cut; `exclusions` is set to the number of splits made. With
-// `runs`, also appends the runs the cut darkens (as collectRuns finds them),
-// sharing its point tests.
+// Cuts an airport block given as text, each line followed by "\n". When any
+// feature was cut, `out` becomes the edited block (same form) and the result
+// is true; otherwise `out` is left empty. `exclusions` is set to the number of
+// splits made. With `runs`, also appends the runs the cut darkens (as
+// collectRuns finds them), sharing its point tests.
+bool cutBlockText(std::string_view block, const GeometryIndex& index, std::string& out, int& exclusions,
+                  std::vector<LightRun>* runs, CutScratch& scratch);
+
+// The same on the block's lines (none holding a "\n"), edited in place.
 bool cutAirportLines(std::vector<std::string>& blockLines, const GeometryIndex& index, int& exclusions,
                      std::vector<LightRun>* runs = nullptr);

@@ -64,8 +64,9 @@ void collectFeatureRuns(const FeatureProbe& probe, std::vector<LightRun>& runs) 
 void collectRuns(const std::vector<std::string>& blockLines, const GeometryIndex& index,
                  std::vector<LightRun>& runs) {
     FeatureProbe probe;
-    forEachFeature(blockLines, [&](size_t header, size_t end) {
-        std::span<const std::string> rows(blockLines.data() + header + 1, end - header - 1);
+    const std::vector<std::string_view> lines(blockLines.begin(), blockLines.end());
+    forEachFeature(lines, [&](size_t header, size_t end) {
+        std::span<const std::string_view> rows(lines.data() + header + 1, end - header - 1);
         if (probeFeature(rows, index, probe)) collectFeatureRuns(probe, runs);
     });
 }

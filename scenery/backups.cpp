@@ -1,6 +1,8 @@
 #include "scenery/backups.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <set>
 
 #include "core/durable_file.h"
@@ -31,6 +33,24 @@ void sweepLeftovers(const std::string& folder) {
     for (const std::string& name : listFolder(folder)) {
         if (!endsWith(name, REWRITE_SUFFIX) && !endsWith(name, PART_SUFFIX)) continue;
         const std::string path = folder + "/" + name;
+        if (!fileStatus(path).isFolder) removeFile(path);
+    }
+}
+
+std::string trashFolderOf(const std::string& pluginFolder) { return pluginFolder + "/trash"; }
+
+std::string trashPathOf(const std::string& pluginFolder, const std::string& aptDat) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%016llx.apt.dat",
+                  static_cast<unsigned long long>(std::hash<std::string>{}(aptDat)));
+    return trashFolderOf(pluginFolder) + "/" + name;
+}
+
+void emptyTrash(const std::string& pluginFolder) {
+    if (pluginFolder.empty()) return;
+    const std::string trash = trashFolderOf(pluginFolder);
+    for (const std::string& name : listFolder(trash)) {
+        const std::string path = trash + "/" + name;
         if (!fileStatus(path).isFolder) removeFile(path);
     }
 }

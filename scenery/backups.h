@@ -20,5 +20,16 @@ std::vector<std::string> listOrphanedBackups(const std::string& root);
 // there. A missing folder is fine.
 void sweepLeftovers(const std::string& folder);
 
+// The launcher's trash in the plugin folder: a restore gives the cut file it
+// replaces a second name here first, so the rename that puts the backup back
+// does not wait for the system to free a file as large as the global apt.dat
+// (tens of ms). The next restore empties it. Where no link can be made (the
+// file on another drive, no hard links) the file is freed at once as before.
+std::string trashFolderOf(const std::string& pluginFolder);
+// Where `aptDat` goes in the trash: a name made from its path.
+std::string trashPathOf(const std::string& pluginFolder, const std::string& aptDat);
+// Deletes every file in the trash; a missing trash is fine.
+void emptyTrash(const std::string& pluginFolder);
+
 // The folder holding a file (the path up to its last "/").
 std::string folderOfFile(const std::string& path);

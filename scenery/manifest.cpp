@@ -103,27 +103,91 @@ std::vector<ManifestRow> readManifestRows(const std::string& folder) {
     return rows;
 }
 
-bool saveManifest(const std::string& folder, const std::vector<ManifestRow>& rows) {
-    if (folder.empty()) return false;
-    nlohmann::json document = nlohmann::json::array();
-    for (const ManifestRow& row : rows) document.push_back(row.stored);
-    std::string text;
+namespace {
+
+// One row as it stands in the saved array, which is dumped with a one-space
+// indent: the row's own dump with every line one space further in. JSON
+// strings hold no raw line breaks, so these are exactly the bytes dumping
+// the whole array would give, without copying every row into one document.
+bool rowText(const ManifestRow& row, std::string& text) {
+    std::string own;
     try {
-        text = document.dump(1, ' ', false, nlohmann::json::error_handler_t::strict);
+        own = row.stored.dump(1, ' ', false, nlohmann::json::error_handler_t::strict);
     } catch (const nlohmann::json::exception&) {
         return false;  // text that is not UTF-8; rows built by recordCut never hold any
+    }
+    text.clear();
+    text.reserve(own.size() + own.size() / 16);
+    text += ' ';
+    for (char c : own) {
+        text += c;
+        if (c == '\n') text += ' ';
+    }
+    return true;
+}
+
+// The rows' texts joined as the array's dump joins them.
+bool saveRowTexts(const std::string& folder, const std::vector<std::string>& texts) {
+    std::string text;
+    if (texts.empty()) {
+        text = "[]";
+    } else {
+        size_t size = 4;
+        for (const std::string& row : texts) size += row.size() + 2;
+        text.reserve(size);
+        text += "[\n";
+        for (size_t i = 0; i < texts.size(); ++i) {
+            if (i > 0) text += ",\n";
+            text += texts[i];
+        }
+        text += "\n]";
     }
     // Through a temporary file: a save cut short must not empty the list
     // that "Restore originals" relies on.
     return writeFileSafely(manifestPath(folder), text);
 }
 
-CutRecord lookupCut(const std::string& folder, const std::string& path) {
-    for (const ManifestRow& row : readManifestRows(folder)) {
+bool saveCopy(ManifestCopy& manifest) {
+    if (manifest.folder.empty()) return false;
+    // Each row is dumped once for all the saves of one restore.
+    if (manifest.rowTexts.size() != manifest.rows.size()) {
+        manifest.rowTexts.assign(manifest.rows.size(), std::string());
+        for (size_t i = 0; i < manifest.rows.size(); ++i)
+            if (!rowText(manifest.rows[i], manifest.rowTexts[i])) {
+                manifest.rowTexts.clear();
+                return false;
+            }
+    }
+    return saveRowTexts(manifest.folder, manifest.rowTexts);
+}
+
+}  // namespace
+
+bool saveManifest(const std::string& folder, const std::vector<ManifestRow>& rows) {
+    if (folder.empty()) return false;
+    std::vector<std::string> texts(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (!rowText(rows[i], texts[i])) return false;
+    return saveRowTexts(folder, texts);
+}
+
+ManifestCopy readManifestCopy(const std::string& folder) {
+    ManifestCopy manifest;
+    manifest.folder = folder;
+    manifest.readable = readRows(folder, manifest.rows);
+    return manifest;
+}
+
+CutRecord lookupCut(const ManifestCopy& manifest, const std::string& path) {
+    for (const ManifestRow& row : manifest.rows) {
         if (row.file != path) continue;
         return {row.size, row.mtime, row.size > 0};
     }
     return {};
+}
+
+CutRecord lookupCut(const std::string& folder, const std::string& path) {
+    return lookupCut(readManifestCopy(folder), path);
 }
 
 void recordCut(const std::string& folder, const std::string& path, const std::vector<std::string>& claimed,
@@ -155,31 +219,46 @@ void recordCut(const std::string& folder, const std::string& path, const std::ve
 
 namespace {
 
-bool dropRowsWhere(const std::string& folder, const std::function<bool(const ManifestRow&)>& drop, bool saveAlways) {
-    std::vector<ManifestRow> rows;
-    if (!readRows(folder, rows)) return false;
-    // Every row is asked, in order: the caller may log as it goes.
+bool dropRowsWhere(ManifestCopy& manifest, const std::function<bool(const ManifestRow&)>& drop, bool saveAlways) {
+    if (!manifest.readable) return false;
+    // Every row is asked, in order: the caller may log as it goes. The texts
+    // of the rows kept stay with them.
+    const bool withTexts = manifest.rowTexts.size() == manifest.rows.size();
     std::vector<ManifestRow> kept;
-    for (ManifestRow& row : rows)
-        if (!drop(row)) kept.push_back(std::move(row));
-    bool removed = kept.size() != rows.size();
-    if (removed || saveAlways) saveManifest(folder, kept);
+    std::vector<std::string> keptTexts;
+    for (size_t i = 0; i < manifest.rows.size(); ++i) {
+        if (drop(manifest.rows[i])) continue;
+        kept.push_back(std::move(manifest.rows[i]));
+        if (withTexts) keptTexts.push_back(std::move(manifest.rowTexts[i]));
+    }
+    bool removed = kept.size() != manifest.rows.size();
+    manifest.rows = std::move(kept);
+    manifest.rowTexts = std::move(keptTexts);
+    if (removed || saveAlways) saveCopy(manifest);
     return removed;
 }
 
 }  // namespace
 
 bool dropRowsIf(const std::string& folder, const std::function<bool(const ManifestRow&)>& drop) {
-    return dropRowsWhere(folder, drop, false);
+    ManifestCopy manifest = readManifestCopy(folder);
+    return dropRowsWhere(manifest, drop, false);
+}
+
+bool dropRows(ManifestCopy& manifest, const std::string& path, bool saveEvenIfUnchanged) {
+    return dropRowsWhere(manifest, [&](const ManifestRow& row) { return row.file == path; }, saveEvenIfUnchanged);
 }
 
 bool dropRows(const std::string& folder, const std::string& path, bool saveEvenIfUnchanged) {
-    return dropRowsWhere(folder, [&](const ManifestRow& row) { return row.file == path; }, saveEvenIfUnchanged);
+    ManifestCopy manifest = readManifestCopy(folder);
+    return dropRows(manifest, path, saveEvenIfUnchanged);
 }
 
-std::vector<std::string> manifestFiles(const std::string& folder) {
+std::vector<std::string> manifestFiles(const std::string& folder) { return manifestFiles(readManifestCopy(folder)); }
+
+std::vector<std::string> manifestFiles(const ManifestCopy& manifest) {
     std::vector<std::string> files;
-    for (const ManifestRow& row : readManifestRows(folder)) {
+    for (const ManifestRow& row : manifest.rows) {
         if (!row.file.empty() && std::find(files.begin(), files.end(), row.file) == files.end())
             files.push_back(row.file);
     }

@@ -50,8 +50,20 @@ std::vector<ManifestRow> readManifestRows(const std::string& folder);
 // previous file is then left as it was.
 bool saveManifest(const std::string& folder, const std::vector<ManifestRow>& rows);
 
+// The manifest read once and kept in memory while one restore works through
+// its files. Every change is still saved at once, exactly as by the calls on
+// a folder below; only the reading is not repeated.
+struct ManifestCopy {
+    std::string folder;
+    std::vector<ManifestRow> rows;
+    bool readable = false;  // false when there is no folder, or the file exists but could not be read
+    std::vector<std::string> rowTexts;  // each row as saved, once a save has made them; else empty
+};
+ManifestCopy readManifestCopy(const std::string& folder);
+
 // The first row naming `path`; valid only when its size is above 0.
 CutRecord lookupCut(const std::string& folder, const std::string& path);
+CutRecord lookupCut(const ManifestCopy& manifest, const std::string& path);
 // Replaces the rows of `path` with one row per claimed identifier, at the end.
 // A manifest that exists but cannot be read is left alone.
 void recordCut(const std::string& folder, const std::string& path, const std::vector<std::string>& claimed,
@@ -59,10 +71,14 @@ void recordCut(const std::string& folder, const std::string& path, const std::ve
 // Removes every row of `path`; saves when a row was removed, or always when
 // asked to. True when a row was removed.
 bool dropRows(const std::string& folder, const std::string& path, bool saveEvenIfUnchanged = false);
+// The same on the copy, which keeps the rows that were saved. A copy that
+// could not be read is left alone, as the file is.
+bool dropRows(ManifestCopy& manifest, const std::string& path, bool saveEvenIfUnchanged = false);
 // Asks `drop` about every row in order and removes those it answers true for;
 // saves only when a row was removed. A manifest that exists but cannot be read
 // is left alone (and nothing is asked). True when a row was removed.
 bool dropRowsIf(const std::string& folder, const std::function<bool(const ManifestRow&)>& drop);
 // The distinct non-empty files, in the order of their first row.
 std::vector<std::string> manifestFiles(const std::string& folder);
+std::vector<std::string> manifestFiles(const ManifestCopy& manifest);
 SuppressionStatus readSuppressionStatus(const std::string& folder);

@@ -17,9 +17,9 @@ bool contains(const std::vector<std::string>& list, const std::string& path) {
 }
 
 // The record of the cut: the mark, or the manifest when the mark is unreadable.
-CutRecord cutRecordOf(const std::string& path, const std::string& manifestFolder) {
+CutRecord cutRecordOf(const std::string& path, const ManifestCopy& manifest) {
     CutRecord record = readCutMark(path);
-    return record.valid ? record : lookupCut(manifestFolder, path);
+    return record.valid ? record : lookupCut(manifest, path);
 }
 
 // A backup that is still a hard link to the file: the cut never replaced the
@@ -29,9 +29,18 @@ bool backupIsTheFileItself(const std::string& path) { return sameFileOnDisk(back
 
 // Makes `path` hold the backup's bytes. Where both names are one file there
 // is nothing to copy (and a rename of one over the other would do nothing).
-bool putBackupBack(const std::string& backup, const std::string& path) {
+// The file it replaces first gets a second name in the trash (when there is
+// a plugin folder), so the rename does not wait for the system to free it.
+bool putBackupBack(const std::string& backup, const std::string& path, const std::string& pluginFolder) {
     if (backupIsTheFileItself(path)) return true;
-    return replaceFileDurably(backup, path) || copyFileSafely(backup, path);
+    std::string trash;
+    if (!pluginFolder.empty() && fileStatus(path).exists && createFolders(trashFolderOf(pluginFolder))) {
+        trash = trashPathOf(pluginFolder, path);
+        if (!makeHardLink(path, trash)) trash.clear();
+    }
+    if (replaceFileDurably(backup, path) || copyFileSafely(backup, path)) return true;
+    if (!trash.empty()) removeFile(trash);
+    return false;
 }
 
 void write(const LogSink& log, const std::string& line) {
@@ -60,6 +69,11 @@ void reportIfNotAFile(const std::string& path, const LogSink& log) {
 }  // namespace
 
 CutOutcome restoreAptDat(const std::string& path, const std::string& manifestFolder) {
+    ManifestCopy manifest = readManifestCopy(manifestFolder);
+    return restoreAptDat(path, manifest);
+}
+
+CutOutcome restoreAptDat(const std::string& path, ManifestCopy& manifest) {
     const std::string backup = backupPathOf(path);
     CutOutcome outcome;
     outcome.file = path;
@@ -69,12 +83,12 @@ CutOutcome restoreAptDat(const std::string& path, const std::string& manifestFol
             return outcome;
         }
         removeCutMark(path);
-        dropRows(manifestFolder, path);
+        dropRows(manifest, path);
         outcome.ok = true;
         outcome.message = "the pack is gone (uninstalled?) - dropped its record";
         return outcome;
     }
-    CutRecord record = cutRecordOf(path, manifestFolder);
+    CutRecord record = cutRecordOf(path, manifest);
     FileStatus current = fileStatus(path);
     // A missing or empty file is always replaced.
     if (current.exists && current.size > 0 && !backupIsTheFileItself(path)) {
@@ -89,14 +103,14 @@ CutOutcome restoreAptDat(const std::string& path, const std::string& manifestFol
             return outcome;
         }
     }
-    if (!putBackupBack(backup, path)) {
+    if (!putBackupBack(backup, path, manifest.folder)) {
         outcome.message = "restore copy failed";
         return outcome;
     }
     // The backup goes before the mark and the rows that describe it.
     removeFile(backup);
     removeCutMark(path);
-    dropRows(manifestFolder, path, true);
+    dropRows(manifest, path, true);
     outcome.ok = true;
     outcome.message = "restored original apt.dat";
     return outcome;
@@ -104,16 +118,19 @@ CutOutcome restoreAptDat(const std::string& path, const std::string& manifestFol
 
 int restoreAll(const std::string& manifestFolder, const LogSink& log, const std::string& root, int* failures,
                const ProgressSink& progress) {
-    std::vector<std::string> files = manifestFiles(manifestFolder);
+    // Read once for all files; each file's rows are still saved away as it comes back.
+    ManifestCopy manifest = readManifestCopy(manifestFolder);
+    std::vector<std::string> files = manifestFiles(manifest);
     auditBackups(root, files, log);
     sweepBeside(files);
     if (!manifestFolder.empty()) sweepLeftovers(manifestFolder);
+    emptyTrash(manifestFolder);
     int failed = 0;
     bool cutStillInPlace = false;
     for (size_t i = 0; i < files.size(); ++i) {
         const std::string& path = files[i];
         if (progress) progress({"restoring", static_cast<int>(i + 1), static_cast<int>(files.size()), 0, 0});
-        CutOutcome outcome = restoreAptDat(path, manifestFolder);
+        CutOutcome outcome = restoreAptDat(path, manifest);
         write(log, (outcome.ok ? "   restored  " : "   FAILED    ") + path + "  - " + outcome.message);
         if (outcome.ok) continue;
         ++failed;
@@ -166,10 +183,11 @@ std::vector<std::string> outdatedCopies(const std::string& root, const std::stri
             if (mark.valid && !cutRecordHolds(mark, path)) add(path);
         }
     }
-    for (const ManifestRow& row : readManifestRows(manifestFolder)) {
+    const ManifestCopy manifest = readManifestCopy(manifestFolder);
+    for (const ManifestRow& row : manifest.rows) {
         const std::string& path = row.file;
         if (path.empty() || !fileStatus(backupPathOf(path)).exists || !fileStatus(path).exists) continue;
-        CutRecord record = cutRecordOf(path, manifestFolder);
+        CutRecord record = cutRecordOf(path, manifest);
         if (record.valid && !cutRecordHolds(record, path)) add(path);
     }
     return outdated;

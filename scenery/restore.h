@@ -7,11 +7,15 @@
 #include <vector>
 
 #include "core/app_state.h"
+#include "scenery/manifest.h"
 #include "scenery/rewrite.h"
 
 // Puts the backup of `path` back. The backup is renamed over the file (which
 // keeps the original's time), or copied where the rename is refused.
 CutOutcome restoreAptDat(const std::string& path, const std::string& manifestFolder);
+// The same with the manifest already read; the file's rows are dropped from
+// the copy and saved.
+CutOutcome restoreAptDat(const std::string& path, ManifestCopy& manifest);
 
 // Restores every file the manifest names plus what the audit adds, after
 // sweeping the temporary files a killed run left beside them and in the

@@ -18,14 +18,14 @@ namespace {
 // through the cutter (on worker threads, written in order); the other blocks
 // pass through as bytes. False when reading or writing failed; a read error
 // is a failure too, or a truncated file could take the original's place.
-bool streamCut(FileHandle& in, FileHandle& out, CutContext& context, bool& taken, const ByteProgress& onBytes) {
+bool streamCut(FileHandle& in, DurableFile& out, CutContext& context, bool& taken, const ByteProgress& onBytes) {
     std::unordered_set<std::string_view> wanted;
     if (context.fileAirports)
         for (const auto& entry : *context.fileAirports) wanted.insert(entry.first);
     LineReader reader(in);
     bool written = true;
     CutPipeline pipeline(
-        context, [&](std::string_view text) { written = written && writeAll(out, text.data(), text.size()); },
+        context, [&](std::string_view text) { written = written && out.write(text.data(), text.size()); },
         defaultCutWorkers());
     AirportBlockStream splitter(
         [&](std::string_view identifier) { return wanted.count(identifier) != 0; },
@@ -59,7 +59,7 @@ bool rewriteAptDat(const std::string& path, CutContext& context, bool& rewritten
         return false;
     }
     bool taken = false;
-    bool streamed = streamCut(in, out.handle(), context, taken, onBytes);
+    bool streamed = streamCut(in, out, context, taken, onBytes);
     closeFile(in);
     if (!streamed) {
         out.fail();

@@ -80,6 +80,39 @@ TEST_F(DurableFileTest, aFullDiskAtAnyStepKeepsTheOldFileAndSaysWhy) {
     EXPECT_GT(runs, 5);
 }
 
+TEST_F(DurableFileTest, aLongWriteStartsWritingBackOnTheWayAndAnyFailedStepKeepsTheOldOrGivesTheWholeNew) {
+    // Long enough for the write-back to start several times on the way.
+    const std::string piece(1 << 20, 'x');
+    const int pieces = 13;
+    auto writeLong = [&] {
+        DurableFile file;
+        bool ok = file.open(target, REWRITE_SUFFIX);
+        for (int i = 0; i < pieces && ok; ++i) ok = file.write(piece.data(), piece.size());
+        return ok && file.commit(static_cast<int64_t>(piece.size()) * pieces);
+    };
+    {
+        FaultInjector counter(1 << 30, {FileOp::WRITE_BACK});
+        ASSERT_TRUE(writeLong());
+        EXPECT_GE(counter.seen(), 2) << "the write-back starts while writing, not only in the flush";
+    }
+    const std::string whole = slurp(target);
+    ASSERT_EQ(whole.size(), piece.size() * pieces);
+    tmp.write("settings.json", "old");
+    forEachFault(
+        [&] { writeLong(); },
+        [&](const FaultInjector& fault) {
+            const std::string now = slurp(target);
+            EXPECT_TRUE(now == "old" || now == whole) << fault.describe();
+            // A write-back that could not start is only a lost head start.
+            if (!fault.fired() || fault.hitOp == FileOp::WRITE_BACK) {
+                EXPECT_TRUE(now == whole) << fault.describe();
+            }
+            EXPECT_FALSE(exists(target + REWRITE_SUFFIX)) << fault.describe();
+            tmp.write("settings.json", "old");
+        },
+        {FileOp::WRITE_BACK, FileOp::WRITE, FileOp::FLUSH});
+}
+
 TEST_F(DurableFileTest, theFailingStepsErrorIsReported) {
     for (FileOp op : {FileOp::OPEN, FileOp::WRITE, FileOp::FLUSH, FileOp::CLOSE, FileOp::RENAME}) {
         FaultInjector fault(1, {op}, FaultError::NO_SPACE);

@@ -102,6 +102,13 @@ TEST(FaultSeam, theChosenOperationFailsAsTheSystemWouldReportIt) {
         {FileOp::REMOVE_FOLDER, [&] { createFolders(tmp / "gone"); return removeFolderTree(tmp / "gone"); }},
         {FileOp::LIST_FOLDER, [&] { return !listFolder(tmp.path()).empty(); }},
         {FileOp::FLUSH_FOLDER, [&] { return flushFolder(tmp.path()); }},
+        {FileOp::WRITE_BACK,
+         [&] {
+             FileHandle file;
+             bool ok = createForWrite(tmp / "b", file) && writeAll(file, "data", 4) && startWriteBack(file, 0, 4);
+             closeFile(file);
+             return ok;
+         }},
     };
     for (auto& c : cases) {
         FaultInjector fault(1, {c.op});

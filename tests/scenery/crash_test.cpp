@@ -10,10 +10,12 @@
 #include "core/line_io.h"
 #include "core/platform.h"
 #include "scenery/cut_mark.h"
+#include "scenery/manifest.h"
 #include "scenery/restore.h"
 #include "tests/scenery/file_checks.h"
 #include "tools/gen_aptdat/synthetic_aptdat.h"
 #include "tests/support/child_program.h"
+#include "tests/support/geometry_file.h"
 #include "tests/support/xplane_folder.h"
 
 namespace {
@@ -55,13 +57,27 @@ struct CrashTest : ::testing::Test {
         std::filesystem::copy_file(original, apt);
     }
 
-    // Starts the child and waits until it begins the cut.
-    void startCut(ChildProgram& child) {
+    // Starts the child and waits until it begins the cut (or the restore).
+    void startCut(ChildProgram& child, bool restore = false) {
         int error = 0;
-        ASSERT_TRUE(startProgramWithOutput({SCENERY_CRASH_CHILD, apt, geometry, plugin}, child, error)) << error;
+        std::vector<std::string> arguments{SCENERY_CRASH_CHILD, apt, geometry, plugin};
+        if (restore) arguments = {SCENERY_CRASH_CHILD, "--restore", xp.root(), plugin};
+        ASSERT_TRUE(startProgramWithOutput(arguments, child, error)) << error;
         std::string line;
         ASSERT_TRUE(readProgramLine(child, line, 20000));
         ASSERT_EQ(line, "ready");
+    }
+
+    // A fresh installation cut and recorded here, as the pass does it.
+    void cutInstallation() {
+        freshInstallation();
+        GeometryDb database;
+        ASSERT_TRUE(loadGeometryFile(geometry, database));
+        const FileAirports airports(database.airports.begin(), database.airports.end());
+        std::vector<std::string> claimed;
+        CutOutcome outcome = cutAptDat(apt, airports, claimed, nullptr, plugin);
+        ASSERT_TRUE(outcome.ok && outcome.rewritten) << outcome.message;
+        recordCut(plugin, apt, claimed, database.revision, "launcher", true);
     }
 };
 
@@ -98,6 +114,37 @@ TEST_F(CrashTest, aCutKilledAtAnyMomentIsUndoneByTheNextRestore) {
     std::printf("cut takes %lld ms; %d of %d kills came after the original was replaced\n",
                 static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(duration).count()),
                 killedWhileCut, KILL_MOMENTS);
+}
+
+TEST_F(CrashTest, aRestoreKilledAtAnyMomentIsFinishedByTheNextOneAndItsTrashEmptied) {
+    const std::string originalBytes = slurp(original);
+    cutInstallation();
+    ChildProgram child;
+    startCut(child, true);
+    auto started = std::chrono::steady_clock::now();
+    std::string line;
+    ASSERT_TRUE(readProgramLine(child, line, 60000));
+    auto duration = std::chrono::steady_clock::now() - started;
+    stopProgram(child);
+    ASSERT_EQ(line, "done 1 of 1 restored");
+    ASSERT_TRUE(slurp(apt) == originalBytes);
+
+    for (int moment = 0; moment < KILL_MOMENTS; ++moment) {
+        cutInstallation();
+        startCut(child, true);
+        std::this_thread::sleep_for(duration * moment * PAST_THE_END_PERCENT / (100 * KILL_MOMENTS));
+        killProgram(child);
+
+        std::vector<std::string> log;
+        restoreAll(plugin, [&](const std::string& l) { log.push_back(l); }, xp.root(), nullptr);
+        ASSERT_TRUE(slurp(apt) == originalBytes) << "killed at moment " << moment << "; log: "
+                                                   << (log.empty() ? "" : log.front());
+        EXPECT_FALSE(exists(apt + ".varonel-orig")) << moment;
+        EXPECT_EQ(temporaryFilesUnder(xp.temp.path()), std::vector<std::string>{}) << "killed at moment " << moment;
+        restoreAll(plugin, LogSink(), xp.root(), nullptr);
+        EXPECT_TRUE(listFolder(plugin + "/trash").empty()) << "killed at moment " << moment;
+        EXPECT_TRUE(slurp(apt) == originalBytes) << moment;
+    }
 }
 
 }  // namespace

@@ -65,6 +65,23 @@ TEST_F(ManifestTest, unreadableManifestsReadAsEmptyAndAreReplacedByTheNextCut) {
     }
 }
 
+TEST_F(ManifestTest, savedRowsAreTheBytesOfTheWholeArrayDumpedWithItsOneSpaceIndent) {
+    // Rows written row by row must match one dump of the whole array, for
+    // whatever the plugin or an older launcher put into a row.
+    const char* documents[] = {
+        "[]",
+        R"([{"file": "/x/apt.dat", "size": 5}])",
+        R"([{"file": "/x/apt.dat", "icao": "K\"Q\\\n\t\u0001", "nested": {"list": [1, [], {}, [2, {"a": null}]],
+             "empty": {}}, "mtime": 1.5e3, "owner": "plugin", "sig": "\u00e9\u4e2d"},
+            {"file": "/y/apt.dat", "quitrestore": false, "size": 0, "deep": [[[[]]]]}, {}])",
+    };
+    for (const char* document : documents) {
+        writeManifest(document);
+        dropRows(folder(), "/not/recorded/apt.dat", true);
+        EXPECT_EQ(slurp(manifest()), nlohmann::json::parse(document).dump(1, ' ')) << document;
+    }
+}
+
 TEST_F(ManifestTest, recordingAFileAgainReplacesItsRowsAtTheEnd) {
     std::string a = aptDat("a.dat");
     std::string b = aptDat("b.dat");

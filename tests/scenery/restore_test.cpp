@@ -134,6 +134,49 @@ TEST_F(RestoreTest, aRemovedPackOnlyLosesItsRecord) {
     EXPECT_TRUE(manifestFiles(plugin).empty());
 }
 
+TEST_F(RestoreTest, restoringManyFilesReadsTheManifestOnceAndSavesItAfterEachFile) {
+    std::vector<std::string> apts;
+    for (const char* name : {"A", "B", "C"}) apts.push_back(cutPack(name));
+    const std::string manifest = plugin + "/ftg_manifest.json";
+    int reads = 0;
+    int saves = 0;
+    // The save after the second file fails: the third file's save must not bring its rows back.
+    setFaultHook([&](FileOp op, const std::string& path) {
+        if (path != manifest) return false;
+        if (op == FileOp::OPEN) ++reads;
+        return op == FileOp::RENAME && ++saves == 2;
+    });
+    EXPECT_EQ(restoreAll(plugin, sink, xp.root(), nullptr), 3);
+    setFaultHook(nullptr);
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(saves, 3);
+    for (const std::string& apt : apts) {
+        EXPECT_EQ(slurp(apt), ORIGINAL);
+        EXPECT_FALSE(exists(apt + ".varonel-orig"));
+    }
+    EXPECT_EQ(slurp(manifest), "[]");
+}
+
+TEST_F(RestoreTest, theReplacedCutFileWaitsInTheTrashUntilTheNextRestore) {
+    std::string apt = cutPack("P");
+    const std::string cutText = slurp(apt);
+    const std::string trash = plugin + "/trash";
+    EXPECT_EQ(restoreAll(plugin, sink, xp.root(), nullptr), 1);
+    EXPECT_EQ(slurp(apt), ORIGINAL);
+    ASSERT_EQ(listFolder(trash).size(), 1u) << "the rename did not free the cut file";
+    EXPECT_EQ(slurp(trash + "/" + listFolder(trash).front()), cutText);
+
+    // Where no second name can be made, the restore goes on as before; the
+    // next restore empties the trash first.
+    std::string unlinked = cutPack("Q");
+    setFaultHook([](FileOp op, const std::string&) { return op == FileOp::LINK; });
+    EXPECT_EQ(restoreAll(plugin, sink, xp.root(), nullptr), 1);
+    setFaultHook(nullptr);
+    EXPECT_EQ(slurp(unlinked), ORIGINAL);
+    EXPECT_EQ(slurp(apt), ORIGINAL);
+    EXPECT_TRUE(listFolder(trash).empty());
+}
+
 TEST_F(RestoreTest, aFailedCopyBackKeepsBackupMarkAndRows) {
     std::string apt = cutPack("P");
     std::string cutText = slurp(apt);

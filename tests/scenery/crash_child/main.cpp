@@ -1,19 +1,38 @@
-// Cuts one apt.dat the way the suppression pass does, so that the crash test
-// can kill it part way. Prints "ready" just before the cut starts and
-// "done <message>" after it.
+// Cuts one apt.dat the way the suppression pass does, or restores every cut
+// file, so that the crash test can kill it part way. Prints "ready" just
+// before the work starts and "done <message>" after it.
 // usage: varonel-scenery-crash-child <apt.dat> <geometry.json> <plugin folder>
+//        varonel-scenery-crash-child --restore <X-Plane folder/> <plugin folder>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "core/platform.h"
 #include "scenery/manifest.h"
+#include "scenery/restore.h"
 #include "scenery/rewrite.h"
 #include "tests/support/geometry_file.h"
 
+namespace {
+
+int restore(const std::string& root, const std::string& plugin) {
+    std::puts("ready");
+    std::fflush(stdout);
+    int failures = 0;
+    int files = restoreAll(plugin, LogSink(), root, &failures);
+    std::printf("done %d of %d restored\n", files - failures, files);
+    std::fflush(stdout);
+    return failures == 0 ? 0 : 1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--restore") return restore(argv[2], argv[3]);
     if (argc != 4) {
-        std::fputs("usage: varonel-scenery-crash-child <apt.dat> <geometry.json> <plugin folder>\n", stderr);
+        std::fputs("usage: varonel-scenery-crash-child <apt.dat> <geometry.json> <plugin folder>\n"
+                   "       varonel-scenery-crash-child --restore <X-Plane folder/> <plugin folder>\n",
+                   stderr);
         return 2;
     }
     const std::string apt = argv[1];
