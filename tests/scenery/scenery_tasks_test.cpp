@@ -10,6 +10,7 @@
 #include "scenery/manifest.h"
 #include "scenery/rewrite.h"
 #include "tests/scenery/scenery_fixture.h"
+#include "tests/support/programs.h"
 #include "tests/support/xplane_folder.h"
 
 namespace {
@@ -68,7 +69,7 @@ TEST_F(SceneryTasksTest, aFileUpdatedSinceTheCutCountsAsNotPutBack) {
 TEST_F(SceneryTasksTest, nothingIsRestoredWhileXPlaneRuns) {
     std::string apt = cutPack("P");
     std::string sim = xp.temp / "X-Plane-x86_64";
-    std::filesystem::copy_file("/bin/sleep", sim);
+    std::filesystem::copy_file(sleepProgram(), sim);
     ASSERT_TRUE(startProgram({sim, "1"}, "", true, NO_WAIT).started);
     restoreOriginals();
     EXPECT_EQ(logSnapshot(), std::vector<std::string>{"!! X-Plane is running. Close it first."});

@@ -120,7 +120,9 @@ TEST_F(LocateXPlane, steamLibrariesOfAnUnknownOrMissingSteamFolderAreNone) {
 
 TEST_F(LocateXPlane, aFolderIsCanonicalWithLinksResolvedAndATrailingSlash) {
     std::string root = install("real/X-Plane 12");
-    std::filesystem::create_directory_symlink(tmp / "real", tmp / "link");
+    std::error_code linkError;
+    std::filesystem::create_directory_symlink(tmp / "real", tmp / "link", linkError);
+    if (linkError) GTEST_SKIP() << "this system makes no folder links: " << linkError.message();
     EXPECT_EQ(canonicalFolder(tmp / "link/./X-Plane 12"), root);
     EXPECT_EQ(canonicalFolder(tmp / "link/../real/X-Plane 12/"), root);
     EXPECT_EQ(canonicalFolder(tmp / "missing/"), tmp / "missing/");

@@ -6,6 +6,7 @@
 #include "core/app_state.h"
 #include "core/platform.h"
 #include "core/sim_process.h"
+#include "tests/support/programs.h"
 #include "tests/support/temp_folder.h"
 #include "xplane/xplane_launch.h"
 
@@ -24,7 +25,7 @@ struct SimFolder {
     std::string copySleep(const std::string& relative) const {
         std::string target = root + relative;
         fs::create_directories(fs::path(target).parent_path());
-        fs::copy_file("/bin/sleep", target);
+        fs::copy_file(sleepProgram(), target);
         fs::permissions(target, fs::perms::owner_all);
         return target;
     }

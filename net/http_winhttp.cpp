@@ -1,0 +1,200 @@
+// WinHTTP flavour of the HTTP client (Windows). One synchronous session with
+// the user's proxy settings; a cache entry is one WinHTTP connection handle
+// to a host and port, shared by the requests running on it.
+#include <windows.h>
+#include <winhttp.h>
+
+#include <list>
+#include <memory>
+#include <mutex>
+
+#include "core/platform.h"
+#include "net/http.h"
+
+namespace {
+
+constexpr int SEND_TIMEOUT_MS = 2000;
+// Redirects are followed by the service, never from https to http, and only so far.
+constexpr DWORD MAX_REDIRECTS = 10;
+
+struct CachedConnection {
+    HINTERNET handle = nullptr;
+    std::string host;
+    int port = 0;
+    int users = 0;
+    bool alive = false;
+};
+
+// Guards the session and the cache; never held during a transfer, never
+// together with stateMutex.
+std::mutex httpMutex;
+HINTERNET session = nullptr;
+std::list<std::unique_ptr<CachedConnection>> connectionCache;
+
+// Byte for byte: hosts and paths are ASCII.
+std::wstring widened(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+
+// Caller holds httpMutex. The user's proxy: a named proxy (with its bypass
+// list), else automatic detection or a configuration script, else none.
+bool ensureSession() {
+    if (session) return true;
+    WINHTTP_CURRENT_USER_IE_PROXY_CONFIG config{};
+    const bool known = ::WinHttpGetIEProxyConfigForCurrentUser(&config) != 0;
+    DWORD access = WINHTTP_ACCESS_TYPE_NO_PROXY;
+    LPCWSTR proxy = WINHTTP_NO_PROXY_NAME;
+    LPCWSTR bypass = WINHTTP_NO_PROXY_BYPASS;
+    if (known && config.lpszProxy && *config.lpszProxy) {
+        access = WINHTTP_ACCESS_TYPE_NAMED_PROXY;
+        proxy = config.lpszProxy;
+        if (config.lpszProxyBypass && *config.lpszProxyBypass) bypass = config.lpszProxyBypass;
+    } else if (known && (config.fAutoDetect || (config.lpszAutoConfigUrl && *config.lpszAutoConfigUrl))) {
+        access = WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY;
+    }
+    session = ::WinHttpOpen(widened(HTTP_USER_AGENT).c_str(), access, proxy, bypass, 0);
+    if (config.lpszProxy) ::GlobalFree(config.lpszProxy);
+    if (config.lpszProxyBypass) ::GlobalFree(config.lpszProxyBypass);
+    if (config.lpszAutoConfigUrl) ::GlobalFree(config.lpszAutoConfigUrl);
+    if (!session) return false;
+    ::WinHttpSetTimeouts(session, RESOLVE_TIMEOUT_MS, CONNECT_TIMEOUT_MS, SEND_TIMEOUT_MS, RECEIVE_TIMEOUT_MS);
+    return true;
+}
+
+void closeEntry(CachedConnection& entry) {
+    if (entry.handle) ::WinHttpCloseHandle(entry.handle);
+    entry.handle = nullptr;
+}
+
+// Caller holds httpMutex. Asking for another server retires every other entry:
+// idle ones close now, busy ones when their last user lets go.
+void sweepCache() {
+    for (auto it = connectionCache.begin(); it != connectionCache.end();) {
+        CachedConnection& entry = **it;
+        if (entry.alive) {
+            entry.alive = false;
+            if (entry.users == 0) {
+                closeEntry(entry);
+                it = connectionCache.erase(it);
+                continue;
+            }
+        }
+        ++it;
+    }
+}
+
+CachedConnection* takeConnection(const ServerEndpoint& server) {
+    std::lock_guard<std::mutex> lock(httpMutex);
+    if (!ensureSession()) return nullptr;
+    const int port = static_cast<int>(server.port);
+    for (auto& entry : connectionCache) {
+        if (entry->alive && entry->host == server.host && entry->port == port) {
+            ++entry->users;
+            return entry.get();
+        }
+    }
+    sweepCache();
+    HINTERNET handle = ::WinHttpConnect(session, widened(server.host).c_str(), static_cast<INTERNET_PORT>(port), 0);
+    if (!handle) return nullptr;
+    auto entry = std::make_unique<CachedConnection>();
+    entry->handle = handle;
+    entry->host = server.host;
+    entry->port = port;
+    entry->users = 1;
+    entry->alive = true;
+    connectionCache.push_back(std::move(entry));
+    return connectionCache.back().get();
+}
+
+void releaseConnection(CachedConnection* connection, bool failed) {
+    std::lock_guard<std::mutex> lock(httpMutex);
+    // A failed request retires its entry so the next one builds a fresh connection.
+    if (failed) connection->alive = false;
+    if (--connection->users > 0 || connection->alive) return;
+    for (auto it = connectionCache.begin(); it != connectionCache.end(); ++it) {
+        if (it->get() == connection) {
+            closeEntry(*connection);
+            connectionCache.erase(it);
+            return;
+        }
+    }
+}
+
+// A target that does not start with "/" still names a path on this server.
+std::wstring requestTarget(const std::string& path) {
+    return widened(!path.empty() && path[0] == '/' ? path : "/" + path);
+}
+
+void setRequestOptions(HINTERNET request, int receiveTimeoutMs) {
+    if (receiveTimeoutMs > 0)
+        ::WinHttpSetTimeouts(request, RESOLVE_TIMEOUT_MS, CONNECT_TIMEOUT_MS, SEND_TIMEOUT_MS, receiveTimeoutMs);
+    // Some WinHTTP versions (Wine's among them) refuse to decode; the request
+    // then goes out without asking for compression.
+    DWORD decompression = WINHTTP_DECOMPRESSION_FLAG_GZIP | WINHTTP_DECOMPRESSION_FLAG_DEFLATE;
+    ::WinHttpSetOption(request, WINHTTP_OPTION_DECOMPRESSION, &decompression, sizeof decompression);
+    DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_DISALLOW_HTTPS_TO_HTTP;
+    ::WinHttpSetOption(request, WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof policy);
+    DWORD redirects = MAX_REDIRECTS;
+    ::WinHttpSetOption(request, WINHTTP_OPTION_MAX_HTTP_AUTOMATIC_REDIRECTS, &redirects, sizeof redirects);
+}
+
+// Reads the whole body; false (and an empty body) when a read fails.
+bool readBody(HINTERNET request, std::string& body) {
+    for (;;) {
+        DWORD available = 0;
+        if (!::WinHttpQueryDataAvailable(request, &available)) break;
+        if (available == 0) return true;
+        std::string chunk(available, '\0');
+        DWORD read = 0;
+        if (!::WinHttpReadData(request, chunk.data(), available, &read)) break;
+        body.append(chunk.data(), read);
+    }
+    body.clear();
+    return false;
+}
+
+}  // namespace
+
+bool requestOnce(const ServerEndpoint& server, const std::string& path, int receiveTimeoutMs,
+                 std::string& body, int* status, bool& received) {
+    received = false;
+    CachedConnection* connection = takeConnection(server);
+    if (!connection) return false;
+
+    const bool secure = server.port == 443;
+    HINTERNET request = ::WinHttpOpenRequest(connection->handle, L"GET", requestTarget(path).c_str(), nullptr,
+                                             WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
+                                             secure ? WINHTTP_FLAG_SECURE : 0);
+    if (!request) {
+        releaseConnection(connection, true);
+        return false;
+    }
+    setRequestOptions(request, receiveTimeoutMs);
+    if (!::WinHttpSendRequest(request, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0) ||
+        !::WinHttpReceiveResponse(request, nullptr)) {
+        ::WinHttpCloseHandle(request);
+        releaseConnection(connection, true);
+        return false;
+    }
+    received = true;
+    DWORD code = 0;
+    DWORD size = sizeof code;
+    ::WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX,
+                          &code, &size, WINHTTP_NO_HEADER_INDEX);
+    if (status) *status = static_cast<int>(code);
+    const bool whole = readBody(request, body);
+    ::WinHttpCloseHandle(request);
+    releaseConnection(connection, !whole);
+    return whole && code >= 200 && code <= 299;
+}
+
+std::vector<CachedConnectionInfo> connectionCacheSnapshot() {
+    std::lock_guard<std::mutex> lock(httpMutex);
+    std::vector<CachedConnectionInfo> out;
+    for (const auto& entry : connectionCache) out.push_back({entry->host, entry->port, entry->users, entry->alive});
+    return out;
+}
+
+bool setHttpCaFileForTests(const std::string&) {
+    // WinHTTP trusts only the system's certificate store; a test authority
+    // has to be installed there. Verification itself stays on either way.
+    return false;
+}

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Readies (start) or shuts down (stop) the Wine prefix the Windows tests run
+# in. Starting creates the prefix on first use, keeps its server running so
+# each test program starts quickly, and points the prefix's temporary folder
+# at the host file system (drive Z:) so that host programs such as the
+# stand-in server can read what the tests write there.
+# usage: scripts/wine_prefix.sh PREFIX start|stop
+set -euo pipefail
+export WINEPREFIX="$1" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+case "$2" in
+  start)
+    temp="$WINEPREFIX/../wine-temp"
+    mkdir -p "$temp"
+    temp="$(cd "$temp" && pwd)"
+    wineserver -p
+    wine wineboot -i >/dev/null 2>&1
+    windows_temp="Z:${temp//\//\\}"
+    for name in TEMP TMP; do
+      wine reg add 'HKCU\Environment' /v "$name" /t REG_SZ /d "$windows_temp" /f >/dev/null 2>&1
+    done
+    ;;
+  stop)
+    wineserver -k 2>/dev/null || true
+    ;;
+  *)
+    echo "usage: $0 PREFIX start|stop" >&2
+    exit 2
+    ;;
+esac
