@@ -12,15 +12,17 @@ case "$2" in
     temp="$WINEPREFIX/../wine-temp"
     mkdir -p "$temp"
     temp="$(cd "$temp" && pwd)"
-    wineserver -p
-    wine wineboot -i >/dev/null 2>&1
+    # Wine's background processes must not hold on to the caller's output
+    # (CTest waits for it to close).
+    wineserver -p </dev/null >/dev/null 2>&1 || true  # already running is fine
+    wine wineboot -i </dev/null >/dev/null 2>&1
     windows_temp="Z:${temp//\//\\}"
     for name in TEMP TMP; do
-      wine reg add 'HKCU\Environment' /v "$name" /t REG_SZ /d "$windows_temp" /f >/dev/null 2>&1
+      wine reg add 'HKCU\Environment' /v "$name" /t REG_SZ /d "$windows_temp" /f </dev/null >/dev/null 2>&1
     done
     ;;
   stop)
-    wineserver -k 2>/dev/null || true
+    wineserver -k </dev/null >/dev/null 2>&1 || true
     ;;
   *)
     echo "usage: $0 PREFIX start|stop" >&2
