@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <winhttp.h>
 
+#include <cwchar>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -29,14 +30,34 @@ struct CachedConnection {
 // together with stateMutex.
 std::mutex httpMutex;
 HINTERNET session = nullptr;
+// WinHTTP pools its sockets per session, below the connection handles; after a
+// request without an answer the session is renewed once idle, so its socket
+// is not handed to the next request.
+bool sessionSpoiled = false;
 std::list<std::unique_ptr<CachedConnection>> connectionCache;
 
 // Byte for byte: hosts and paths are ASCII.
 std::wstring widened(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
+void closeEntry(CachedConnection& entry) {
+    if (entry.handle) ::WinHttpCloseHandle(entry.handle);
+    entry.handle = nullptr;
+}
+
 // Caller holds httpMutex. The user's proxy: a named proxy (with its bypass
 // list), else automatic detection or a configuration script, else none.
 bool ensureSession() {
+    if (session && sessionSpoiled) {
+        bool idle = true;
+        for (const auto& entry : connectionCache) idle = idle && entry->users == 0;
+        if (idle) {
+            for (auto& entry : connectionCache) closeEntry(*entry);
+            connectionCache.clear();
+            ::WinHttpCloseHandle(session);
+            session = nullptr;
+            sessionSpoiled = false;
+        }
+    }
     if (session) return true;
     WINHTTP_CURRENT_USER_IE_PROXY_CONFIG config{};
     const bool known = ::WinHttpGetIEProxyConfigForCurrentUser(&config) != 0;
@@ -57,11 +78,6 @@ bool ensureSession() {
     if (!session) return false;
     ::WinHttpSetTimeouts(session, RESOLVE_TIMEOUT_MS, CONNECT_TIMEOUT_MS, SEND_TIMEOUT_MS, RECEIVE_TIMEOUT_MS);
     return true;
-}
-
-void closeEntry(CachedConnection& entry) {
-    if (entry.handle) ::WinHttpCloseHandle(entry.handle);
-    entry.handle = nullptr;
 }
 
 // Caller holds httpMutex. Asking for another server retires every other entry:
@@ -104,8 +120,9 @@ CachedConnection* takeConnection(const ServerEndpoint& server) {
     return connectionCache.back().get();
 }
 
-void releaseConnection(CachedConnection* connection, bool failed) {
+void releaseConnection(CachedConnection* connection, bool failed, bool unanswered) {
     std::lock_guard<std::mutex> lock(httpMutex);
+    if (unanswered) sessionSpoiled = true;
     // A failed request retires its entry so the next one builds a fresh connection.
     if (failed) connection->alive = false;
     if (--connection->users > 0 || connection->alive) return;
@@ -124,8 +141,12 @@ std::wstring requestTarget(const std::string& path) {
 }
 
 void setRequestOptions(HINTERNET request, int receiveTimeoutMs) {
+    const DWORD receive = receiveTimeoutMs > 0 ? static_cast<DWORD>(receiveTimeoutMs) : RECEIVE_TIMEOUT_MS;
     if (receiveTimeoutMs > 0)
         ::WinHttpSetTimeouts(request, RESOLVE_TIMEOUT_MS, CONNECT_TIMEOUT_MS, SEND_TIMEOUT_MS, receiveTimeoutMs);
+    // The wait for the response head has a limit of its own (Wine keeps it
+    // apart from the receive time-out); it is the same wait.
+    ::WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, const_cast<DWORD*>(&receive), sizeof receive);
     // Some WinHTTP versions (Wine's among them) refuse to decode; the request
     // then goes out without asking for compression.
     DWORD decompression = WINHTTP_DECOMPRESSION_FLAG_GZIP | WINHTTP_DECOMPRESSION_FLAG_DEFLATE;
@@ -136,12 +157,34 @@ void setRequestOptions(HINTERNET request, int receiveTimeoutMs) {
     ::WinHttpSetOption(request, WINHTTP_OPTION_MAX_HTTP_AUTOMATIC_REDIRECTS, &redirects, sizeof redirects);
 }
 
-// Reads the whole body; false (and an empty body) when a read fails.
+// The length the server announced for an undecoded body; -1 when none.
+int64_t announcedLength(HINTERNET request) {
+    wchar_t encoding[64];
+    DWORD size = sizeof encoding;
+    if (::WinHttpQueryHeaders(request, WINHTTP_QUERY_CONTENT_ENCODING, WINHTTP_HEADER_NAME_BY_INDEX, encoding, &size,
+                              WINHTTP_NO_HEADER_INDEX))
+        return -1;  // decoded bodies have another length
+    wchar_t length[32];
+    size = sizeof length;
+    if (!::WinHttpQueryHeaders(request, WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX, length, &size,
+                               WINHTTP_NO_HEADER_INDEX))
+        return -1;
+    return std::wcstoll(length, nullptr, 10);
+}
+
+// Reads the whole body; false (and an empty body) when a read fails or the
+// connection ends before the announced length (some WinHTTP versions report
+// that as a normal end).
 bool readBody(HINTERNET request, std::string& body) {
+    const int64_t expected = announcedLength(request);
+    const size_t start = body.size();
     for (;;) {
         DWORD available = 0;
         if (!::WinHttpQueryDataAvailable(request, &available)) break;
-        if (available == 0) return true;
+        if (available == 0) {
+            if (expected >= 0 && static_cast<int64_t>(body.size() - start) != expected) break;
+            return true;
+        }
         std::string chunk(available, '\0');
         DWORD read = 0;
         if (!::WinHttpReadData(request, chunk.data(), available, &read)) break;
@@ -164,14 +207,14 @@ bool requestOnce(const ServerEndpoint& server, const std::string& path, int rece
                                              WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
                                              secure ? WINHTTP_FLAG_SECURE : 0);
     if (!request) {
-        releaseConnection(connection, true);
+        releaseConnection(connection, true, true);
         return false;
     }
     setRequestOptions(request, receiveTimeoutMs);
     if (!::WinHttpSendRequest(request, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0) ||
         !::WinHttpReceiveResponse(request, nullptr)) {
         ::WinHttpCloseHandle(request);
-        releaseConnection(connection, true);
+        releaseConnection(connection, true, true);
         return false;
     }
     received = true;
@@ -182,7 +225,7 @@ bool requestOnce(const ServerEndpoint& server, const std::string& path, int rece
     if (status) *status = static_cast<int>(code);
     const bool whole = readBody(request, body);
     ::WinHttpCloseHandle(request);
-    releaseConnection(connection, !whole);
+    releaseConnection(connection, !whole, false);
     return whole && code >= 200 && code <= 299;
 }
 

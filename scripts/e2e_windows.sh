@@ -42,10 +42,11 @@ windows_cli() {
   # Drive Z: is the host's root folder; the tool sees the scenery there.
   wine "$exe" --xplane "Z:$work/windows/X-Plane 12" --host "127.0.0.1:$port" "$@" | tr -d '\r'
 }
-# The scenery and the plugin's files, without the cut marks (they hold each
-# file's own time stamp).
+# The scenery and the plugin's files, without the cut marks and the manifest
+# (they hold each flavour's own paths and time stamps).
 scenery_sums() {
-  (cd "$1" && find "Custom Scenery" "Global Scenery" Resources -type f ! -name '*.varonel-cut' -print0 |
+  (cd "$1" && find "Custom Scenery" "Global Scenery" Resources -type f ! -name '*.varonel-cut' \
+    ! -name ftg_manifest.json -print0 |
     sort -z | xargs -0 sha256sum)
 }
 

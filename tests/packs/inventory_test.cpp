@@ -61,6 +61,9 @@ TEST(Inventory, entriesResolveRelativeOrAbsolute) {
 }
 
 TEST(Inventory, anEntryWithAColonIsNotLookedUpUnderTheRoot) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a colon cannot be part of a file name here";
+#endif
     XPlaneFolder xp;
     writePackFile(xp, "Custom Scenery/D:");  // exists under the root, but "D:" means a drive
     xp.addIniLine("SCENERY_PACK Custom Scenery/D:");
