@@ -83,6 +83,9 @@ TEST(LaunchXPlane, aMissingOrUnstartableSimulatorSaysWhy) {
     EXPECT_FALSE(launchXPlane(sim.root, message));
     EXPECT_EQ(message, std::string(XPLANE_EXECUTABLE) + " is not in " + sim.root);
 
+#ifdef _WIN32
+    GTEST_SKIP() << "a file without the permission to run is a POSIX notion";
+#endif
     // No permission to run it: there is nobody to ask for more here.
     sim.tmp.write("X-Plane 12/" + std::string(XPLANE_EXECUTABLE), "#!/bin/sh\n");
     EXPECT_FALSE(launchXPlane(sim.root, message));
@@ -90,6 +93,9 @@ TEST(LaunchXPlane, aMissingOrUnstartableSimulatorSaysWhy) {
 }
 
 TEST(LaunchXPlane, startsTheSimulatorInItsOwnFolder) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the simulator here is a shell script";
+#endif
     SimFolder sim;
     sim.writeScript("pwd > started-in");
     std::string message;
@@ -100,6 +106,9 @@ TEST(LaunchXPlane, startsTheSimulatorInItsOwnFolder) {
 }
 
 TEST_F(LaunchTask, aSimulatorSeenAsAProcessClosesTheLauncherWithoutLookingAtTheLog) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the simulator here is a shell script";
+#endif
     sim.copySleep("bin/sim");
     sim.writeScript("exec \"" + sim.root + "bin/sim\" 1");
     int sleeps = 0;
