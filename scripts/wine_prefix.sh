@@ -23,6 +23,15 @@ case "$2" in
     ;;
   stop)
     wineserver -k </dev/null >/dev/null 2>&1 || true
+    # A stand-in server whose test could not stop it (its data lies in this
+    # prefix's temporary folder) goes with the prefix.
+    temp="$(cd "$WINEPREFIX/.." && pwd)/wine-temp/"
+    for cmdline in /proc/[0-9]*/cmdline; do
+      if { tr '\0' ' ' <"$cmdline"; } 2>/dev/null | grep -q -- "varonel-devserver .*--data $temp"; then
+        pid="${cmdline#/proc/}"
+        kill "${pid%/cmdline}" 2>/dev/null || true
+      fi
+    done
     ;;
   *)
     echo "usage: $0 PREFIX start|stop" >&2
