@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "actions/bridge_action.h"
+#include "actions/launch_action.h"
+#include "actions/server_refresh.h"
+#include "actions/startup_actions.h"
 #include "apps/cli_run.h"
 #include "apps/cli_scenery.h"
 #include "core/app_state.h"
-#include "install/startup_steps.h"
 #include "install/status_report.h"
-#include "install/xpilot_bridge.h"
-#include "xplane/xplane_launch.h"
-#include "net/refresh.h"
 #include "net/server_state.h"
 
 namespace {
@@ -44,29 +44,30 @@ int status() {
 int launch() {
     if (!holdSingleInstance()) return 1;
     std::vector<std::string> seen;
-    runTaskToEnd([] { run("preparing and launching", launchTask); }, seen);
-    return finish(appState.quitRequested, seen, "X-Plane was not started");
+    return exitStatus(runTaskToEnd(startLaunch, seen));
 }
 
 // Exit code 0 when xPilot now has the packaged bridge.
 int installXPilotBridge() {
     if (!holdSingleInstance()) return 1;
     std::vector<std::string> seen;
-    runTaskToEnd([] { run("installing the xPilot bridge", installBridgeTask); }, seen);
-    std::lock_guard<std::mutex> lock(stateMutex);
-    return finish(statusState.bridge.bridgeCurrent, seen, "the bridge was not installed");
+    return exitStatus(runTaskToEnd(startInstallBridge, seen));
 }
 
 // The server part of the "checking" task; exit code 1 when the database did not load.
 int refresh() {
-    refreshFromServer();
+    refreshServerData();
     std::vector<std::string> seen;
     drainLog(seen);
-    std::lock_guard<std::mutex> lock(stateMutex);
-    if (serverState.publishedPluginKnown)
-        std::printf("published plugin: %s  %s\n", serverState.publishedPlugin.version.c_str(),
-                    serverState.publishedPlugin.url.c_str());
-    return finish(serverState.dbLoaded, seen, "no database");
+    TaskResult outcome;
+    {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        if (serverState.publishedPluginKnown)
+            std::printf("published plugin: %s  %s\n", serverState.publishedPlugin.version.c_str(),
+                        serverState.publishedPlugin.url.c_str());
+        if (!serverState.dbLoaded) outcome = {false, serverState.dbError};
+    }
+    return exitStatus(outcome);
 }
 
 }  // namespace
@@ -94,7 +95,13 @@ int main(int argc, char** argv) {
     }
     if (command.empty()) return usage(stderr);
 
-    prepareLauncher(options);
+    options.commandLineTool = true;
+    const TaskResult prepared = prepareLauncher(options);
+    if (!prepared.ok) {
+        std::vector<std::string> seen;
+        drainLog(seen);
+        return exitStatus(prepared);
+    }
     if (command == "status") return status();
     if (command == "launch") return launch();
     if (command == "install-bridge") return installXPilotBridge();

@@ -2,14 +2,48 @@
 
 #include <cstdio>
 
-#include "core/app_state.h"
+#include "core/platform.h"
 #include "core/single_instance.h"
 
 namespace {
 
-bool startsWithWarning(const std::string& line) { return line.rfind("!! ", 0) == 0; }
+// Whether the progress line is on the terminal now (it is wiped before log
+// lines are printed, so the two never run into each other).
+bool progressShown = false;
+
+void wipeProgress() {
+    if (!progressShown) return;
+    std::fputs("\r\033[K", stderr);
+    progressShown = false;
+}
+
+void showProgress() {
+    std::string label;
+    TaskProgress progress;
+    {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        label = appState.taskLabel;
+        progress = appState.progress;
+    }
+    if (label.empty()) return;
+    std::fprintf(stderr, "\r\033[K%s", progressText(label, progress).c_str());
+    std::fflush(stderr);
+    progressShown = true;
+}
+
+std::string megabytes(int64_t bytes) { return std::to_string((bytes + (1 << 19)) >> 20); }
 
 }  // namespace
+
+std::string progressText(const std::string& label, const TaskProgress& progress) {
+    std::string text = label + "...";
+    if (!progress.step.empty()) text += " " + progress.step;
+    if (progress.fileCount > 0)
+        text += " file " + std::to_string(progress.fileIndex) + " of " + std::to_string(progress.fileCount);
+    if (progress.bytesTotal > 0)
+        text += ", " + megabytes(progress.bytesDone) + " of " + megabytes(progress.bytesTotal) + " MB";
+    return text;
+}
 
 void drainLog(std::vector<std::string>& seen) {
     std::vector<std::string> lines;
@@ -17,16 +51,24 @@ void drainLog(std::vector<std::string>& seen) {
         std::lock_guard<std::mutex> lock(stateMutex);
         lines.swap(appState.logLines);
     }
+    if (!lines.empty()) wipeProgress();
     for (const std::string& line : lines) std::printf("%s\n", line.c_str());
     std::fflush(stdout);
     seen.insert(seen.end(), lines.begin(), lines.end());
 }
 
-void runTaskToEnd(const std::function<void()>& start, std::vector<std::string>& seen) {
+TaskResult runTaskToEnd(const std::function<void()>& start, std::vector<std::string>& seen) {
+    const bool terminal = standardErrorIsTerminal();
     waitUntilIdle(24 * 3600 * 1000);
     start();
-    while (!waitUntilIdle(100)) drainLog(seen);
+    while (!waitUntilIdle(100)) {
+        drainLog(seen);
+        if (terminal) showProgress();
+    }
+    wipeProgress();
     drainLog(seen);
+    std::lock_guard<std::mutex> lock(stateMutex);
+    return appState.lastResult;
 }
 
 int fail(const std::string& line) {
@@ -35,18 +77,7 @@ int fail(const std::string& line) {
     return 1;
 }
 
-int finish(bool ok, const std::vector<std::string>& lines, const std::string& otherwise) {
-    if (ok) return 0;
-    for (auto it = lines.rbegin(); it != lines.rend(); ++it)
-        if (startsWithWarning(*it)) return fail(*it);
-    return fail("!! " + otherwise);
-}
-
-bool noWarning(const std::vector<std::string>& lines, size_t from) {
-    for (size_t i = from; i < lines.size(); ++i)
-        if (startsWithWarning(lines[i])) return false;
-    return true;
-}
+int exitStatus(const TaskResult& outcome) { return outcome.ok ? 0 : fail("!! " + outcome.message); }
 
 bool holdSingleInstance() {
     if (takeSingleInstance(1, 0)) return true;

@@ -1,18 +1,17 @@
 #include "apps/cli_scenery.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <set>
 
+#include "actions/pack_actions.h"
+#include "actions/restore_actions.h"
+#include "actions/startup_actions.h"
+#include "actions/suppress_action.h"
 #include "apps/cli_run.h"
 #include "core/app_state.h"
-#include "install/startup_steps.h"
-#include "net/server_state.h"
 #include "packs/pack_state.h"
 #include "packs/pack_table.h"
-#include "packs/picks.h"
-#include "pass/scenery_actions.h"
 
 const char* const SCENERY_COMMANDS_HELP =
     "  suppress            Update & Suppress: fetch the maps, put back the last pass, darken the lights\n"
@@ -27,11 +26,7 @@ const char* const SCENERY_COMMANDS_HELP =
 namespace {
 
 // The start-up check's work: the maps, then the packs matched against them.
-bool matchPacksNow(std::vector<std::string>& seen) {
-    runTaskToEnd([] { run(STARTUP_CHECK_LABEL, startupCheck); }, seen);
-    std::lock_guard<std::mutex> lock(stateMutex);
-    return serverState.dbLoaded;
-}
+TaskResult matchPacksNow(std::vector<std::string>& seen) { return runTaskToEnd(startStartupCheck, seen); }
 
 std::vector<PackAirport> currentPacks() {
     std::lock_guard<std::mutex> lock(stateMutex);
@@ -39,8 +34,8 @@ std::vector<PackAirport> currentPacks() {
 }
 
 int listPacks(std::vector<std::string>& seen) {
-    bool ok = matchPacksNow(seen);
-    if (!ok) return finish(false, seen, "the packs could not be matched");
+    const TaskResult matched = matchPacksNow(seen);
+    if (!matched.ok) return exitStatus(matched);
     std::vector<PackAirport> packs = currentPacks();
     if (packs.empty()) std::printf("No add-on pack defines an airport that has published maps.\n");
     for (const std::string& line : packTableLines(packs)) std::printf("%s\n", line.c_str());
@@ -62,12 +57,13 @@ int changePack(const std::string& command, const std::vector<std::string>& opera
         std::fprintf(stderr, "!! %s needs %s\n", command.c_str(), wanted == 2 ? "PACK and MAP (or --base-map)" : "PACK");
         return 2;
     }
-    if (!matchPacksNow(seen)) return finish(false, seen, "the packs could not be matched");
+    const TaskResult matched = matchPacksNow(seen);
+    if (!matched.ok) return exitStatus(matched);
     std::vector<PackAirport> packs = currentPacks();
     long index = findPackRecord(packs, operands[0]);
     if (index < 0) return fail("!! no matched pack or airport named " + operands[0] + " - see varonel-cli packs");
 
-    const size_t from = seen.size();
+    TaskResult changed;
     if (command == "pick") {
         std::string map = operands[1] == "--base-map" ? std::string() : operands[1];
         std::set<std::string> maps = pickableMaps(packs, static_cast<size_t>(index));
@@ -77,12 +73,12 @@ int changePack(const std::string& command, const std::vector<std::string>& opera
             return fail("!! no map of " + map + " is published for " + packs[index].packName +
                         (known.empty() ? std::string(" - only --base-map can be picked") : " - pick one of: " + known));
         }
-        savePick(static_cast<uint64_t>(index), map);
+        changed = savePick(static_cast<uint64_t>(index), map);
     } else {
-        setDoNotSuppress(static_cast<uint64_t>(index), command == "dismiss");
+        changed = setDoNotSuppress(static_cast<uint64_t>(index), command == "dismiss");
     }
     drainLog(seen);
-    return finish(noWarning(seen, from), seen, "not saved");
+    return exitStatus(changed);
 }
 
 }  // namespace
@@ -98,25 +94,14 @@ int runSceneryCommand(const std::string& command, const std::vector<std::string>
     drainLog(seen);
     {
         std::lock_guard<std::mutex> lock(stateMutex);
-        if (appState.XPlaneRoot.empty()) return fail("!! X-Plane 12 was not found. Use --xplane DIR to point at it.");
+        if (appState.XPlaneRoot.empty()) return fail("!! " + xplaneNotFoundText());
     }
     if (command == "packs") return listPacks(seen);
     // Everything else writes the user's files: never beside a launcher window.
     if (!holdSingleInstance()) return 1;
     // The window's buttons, pressed.
-    const size_t from = seen.size();
-    if (command == "suppress") {
-        runTaskToEnd(startUpdateAndSuppress, seen);
-        bool ok = std::find(seen.begin() + static_cast<std::ptrdiff_t>(from), seen.end(), SUPPRESSED_LINE) != seen.end();
-        return finish(ok, seen, "the scenery was not suppressed");
-    }
-    if (command == "restore") {
-        runTaskToEnd(startRestoreOriginals, seen);
-        return finish(noWarning(seen, from), seen, "the scenery was not restored");
-    }
-    if (command == "forget-old-copies") {
-        runTaskToEnd(startForgetOutdatedCopies, seen);
-        return 0;
-    }
+    if (command == "suppress") return exitStatus(runTaskToEnd(startUpdateAndSuppress, seen));
+    if (command == "restore") return exitStatus(runTaskToEnd(startRestoreOriginals, seen));
+    if (command == "forget-old-copies") return exitStatus(runTaskToEnd(startForgetOutdatedCopies, seen));
     return changePack(command, operands, seen);
 }

@@ -1,26 +1,46 @@
 // varonel-launcher: the launcher's own start-up, in the order the window
 // needs: the command line, one launcher at a time, the stored setting and the
-// X-Plane folder, the status, the first log line, then the "checking" task.
-// The window and its frame loop take over after the check has started; until
-// they exist, the program waits for the check and prints the log.
+// X-Plane folder, the status, the first log line, the window, then the
+// "checking" task and the frame loop. Where no display can be opened the
+// program runs the check without a window and prints the log.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "apps/cli_run.h"
 #include "core/app_state.h"
 #include "core/single_instance.h"
-#include "install/startup_steps.h"
+#include "actions/startup_actions.h"
+#include "ui/window.h"
 
 int main(int argc, char** argv) {
     StartupOptions options;
     options.arguments.assign(argv, argv + argc);
+    // --xplane DIR serves the demo and tests; it is used for this run only.
+    for (size_t i = 1; i + 1 < options.arguments.size(); ++i)
+        if (options.arguments[i] == "--xplane") options.xplaneFolder = options.arguments[i + 1];
+
     if (!takeSingleInstance()) {
-        std::printf("%s\n", ALREADY_RUNNING_TEXT);
+        if (!showMessageWindow(ALREADY_RUNNING_TEXT)) std::printf("%s\n", ALREADY_RUNNING_TEXT);
         return 0;
     }
-    prepareLauncher(options);
     std::vector<std::string> seen;
-    runTaskToEnd([] { run(STARTUP_CHECK_LABEL, startupCheck); }, seen);
+    if (!prepareLauncher(options).ok) {
+        drainLog(seen);
+        return 1;
+    }
+    const WindowOpen window = openWindow();
+    if (window == WindowOpen::NO_GRAPHICS) return 1;
+    if (window == WindowOpen::NO_DISPLAY) {
+        runTaskToEnd(startStartupCheck, seen);
+        return 0;
+    }
+    startStartupCheck();
+    runFrameLoop();
+    // A task still running is not waited for: it ends with the process, before
+    // the shared state it uses is torn down.
+    std::fflush(stdout);
+    if (appState.taskBusy) std::_Exit(0);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <unordered_set>
 
 #include <nlohmann/json.hpp>
 
@@ -13,6 +14,8 @@
 #include "core/platform.h"
 #include "engine/airport_blocks.h"
 #include "engine/airport_cutter.h"
+#include "engine/cut_pipeline.h"
+#include "engine/geometry_text.h"
 
 namespace {
 
@@ -21,37 +24,42 @@ struct PassFigures {
     double seconds = 0;     // wall clock
     double cpuSeconds = 0;  // this process only: other work on a shared machine does not count
     uint64_t bytesOut = 0;
-    int cutBlocks = 0;
+    size_t claimedBlocks = 0;
     int exclusions = 0;
     size_t takenAirports = 0;
 };
 
-// Reads the file as the rewrite does and hands every line to be written to a
-// counter; with `airports`, every block goes through the cutter.
-PassFigures runPass(const std::string& path, const FileAirports* airports) {
+// Reads the file as the rewrite does and hands the text to be written to a
+// counter; with `airports`, the blocks they name go through the cutter, on
+// `workers` threads besides this one.
+PassFigures runPass(const std::string& path, const FileAirports* airports, unsigned workers) {
     PassFigures figures;
     FileHandle file;
     if (!openForRead(path, file)) return figures;
     TakenRuns taken;
     CutContext context{airports, {}, &taken, 0};
+    std::unordered_set<std::string_view> wanted;  // as the rewrite looks blocks up
+    if (airports)
+        for (const auto& entry : *airports) wanted.insert(entry.first);
     const auto start = std::chrono::steady_clock::now();
     const std::clock_t cpuStart = std::clock();
     {
         LineReader reader(file);
-        AirportBlockSplitter splitter(
-            [&](const std::string& identifier, std::vector<std::string>& lines) {
-                if (airports && cutAirport(identifier, lines, context)) ++figures.cutBlocks;
-            },
-            [&](std::string_view line) { figures.bytesOut += line.size() + 1; });
+        CutPipeline pipeline(context, [&](std::string_view text) { figures.bytesOut += text.size(); }, workers);
+        AirportBlockStream splitter(
+            [&](std::string_view identifier) { return wanted.count(identifier) != 0; },
+            [&](const std::string& identifier, std::string_view blockText) { pipeline.block(identifier, blockText); },
+            [&](std::string_view text) { pipeline.text(text); });
         std::string_view line;
         while (reader.next(line)) splitter.feed(line);
         splitter.finish();
-        figures.ok = !reader.failed();
+        figures.ok = pipeline.finish() && !reader.failed();
     }
     figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     figures.cpuSeconds = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     closeFile(file);
     figures.exclusions = context.exclusions;
+    figures.claimedBlocks = context.claimed.size();
     figures.takenAirports = taken.size();
     return figures;
 }
@@ -68,7 +76,7 @@ bool loadAirports(const std::string& geometryPath, const std::string& networkPat
     std::string text;
     if (!readWholeFile(geometryPath, text)) return false;
     GeometryDb db;
-    if (!readGeometryDb(nlohmann::json::parse(text, nullptr, false), db)) return false;
+    if (readGeometryText(text, db) != GeometryTextResult::READ) return false;
     airports = std::move(db.airports);
     if (networkPath.empty()) return true;
     if (!readWholeFile(networkPath, text)) return false;
@@ -106,27 +114,35 @@ int main(int argc, char** argv) {
     const bool peakReset = writeWholeFile("/proc/self/clear_refs", "5");
     const double megabytes = static_cast<double>(fileStatus(aptPath).size) / 1e6;
 
-    PassFigures bestSplit, bestCut;
+    // (a) read + split; (b) + the cut on this thread; (c) + the cut on worker threads, as the rewrite runs it.
+    const unsigned workers = defaultCutWorkers();
+    PassFigures bestSplit, bestCut, bestThreaded;
     for (int i = 0; i < repeats; ++i) {
-        PassFigures split = runPass(aptPath, nullptr);
-        PassFigures cut = runPass(aptPath, &airports);
-        if (!split.ok || !cut.ok) {
+        PassFigures split = runPass(aptPath, nullptr, 0);
+        PassFigures cut = runPass(aptPath, &airports, 0);
+        PassFigures threaded = runPass(aptPath, &airports, workers);
+        if (!split.ok || !cut.ok || !threaded.ok) {
             std::fprintf(stderr, "cannot read %s\n", aptPath.c_str());
             return 1;
         }
         if (i == 0 || split.cpuSeconds < bestSplit.cpuSeconds) bestSplit = split;
         if (i == 0 || cut.cpuSeconds < bestCut.cpuSeconds) bestCut = cut;
+        if (i == 0 || threaded.seconds < bestThreaded.seconds) bestThreaded = threaded;
     }
     const double splitRate = megabytes / bestSplit.cpuSeconds;
     const double cutRate = megabytes / bestCut.cpuSeconds;
     std::printf("file                 %.1f MB, %zu airports with geometry\n", megabytes, airports.size());
     std::printf("(a) read + split     %.0f MB/s by CPU time (%.3f s; wall %.3f s), best of %d\n", splitRate,
                 bestSplit.cpuSeconds, bestSplit.seconds, repeats);
-    std::printf("(b) + cutAirport     %.0f MB/s by CPU time (%.3f s; wall %.3f s)\n", cutRate, bestCut.cpuSeconds,
+    std::printf("(b) + cut, 1 thread  %.0f MB/s by CPU time (%.3f s; wall %.3f s)\n", cutRate, bestCut.cpuSeconds,
                 bestCut.seconds);
-    std::printf("                     %d blocks cut, %d splits, %zu airports with runs\n", bestCut.cutBlocks,
-                bestCut.exclusions, bestCut.takenAirports);
-    std::printf("ratio b/a            %.2f\n", cutRate / splitRate);
+    std::printf("(c) + cut, %u worker(s) %.0f MB/s by wall time (%.3f s)\n", workers,
+                megabytes / bestThreaded.seconds, bestThreaded.seconds);
+    std::printf("                     %zu blocks claimed, %d splits, %zu airports with runs\n",
+                bestCut.claimedBlocks, bestCut.exclusions, bestCut.takenAirports);
+    std::printf("ratio b/a            %.2f (CPU time)\n", cutRate / splitRate);
+    std::printf("ratio c/a            %.2f (wall time; other work on the machine counts against it)\n",
+                bestSplit.seconds / bestThreaded.seconds);
     std::printf("peak RSS             %ld kB while loading the geometry; %ld kB during the passes%s\n",
                 rssAfterGeometry, peakRssKb(), peakReset ? "" : " (could not reset the peak: includes loading)");
     return 0;

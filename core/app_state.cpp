@@ -8,13 +8,6 @@ AppState appState;
 std::mutex stateMutex;
 const LogFunction LOG{};
 
-namespace {
-
-std::mutex refreshMutex;
-std::function<void()> taskRefresh;
-
-}  // namespace
-
 void LogFunction::operator()(const std::string& line) const {
     std::lock_guard<std::mutex> lock(stateMutex);
     appState.logLines.push_back(line);
@@ -23,40 +16,36 @@ void LogFunction::operator()(const std::string& line) const {
 
 void appendLogLocked(const std::string& line) { appState.logLines.push_back(line); }
 
-void setTaskRefresh(std::function<void()> refresh) {
-    std::lock_guard<std::mutex> lock(refreshMutex);
-    taskRefresh = std::move(refresh);
-}
-
-void run(const char* label, std::function<void()> task) {
+void run(const char* label, Task task, std::function<void()> afterTask) {
     if (appState.taskBusy.exchange(true)) return;
     {
         std::lock_guard<std::mutex> lock(stateMutex);
         appState.taskLabel = label;
+        appState.progress = TaskProgress{};
     }
-    std::thread([task = std::move(task)] {
+    std::thread([task = std::move(task), afterTask = std::move(afterTask)] {
         // A task reports its own failures; this only keeps a stray exception
         // from taking the whole launcher down.
+        TaskResult result;
         try {
-            task();
+            result = task();
         } catch (const std::exception& e) {
-            LOG(std::string("!! unexpected error: ") + e.what());
+            result = {false, std::string("unexpected error: ") + e.what()};
+            LOG("!! " + result.message);
         } catch (...) {
-            LOG("!! unexpected error");
+            result = {false, "unexpected error"};
+            LOG("!! " + result.message);
         }
-        std::function<void()> refresh;
-        {
-            std::lock_guard<std::mutex> lock(refreshMutex);
-            refresh = taskRefresh;
-        }
-        if (refresh) {
+        if (afterTask) {
             try {
-                refresh();
+                afterTask();
             } catch (...) {
             }
         }
         {
             std::lock_guard<std::mutex> lock(stateMutex);
+            appState.lastResult = std::move(result);
+            appState.progress = TaskProgress{};
             appState.taskLabel.clear();
         }
         appState.taskBusy.store(false);

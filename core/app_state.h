@@ -81,14 +81,19 @@ extern const LogFunction LOG;
 // For code that already holds stateMutex: appends without trimming.
 void appendLogLocked(const std::string& line);
 
-// Starts `task` on a new background thread unless one runs already (then the
-// request is dropped without a word). After the task the full status refresh
-// runs, then the label is cleared, then taskBusy drops.
-void run(const char* label, std::function<void()> task);
+// Reports how far a task has come; an empty one reports nothing.
+using ProgressSink = std::function<void(const TaskProgress&)>;
 
-// The full status refresh `run` calls after every task. The program wires in
-// the real refresh at start; until then nothing extra runs.
-void setTaskRefresh(std::function<void()> refresh);
+// A background task: its outcome is kept in appState.lastResult.
+using Task = std::function<TaskResult()>;
+
+// Starts `task` on a new background thread unless one runs already (then the
+// request is dropped without a word). In that thread: the progress is
+// cleared, the task runs, `afterTask` runs (the programs hand in the full
+// status refresh), and then, under one lock, the outcome is stored in
+// lastResult, the progress and the label are cleared; taskBusy drops last.
+// An exception leaving the task is logged and becomes a failed outcome.
+void run(const char* label, Task task, std::function<void()> afterTask);
 
 // Waits until no task runs (for the command-line tool and tests). False when
 // the time-out passed first.

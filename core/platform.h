@@ -2,9 +2,10 @@
 // The operating-system operations the rest of the launcher shares. Only the
 // platform_* files include OS headers; everything else goes through here.
 //
-// Every file operation also passes the fault seam (setFaultHook), so tests can
-// make the N-th open, read, write, flush, rename, remove, link or stat fail
-// exactly where the real system would report it.
+// Every file and folder operation also passes the fault seam (setFaultHook),
+// so tests can make the N-th open, read, write, flush, rename, remove, link,
+// stat, close or folder operation fail with a chosen error, exactly where the
+// real system would report it.
 
 #include <cstdint>
 #include <functional>
@@ -18,6 +19,7 @@ struct FileStatus {
     int64_t size = 0;   // bytes; 64-bit so files over 2 GiB compare correctly
     int64_t mtime = 0;  // whole seconds since 1970-01-01 UTC
     bool isFolder = false;
+    bool isRegular = false;  // a plain file (not a folder, pipe, device or socket)
 };
 
 // A failed call counts as a missing file.
@@ -26,9 +28,14 @@ FileStatus fileStatus(const std::string& path);
 // Open the existing file, flush its data to the disk, close it.
 bool flushToDisk(const std::string& path);
 
-// Rename from over to in one step, then make the rename itself durable.
-// After true `to` holds the new contents; after false both are as before.
+// Rename from over to in one step, then make the rename itself durable (the
+// folder of `to` is flushed, FileOp::FLUSH_FOLDER). After true `to` holds the
+// new contents; after false both are as before.
 bool replaceFileDurably(const std::string& from, const std::string& to);
+
+// Flushes a folder's entries (a rename or link just made in it) to the disk.
+// True where the system has nothing to flush.
+bool flushFolder(const std::string& folder);
 
 // Plain rename (replacing `to`), without the durability step.
 bool renameFile(const std::string& from, const std::string& to);
@@ -58,14 +65,24 @@ std::string resolvedPath(const std::string& path);
 
 // ---- Open files ------------------------------------------------------------
 
+// An open file. `path` is the name it was opened under: the fault seam and
+// error messages name the file of every read, write, flush and close.
 struct FileHandle {
     intptr_t value = -1;
+    std::string path;
     bool isOpen() const { return value >= 0; }
 };
 
+// Opens a regular file for reading. Anything else (a folder, a pipe, a
+// device) is refused without blocking, with the error NOT_A_REGULAR_FILE, so
+// a pipe put in place of a file can never hang the reader.
 bool openForRead(const std::string& path, FileHandle& out);
 // Creates or truncates the file for writing.
 bool createForWrite(const std::string& path, FileHandle& out);
+// Creates a new file for writing; fails (with the system's "file exists"
+// error) when anything of that name is already there, so a leftover, a link
+// or a pipe of that name is never written through.
+bool createNewForWrite(const std::string& path, FileHandle& out);
 // Bytes read, 0 at the end of the file, -1 on a read error.
 int64_t readSome(FileHandle& file, char* buffer, size_t size);
 // Writes every byte or fails.
@@ -80,16 +97,41 @@ bool readWholeFile(const std::string& path, std::string& out);
 // Creates or truncates the file and writes the text (no temporary file).
 bool writeWholeFile(const std::string& path, const std::string& text);
 
+// The system's error code of the last file or folder operation of this
+// thread that failed (errno / GetLastError); feed it to systemErrorText.
+// Read it right after the failing call: later calls may change it.
+int lastFileError();
+
+// The error openForRead reports for a path that is not a regular file.
+extern const int NOT_A_REGULAR_FILE;
+
 // ---- Fault seam (tests only) -----------------------------------------------
 
-enum class FileOp { OPEN, READ, WRITE, FLUSH, RENAME, REMOVE, LINK, STAT, CLOSE };
+// Folder operations: CREATE_FOLDER (createFolders, per folder made),
+// REMOVE_FOLDER (removeFolderTree, per folder removed), LIST_FOLDER
+// (listFolder), FLUSH_FOLDER (flushFolder and the flush after a durable
+// rename or a link). The path passed is the folder's.
+enum class FileOp {
+    OPEN, READ, WRITE, FLUSH, RENAME, REMOVE, LINK, STAT, CLOSE,
+    CREATE_FOLDER, REMOVE_FOLDER, LIST_FOLDER, FLUSH_FOLDER
+};
 
 const char* fileOpName(FileOp op);
 
-// Asked before every file operation; returning true makes that operation fail
-// as the system would. Production code never sets one.
+// The error an injected fault reports, mapped to the system's own code
+// (IO: EIO / ERROR_IO_DEVICE, NO_SPACE: ENOSPC / ERROR_DISK_FULL,
+// ACCESS_DENIED: EACCES / ERROR_ACCESS_DENIED, CROSS_DEVICE: EXDEV /
+// ERROR_NOT_SAME_DEVICE).
+enum class FaultError { IO, NO_SPACE, ACCESS_DENIED, CROSS_DEVICE };
+
+// The system's code for the fault error.
+int systemCodeOf(FaultError error);
+
+// Asked before every file and folder operation with the path it concerns;
+// returning true makes that operation fail as the system would, reporting
+// `error` (lastFileError). Production code never sets one.
 using FaultHook = std::function<bool(FileOp op, const std::string& path)>;
-void setFaultHook(FaultHook hook);
+void setFaultHook(FaultHook hook, FaultError error = FaultError::IO);
 
 // ---- Processes ---------------------------------------------------------------
 
@@ -110,9 +152,27 @@ constexpr int NO_WAIT = -1;
 
 // Starts program arguments[0] with the given arguments (no shell) in
 // `workFolder` (empty: the current folder). With waitMs >= 0, waits at most
-// that long for it to end.
+// that long for it to end. The program inherits none of our handles: its
+// standard input, output and error go nowhere (/dev/null, or no console), and
+// it runs in a session of its own, so a Ctrl-C in our terminal never reaches
+// it and its console output never lands in ours.
 StartResult startProgram(const std::vector<std::string>& arguments, const std::string& workFolder,
                          bool hidden, int waitMs);
+
+// A program whose answer we read, such as the desktop's folder dialog: its
+// standard output comes to us through a pipe, its input and errors go nowhere.
+struct AnsweringProgram {
+    int64_t id = -1;       // process id; -1 when none was started
+    intptr_t output = -1;  // read end of its standard output
+};
+bool startAnsweringProgram(const std::vector<std::string>& arguments, AnsweringProgram& program,
+                           int& errorCode);
+// Reads what the program writes until it closes its output (keeping at most
+// maxBytes), then waits for it to end and closes the pipe. Blocks: call it
+// off the window's thread.
+std::string readProgramAnswer(AnsweringProgram& program, size_t maxBytes);
+// Asks a started program to end; its reader then sees the output close.
+void askProgramToEnd(int64_t id);
 
 // "error N - text" from the system's message for the code.
 std::string systemErrorText(int code);
@@ -126,9 +186,14 @@ std::string userDataRoot();
 std::string userDataFolder();
 // Full path of the running program, forward slashes; computed once.
 std::string ownExecutablePath();
+// True when the process's standard error is a terminal (a line may then be
+// redrawn in place).
+bool standardErrorIsTerminal();
 // The user's temporary folder, forward slashes, ending with "/".
 std::string temporaryFolder();
-// Where this platform keeps per-user runtime files such as locks.
+// Where this platform keeps per-user runtime files such as locks: the
+// session's runtime folder, else the user data folder (created here). Never
+// a folder shared by all users; empty when no per-user place is known.
 std::string runtimeFolder();
 
 // Where Steam is installed for this user; empty when it is not.
@@ -143,31 +208,8 @@ XPilotInstallRecord xpilotInstallRecord();
 
 // ---- Single instance -----------------------------------------------------------
 
-// Takes a process-wide lock named `name`; false when another process holds it.
-// The lock is kept until the process ends.
+// Takes a per-user lock named `name`; false only when another running process
+// holds it. A lock left behind by a process that ended never refuses. The
+// lock lives in the runtime folder, else in the user data folder (never in a
+// folder shared by every user), and is kept until the process ends.
 bool acquireSingleInstanceLock(const std::string& name);
-
-// ---- Child programs with a readable output (tools and tests) -------------------
-
-struct ChildProgram {
-    int64_t id = -1;        // process id; -1 when none runs
-    intptr_t output = -1;   // read end of the child's standard output
-    std::string pending;    // output read past the last line handed out
-};
-
-// Starts arguments[0] (no shell) with its standard output piped to us; its
-// standard error stays ours. False (and errorCode set) when it cannot start.
-bool startProgramWithOutput(const std::vector<std::string>& arguments, ChildProgram& child,
-                            int& errorCode);
-
-// Reads the next output line (without its line feed), waiting at most
-// timeoutMs. False at the end of the output or when the wait ran out.
-bool readProgramLine(ChildProgram& child, std::string& line, int timeoutMs);
-
-// Ends the child (asks first, forces after a grace period), waits for it and
-// closes the pipe. Does nothing when no child runs.
-void stopProgram(ChildProgram& child);
-
-// Ends the child at once, with no chance to clean up (as a crash would), waits
-// for it and closes the pipe. Does nothing when no child runs.
-void killProgram(ChildProgram& child);

@@ -1,6 +1,7 @@
 // POSIX flavour of the platform services (Linux).
 #include "core/platform.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -26,21 +27,32 @@ namespace {
 
 std::mutex hookMutex;
 FaultHook faultHook;
+int faultCode = EIO;
 std::atomic<bool> hookSet{false};
 
-// Consults the test hook; sets errno like the system would for an I/O failure.
+// Consults the test hook; sets errno to the chosen error as the system would.
 bool faulted(FileOp op, const std::string& path) {
     if (!hookSet.load(std::memory_order_acquire)) return false;
     FaultHook hook;
+    int code = EIO;
     {
         std::lock_guard<std::mutex> lock(hookMutex);
         hook = faultHook;
+        code = faultCode;
     }
     if (hook && hook(op, path)) {
-        errno = EIO;
+        errno = code;
         return true;
     }
     return false;
+}
+
+// Closes a descriptor without letting the close change errno, so the error of
+// the call that failed before it is the one reported.
+void closeKeepingError(int fd) {
+    int saved = errno;
+    ::close(fd);
+    errno = saved;
 }
 
 std::string folderOf(const std::string& path) {
@@ -48,15 +60,6 @@ std::string folderOf(const std::string& path) {
     if (slash == std::string::npos) return ".";
     if (slash == 0) return "/";
     return path.substr(0, slash);
-}
-
-// Makes a rename or link inside `folder` survive a power cut.
-bool syncFolder(const std::string& folder) {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
 }
 
 std::string envText(const char* name) {
@@ -85,15 +88,36 @@ const char* fileOpName(FileOp op) {
         case FileOp::LINK: return "link";
         case FileOp::STAT: return "stat";
         case FileOp::CLOSE: return "close";
+        case FileOp::CREATE_FOLDER: return "create folder";
+        case FileOp::REMOVE_FOLDER: return "remove folder";
+        case FileOp::LIST_FOLDER: return "list folder";
+        case FileOp::FLUSH_FOLDER: return "flush folder";
     }
     return "?";
 }
 
-void setFaultHook(FaultHook hook) {
+int systemCodeOf(FaultError error) {
+    switch (error) {
+        case FaultError::IO: return EIO;
+        case FaultError::NO_SPACE: return ENOSPC;
+        case FaultError::ACCESS_DENIED: return EACCES;
+        case FaultError::CROSS_DEVICE: return EXDEV;
+    }
+    return EIO;
+}
+
+void setFaultHook(FaultHook hook, FaultError error) {
     std::lock_guard<std::mutex> lock(hookMutex);
     faultHook = std::move(hook);
+    faultCode = systemCodeOf(error);
     hookSet.store(static_cast<bool>(faultHook), std::memory_order_release);
 }
+
+int lastFileError() { return errno; }
+
+// No errno means "not a regular file"; EINVAL reads as an invalid argument to
+// the call, which is what opening a pipe or device as a file is.
+const int NOT_A_REGULAR_FILE = EINVAL;
 
 FileStatus fileStatus(const std::string& path) {
     FileStatus st;
@@ -104,6 +128,7 @@ FileStatus fileStatus(const std::string& path) {
     st.size = static_cast<int64_t>(s.st_size);
     st.mtime = static_cast<int64_t>(s.st_mtime);
     st.isFolder = S_ISDIR(s.st_mode);
+    st.isRegular = S_ISREG(s.st_mode);
     return st;
 }
 
@@ -112,7 +137,16 @@ bool flushToDisk(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) return false;
     bool ok = !faulted(FileOp::FLUSH, path) && ::fsync(fd) == 0;
-    ::close(fd);
+    closeKeepingError(fd);
+    return ok;
+}
+
+bool flushFolder(const std::string& folder) {
+    if (faulted(FileOp::FLUSH_FOLDER, folder)) return false;
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = ::fsync(fd) == 0;
+    closeKeepingError(fd);
     return ok;
 }
 
@@ -121,7 +155,7 @@ bool replaceFileDurably(const std::string& from, const std::string& to) {
     if (::rename(from.c_str(), to.c_str()) != 0) return false;
     // The rename has happened; a failed folder sync cannot undo it, so the
     // result stays true (the content is in place, only its durability is weaker).
-    syncFolder(folderOf(to));
+    flushFolder(folderOf(to));
     return true;
 }
 
@@ -139,7 +173,7 @@ bool removeFile(const std::string& path) {
 bool makeHardLink(const std::string& existing, const std::string& linkPath) {
     if (faulted(FileOp::LINK, linkPath)) return false;
     if (::link(existing.c_str(), linkPath.c_str()) != 0) return false;
-    syncFolder(folderOf(linkPath));
+    flushFolder(folderOf(linkPath));
     return true;
 }
 
@@ -157,10 +191,16 @@ bool createFolders(const std::string& path) {
         pos = path.find('/', pos + 1);
         current = path.substr(0, pos);
         if (current.empty()) continue;
+        struct stat s {};
+        if (::stat(current.c_str(), &s) == 0 && S_ISDIR(s.st_mode)) continue;
+        if (faulted(FileOp::CREATE_FOLDER, current)) return false;
         if (::mkdir(current.c_str(), 0755) != 0 && errno != EEXIST) return false;
     }
     struct stat s {};
-    return ::stat(path.c_str(), &s) == 0 && S_ISDIR(s.st_mode);
+    if (::stat(path.c_str(), &s) != 0) return false;
+    if (S_ISDIR(s.st_mode)) return true;
+    errno = ENOTDIR;
+    return false;
 }
 
 bool removeFolderTree(const std::string& path) {
@@ -169,11 +209,13 @@ bool removeFolderTree(const std::string& path) {
     if (!S_ISDIR(s.st_mode)) return removeFile(path);
     bool ok = true;
     for (const std::string& name : listFolder(path)) ok = removeFolderTree(path + "/" + name) && ok;
+    if (faulted(FileOp::REMOVE_FOLDER, path)) return false;
     return ::rmdir(path.c_str()) == 0 && ok;
 }
 
 std::vector<std::string> listFolder(const std::string& path) {
     std::vector<std::string> names;
+    if (faulted(FileOp::LIST_FOLDER, path)) return names;
     DIR* dir = ::opendir(path.c_str());
     if (!dir) return names;
     while (dirent* entry = ::readdir(dir)) {
@@ -194,25 +236,48 @@ std::string resolvedPath(const std::string& path) {
 
 bool openForRead(const std::string& path, FileHandle& out) {
     out.value = -1;
+    out.path = path;
     if (faulted(FileOp::OPEN, path)) return false;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK the open of a pipe waits for a writer forever.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat s {};
+    if (::fstat(fd, &s) != 0) {
+        closeKeepingError(fd);
+        return false;
+    }
+    if (!S_ISREG(s.st_mode)) {
+        ::close(fd);
+        errno = NOT_A_REGULAR_FILE;
+        return false;
+    }
+    // Reads of a regular file never block; clear the flag all the same.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    out.value = fd;
+    return true;
+}
+
+namespace {
+
+bool openForWrite(const std::string& path, int flags, FileHandle& out) {
+    out.value = -1;
+    out.path = path;
+    if (faulted(FileOp::OPEN, path)) return false;
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0644);
     if (fd < 0) return false;
     out.value = fd;
     return true;
 }
 
-bool createForWrite(const std::string& path, FileHandle& out) {
-    out.value = -1;
-    if (faulted(FileOp::OPEN, path)) return false;
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    out.value = fd;
-    return true;
-}
+}  // namespace
+
+bool createForWrite(const std::string& path, FileHandle& out) { return openForWrite(path, O_TRUNC, out); }
+
+bool createNewForWrite(const std::string& path, FileHandle& out) { return openForWrite(path, O_EXCL, out); }
 
 int64_t readSome(FileHandle& file, char* buffer, size_t size) {
     if (!file.isOpen()) return -1;
-    if (faulted(FileOp::READ, {})) return -1;
+    if (faulted(FileOp::READ, file.path)) return -1;
     for (;;) {
         ssize_t n = ::read(static_cast<int>(file.value), buffer, size);
         if (n >= 0) return n;
@@ -222,7 +287,7 @@ int64_t readSome(FileHandle& file, char* buffer, size_t size) {
 
 bool writeAll(FileHandle& file, const char* data, size_t size) {
     if (!file.isOpen()) return false;
-    if (faulted(FileOp::WRITE, {})) return false;
+    if (faulted(FileOp::WRITE, file.path)) return false;
     while (size > 0) {
         ssize_t n = ::write(static_cast<int>(file.value), data, size);
         if (n < 0) {
@@ -237,7 +302,7 @@ bool writeAll(FileHandle& file, const char* data, size_t size) {
 
 bool syncFile(FileHandle& file) {
     if (!file.isOpen()) return false;
-    if (faulted(FileOp::FLUSH, {})) return false;
+    if (faulted(FileOp::FLUSH, file.path)) return false;
     return ::fsync(static_cast<int>(file.value)) == 0;
 }
 
@@ -245,9 +310,11 @@ bool closeFile(FileHandle& file) {
     if (!file.isOpen()) return true;
     int fd = static_cast<int>(file.value);
     file.value = -1;
-    bool injected = faulted(FileOp::CLOSE, {});
-    bool ok = ::close(fd) == 0;
-    return ok && !injected;
+    if (faulted(FileOp::CLOSE, file.path)) {
+        closeKeepingError(fd);
+        return false;
+    }
+    return ::close(fd) == 0;
 }
 
 bool readWholeFile(const std::string& path, std::string& out) {
@@ -258,7 +325,9 @@ bool readWholeFile(const std::string& path, std::string& out) {
     for (;;) {
         int64_t n = readSome(f, buffer, sizeof buffer);
         if (n < 0) {
+            int error = errno;
             closeFile(f);
+            errno = error;
             out.clear();
             return false;
         }
@@ -321,13 +390,22 @@ StartResult startProgram(const std::vector<std::string>& arguments, const std::s
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
 
+    // Standard handles on /dev/null and a session of its own: the program
+    // never shares our terminal, so neither its output nor our Ctrl-C cross.
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 29))
     if (!workFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, workFolder.c_str());
 #endif
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
     pid_t pid = 0;
-    int rc = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    int rc = ::posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
         result.errorCode = rc;
@@ -361,6 +439,66 @@ StartResult startProgram(const std::vector<std::string>& arguments, const std::s
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+}
+
+bool startAnsweringProgram(const std::vector<std::string>& arguments, AnsweringProgram& program,
+                           int& errorCode) {
+    errorCode = 0;
+    if (arguments.empty()) {
+        errorCode = EINVAL;
+        return false;
+    }
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        errorCode = errno;
+        return false;
+    }
+    std::vector<char*> argv;
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    int rc = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    if (rc != 0) {
+        ::close(fds[0]);
+        errorCode = rc;
+        return false;
+    }
+    program.id = pid;
+    program.output = fds[0];
+    return true;
+}
+
+std::string readProgramAnswer(AnsweringProgram& program, size_t maxBytes) {
+    std::string answer;
+    if (program.output >= 0) {
+        char buffer[4096];
+        for (;;) {
+            ssize_t got = ::read(static_cast<int>(program.output), buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
+            answer.append(buffer, std::min(static_cast<size_t>(got), maxBytes - std::min(maxBytes, answer.size())));
+        }
+        ::close(static_cast<int>(program.output));
+        program.output = -1;
+    }
+    if (program.id > 0) {
+        int status = 0;
+        while (::waitpid(static_cast<pid_t>(program.id), &status, 0) < 0 && errno == EINTR) {
+        }
+        program.id = -1;
+    }
+    return answer;
+}
+
+void askProgramToEnd(int64_t id) {
+    if (id > 0) ::kill(static_cast<pid_t>(id), SIGTERM);
 }
 
 std::string systemErrorText(int code) {
@@ -402,6 +540,8 @@ std::string ownExecutablePath() {
     return path;
 }
 
+bool standardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
+
 std::string temporaryFolder() {
     std::string t = envText("TMPDIR");
     if (t.empty()) t = "/tmp";
@@ -413,7 +553,12 @@ std::string temporaryFolder() {
 std::string runtimeFolder() {
     std::string r = envText("XDG_RUNTIME_DIR");
     if (!r.empty() && fileStatus(r).isFolder) return r;
-    return "/tmp";
+    // Never a folder every user shares: another user's lock file there could
+    // not even be opened, and would refuse us for good.
+    std::string own = userDataFolder();
+    if (own.empty()) return {};
+    createFolders(own);
+    return own;
 }
 
 std::string steamFolder() {
@@ -436,7 +581,11 @@ XPilotInstallRecord xpilotInstallRecord() {
 }
 
 bool acquireSingleInstanceLock(const std::string& name) {
-    std::string path = runtimeFolder() + "/" + name + ".lock";
+    std::string folder = runtimeFolder();
+    if (folder.empty()) return true;  // no per-user place at all: nothing to share a lock with safely
+    std::string path = folder + "/" + name + ".lock";
+    // flock dies with its holder, so a file left by a launcher that ended
+    // never refuses the next one.
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -1,10 +1,11 @@
 #include "engine/airport_blocks.h"
 
-#include <algorithm>
-
 #include "engine/apt_dat.h"
 
 namespace {
+
+// Text is handed out in pieces of about this size, always at a line's end.
+constexpr size_t HAND_OUT_SIZE = 1 << 20;
 
 // The text before the first space: how the rewrite tells block boundaries.
 std::string_view rowCode(std::string_view line) {
@@ -16,52 +17,115 @@ bool isAirportHeader(std::string_view code) { return code == "1" || code == "16"
 
 }  // namespace
 
-AirportBlockSplitter::AirportBlockSplitter(BlockHandler onBlock, LineOutput onLine)
-    : handler(std::move(onBlock)), output(std::move(onLine)) {}
+AirportBlockStream::AirportBlockStream(BlockClaim claimsBlock, BlockTextHandler onBlock, TextOutput onText)
+    : claims(std::move(claimsBlock)), handler(std::move(onBlock)), output(std::move(onText)) {}
 
-void AirportBlockSplitter::addLine(std::string_view line) {
-    // Reuse the buffers of earlier blocks' strings: this runs for every line of the file.
-    if (spare.empty()) {
-        block.emplace_back(line);
-        return;
-    }
-    block.push_back(std::move(spare.back()));
-    spare.pop_back();
-    block.back().assign(line.data(), line.size());
+void AirportBlockStream::append(std::string_view line) {
+    text.append(line);
+    text.push_back('\n');
 }
 
-void AirportBlockSplitter::feed(std::string_view line) {
+void AirportBlockStream::handOutWhenFull() {
+    if (text.size() < HAND_OUT_SIZE) return;
+    output(text);
+    text.clear();
+}
+
+void AirportBlockStream::feed(std::string_view line) {
     std::string_view code = rowCode(line);
     if (isAirportHeader(code)) {
         closeBlock();
         inBlock = true;
-        addLine(line);
+        blockStart = text.size();
+        icaoFound = false;
+        append(line);
         return;
     }
     if (!inBlock) {
-        output(line);
+        append(line);
+        handOutWhenFull();
         return;
     }
     if (code == "99") {
         closeBlock();
-        output(line);
+        append(line);
+        handOutWhenFull();
         return;
     }
-    addLine(line);
+    if (!icaoFound && line.compare(0, 4, "1302") == 0) {
+        std::string_view value;
+        if (icaoCodeRow(line, fields, value)) {
+            icaoCode.assign(value);
+            icaoFound = true;
+        }
+    }
+    append(line);
 }
 
-void AirportBlockSplitter::finish() { closeBlock(); }
+void AirportBlockStream::finish() {
+    closeBlock();
+    if (!text.empty()) output(text);
+    text.clear();
+}
 
-void AirportBlockSplitter::closeBlock() {
+void AirportBlockStream::closeBlock() {
     if (!inBlock) return;
     inBlock = false;
-    largestBlock = std::max(largestBlock, block.size());
-    splitFields(block.front(), headerFields);
-    const std::string identifier = airportIdentifier(block, headerFields);
-    handler(identifier, block);
-    for (std::string& line : block) output(line);
-    for (std::string& line : block) spare.push_back(std::move(line));
-    block.clear();
-    // Cut blocks come back longer; keep no more than one block's worth so memory stays flat.
-    if (spare.size() > largestBlock) spare.resize(largestBlock);
+    std::string identifier;
+    if (icaoFound) {
+        identifier = icaoCode;
+    } else {
+        const size_t headerEnd = text.find('\n', blockStart);
+        splitFields(std::string_view(text).substr(blockStart, headerEnd - blockStart), fields);
+        if (fields.size() >= 5) identifier.assign(fields[4]);
+    }
+    if (claims && !claims(identifier)) {
+        handOutWhenFull();
+        return;
+    }
+    if (blockStart > 0) output(std::string_view(text).substr(0, blockStart));
+    handler(identifier, std::string_view(text).substr(blockStart));
+    text.clear();
+}
+
+void blockLines(std::string_view blockText, std::vector<std::string>& lines) {
+    size_t count = 0;
+    for (size_t at = 0; at < blockText.size(); ++count) {
+        const size_t end = blockText.find('\n', at);
+        const std::string_view line = blockText.substr(at, end - at);
+        if (count < lines.size())
+            lines[count].assign(line);
+        else
+            lines.emplace_back(line);
+        at = end + 1;
+    }
+    // Strings beyond the block keep their buffers only up to a point, so memory stays flat.
+    lines.resize(count);
+}
+
+void appendLines(const std::vector<std::string>& lines, std::string& text) {
+    for (const std::string& line : lines) {
+        text += line;
+        text += '\n';
+    }
+}
+
+AirportBlockSplitter::AirportBlockSplitter(BlockHandler onBlock, LineOutput onLine)
+    : handler(std::move(onBlock)),
+      output(std::move(onLine)),
+      stream(
+          nullptr,
+          [this](const std::string& identifier, std::string_view blockText) {
+              blockLines(blockText, block);
+              handler(identifier, block);
+              for (const std::string& line : block) output(line);
+          },
+          [this](std::string_view text) { writeLines(text); }) {}
+
+void AirportBlockSplitter::writeLines(std::string_view text) {
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = text.find('\n', at);
+        output(text.substr(at, end - at));
+        at = end + 1;
+    }
 }

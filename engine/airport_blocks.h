@@ -4,33 +4,72 @@
 // block is held. A row code is the text before the first space: "1", "16" or
 // "17" closes the current block and opens a new one; inside a block "99"
 // closes it and is then written; lines outside blocks pass straight through.
+//
+// Most blocks of a file are not ones it gives up: those are decided from
+// their identifier alone and pass through as text, never split into lines.
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+// Whether the block with this identifier goes to the block handler.
+using BlockClaim = std::function<bool(std::string_view identifier)>;
+// Gets each claimed block (header first) as text, each line followed by a
+// single "\n". What the block becomes is the handler's to write: all text
+// before it has been handed out, none after it yet.
+using BlockTextHandler = std::function<void(const std::string& identifier, std::string_view blockText)>;
+// Gets the text to write, in order: whole lines, each followed by a single "\n".
+using TextOutput = std::function<void(std::string_view text)>;
+
+struct AirportBlockStream {
+    // Without `claims`, every block goes to the handler.
+    AirportBlockStream(BlockClaim claims, BlockTextHandler handler, TextOutput output);
+
+    // One line without its "\n" and without one trailing "\r" (as LineReader gives it).
+    void feed(std::string_view line);
+    // Closes the last block and hands out the rest of the text; call once at the end of the file.
+    void finish();
+
+private:
+    void closeBlock();
+    void append(std::string_view line);
+    void handOutWhenFull();
+
+    BlockClaim claims;
+    BlockTextHandler handler;
+    TextOutput output;
+    std::string text;  // text not yet handed out; the open block starts at blockStart
+    size_t blockStart = 0;
+    bool inBlock = false;
+    std::string icaoCode;  // from the block's first "1302 icao_code" row
+    bool icaoFound = false;
+    std::vector<std::string_view> fields;
+};
+
+// The lines of a block's text (each ended by "\n"), reusing the strings
+// already in `lines` for their buffers.
+void blockLines(std::string_view blockText, std::vector<std::string>& lines);
+// The lines back as text, each followed by "\n", added to `text`.
+void appendLines(const std::vector<std::string>& lines, std::string& text);
 
 // Gets each block (header first) with its identifier; may edit the lines.
 using BlockHandler = std::function<void(const std::string& identifier, std::vector<std::string>& lines)>;
 // Gets every line to write, in order, without its line ending.
 using LineOutput = std::function<void(std::string_view line)>;
 
+// The same split with every block handed over as lines and every line
+// written one by one: for readers that want the lines of all blocks.
 struct AirportBlockSplitter {
     AirportBlockSplitter(BlockHandler handler, LineOutput output);
 
-    // One line without its "\n" and without one trailing "\r" (as LineReader gives it).
-    void feed(std::string_view line);
-    // Closes the last block; call once at the end of the file.
-    void finish();
+    void feed(std::string_view line) { stream.feed(line); }
+    void finish() { stream.finish(); }
 
 private:
-    void closeBlock();
-    void addLine(std::string_view line);
+    void writeLines(std::string_view text);
 
     BlockHandler handler;
     LineOutput output;
-    bool inBlock = false;
     std::vector<std::string> block;
-    std::vector<std::string> spare;  // strings of earlier blocks, kept for their buffers
-    size_t largestBlock = 0;
-    std::vector<std::string_view> headerFields;
+    AirportBlockStream stream;
 };

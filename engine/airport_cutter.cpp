@@ -8,14 +8,19 @@ bool cutAirport(const std::string& identifier, std::vector<std::string>& blockLi
     if (found == context.fileAirports->end()) return false;
     // Claimed even when nothing is taken: this file gives the airport up.
     context.claimed.push_back(identifier);
-    const AirportGeometry& geometry = found->second;
-    if (geometry.bars.empty() && geometry.networkLines.empty() && geometry.leadLines.empty()) return false;
-    const GeometryIndex index = buildGeometryIndex(geometry);
-    // The runs are read from the lines as they are before the cut.
     std::vector<LightRun> runs;
     int exclusions = 0;
-    const bool changed = cutAirportLines(blockLines, index, exclusions, context.takenRuns ? &runs : nullptr);
+    const bool changed = cutClaimedBlock(found->second, blockLines, exclusions, context.takenRuns ? &runs : nullptr);
     if (!runs.empty()) (*context.takenRuns)[identifier] = std::move(runs);
     context.exclusions += exclusions;
     return changed;
+}
+
+bool cutClaimedBlock(const AirportGeometry& geometry, std::vector<std::string>& blockLines, int& exclusions,
+                     std::vector<LightRun>* runs) {
+    exclusions = 0;
+    if (geometry.bars.empty() && geometry.networkLines.empty() && geometry.leadLines.empty()) return false;
+    const GeometryIndex index = buildGeometryIndex(geometry);
+    // The runs are read from the lines as they are before the cut.
+    return cutAirportLines(blockLines, index, exclusions, runs);
 }

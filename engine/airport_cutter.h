@@ -22,3 +22,9 @@ struct CutContext {
 
 // Edits the block (header line first) in place; true when its lines changed.
 bool cutAirport(const std::string& identifier, std::vector<std::string>& blockLines, CutContext& context);
+
+// The part of cutAirport that leaves the context alone, for cutting on other
+// threads: cuts a claimed block with its airport's geometry, appends the runs
+// it darkens (when `runs` is given) and sets `exclusions`; true when the lines changed.
+bool cutClaimedBlock(const AirportGeometry& geometry, std::vector<std::string>& blockLines, int& exclusions,
+                     std::vector<LightRun>* runs);

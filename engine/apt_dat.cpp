@@ -187,13 +187,20 @@ void sampleSegment(const LineNode& a, const LineNode& b, int steps, std::vector<
     }
 }
 
+bool icaoCodeRow(std::string_view line, std::vector<std::string_view>& fields, std::string_view& value) {
+    if (line.compare(0, 4, "1302") != 0) return false;
+    splitFields(line, fields);
+    if (fields.size() < 3 || fields[1] != "icao_code") return false;
+    value = fields[2];
+    return true;
+}
+
 std::string airportIdentifier(const std::vector<std::string>& blockLines,
                               const std::vector<std::string_view>& headerFields) {
     std::vector<std::string_view> fields;
+    std::string_view value;
     for (const std::string& line : blockLines) {
-        if (line.compare(0, 4, "1302") != 0) continue;
-        splitFields(line, fields);
-        if (fields.size() >= 3 && fields[1] == "icao_code") return std::string(fields[2]);
+        if (icaoCodeRow(line, fields, value)) return std::string(value);
     }
     if (headerFields.size() >= 5) return std::string(headerFields[4]);
     return {};

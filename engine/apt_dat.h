@@ -77,6 +77,10 @@ void segmentLightCodes(const std::vector<LineNode>& nodes, std::vector<int>& cod
 // a straight segment, `steps` points of the cubic curve otherwise.
 void sampleSegment(const LineNode& a, const LineNode& b, int steps, std::vector<LatLon>& out);
 
+// True when the line is a "1302 icao_code" row of at least three fields;
+// `value` is then its third field. `fields` is scratch.
+bool icaoCodeRow(std::string_view line, std::vector<std::string_view>& fields, std::string_view& value);
+
 // The name under which a block is looked up: the value of its first
 // "1302 icao_code" row, else header field 4, else "".
 std::string airportIdentifier(const std::vector<std::string>& blockLines,

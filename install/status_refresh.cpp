@@ -5,6 +5,7 @@
 #include "core/app_state.h"
 #include "core/platform.h"
 #include "core/sim_process.h"
+#include "install/plugin_platform.h"
 #include "scenery/restore.h"
 #include "xplane/user_settings.h"
 
@@ -18,22 +19,32 @@ std::string readPluginVersion(const std::string& pluginFolder) {
     return line;
 }
 
-void refreshStatus(bool full) {
-    std::unique_lock<std::mutex> lock(stateMutex);
-    if (full) {
-        std::string root = appState.XPlaneRoot;
-        std::string folder = appState.pluginFolder;
-        lock.unlock();
-        // The backup scan walks every apt.dat; the panel must not wait for it.
-        std::vector<std::string> outdated = outdatedCopies(root, folder);
-        lock.lock();
-        statusState.outdatedCopyList = std::move(outdated);
-    }
-    const std::string& folder = appState.pluginFolder;
+StatusState readStatus(const std::string& root, const std::string& pluginFolder) {
+    StatusState status;
     // An unknown installation has no manifest (and must not be looked for at "/").
-    statusState.suppression = folder.empty() ? SuppressionStatus{} : readSuppressionStatus(folder);
-    statusState.xplaneRunning = isXPlaneRunning(appState.XPlaneRoot);
-    statusState.pluginPresent = !folder.empty() && fileStatus(folder + PLUGIN_BINARY).exists;
-    statusState.pluginVersion = readPluginVersion(folder);
-    statusState.bridge = detectXPilotBridge(folder);
+    if (!pluginFolder.empty()) status.suppression = readSuppressionStatus(pluginFolder);
+    status.xplaneRunning = isXPlaneRunning(root);
+    status.pluginPresent = !pluginFolder.empty() && fileStatus(pluginBinaryPath(pluginFolder)).exists;
+    status.pluginVersion = readPluginVersion(pluginFolder);
+    status.bridge = detectXPilotBridge(pluginFolder);
+    return status;
+}
+
+void refreshStatus(bool full) {
+    std::string root, folder;
+    {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        root = appState.XPlaneRoot;
+        folder = appState.pluginFolder;
+    }
+    // The window copies the state every frame: the files, the process list
+    // and the backup scan are read without the lock, then published at once.
+    StatusState fresh = readStatus(root, folder);
+    if (full) fresh.outdatedCopyList = outdatedCopies(root, folder);
+    std::lock_guard<std::mutex> lock(stateMutex);
+    // Browse may have named another installation meanwhile; its own refresh
+    // follows, and this one must not overwrite it with the old folder's facts.
+    if (appState.XPlaneRoot != root) return;
+    if (!full) fresh.outdatedCopyList = std::move(statusState.outdatedCopyList);
+    statusState = std::move(fresh);
 }

@@ -20,15 +20,16 @@ struct StatusState {
 
 extern StatusState statusState;
 
-// The plugin binary below the plugin folder.
-inline constexpr const char* PLUGIN_BINARY = "/win_x64/Varonel.xpl";
-
 // The first line of pluginFolder + "/version.txt" without trailing line feeds,
 // carriage returns and spaces; empty when missing, without a line, or when the
 // plugin folder is unknown.
 std::string readPluginVersion(const std::string& pluginFolder);
 
-// Re-reads the status into statusState. The quick form holds stateMutex for
-// its whole run; the full form first scans for outdated backups without it.
-// Never logs.
+// Reads the status of an installation; takes no lock. The outdated copies
+// are left empty (the backup scan is the full refresh's).
+StatusState readStatus(const std::string& root, const std::string& pluginFolder);
+
+// Re-reads the status into statusState: copies the folders under stateMutex,
+// reads everything without it, then publishes the result under it. The full
+// form also scans for outdated backups. Never logs.
 void refreshStatus(bool full);

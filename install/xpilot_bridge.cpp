@@ -1,11 +1,9 @@
 #include "install/xpilot_bridge.h"
 
 #include <cstring>
-#include <mutex>
 
 #include "core/path_text.h"
 #include "core/platform.h"
-#include "install/status_refresh.h"
 #include "scenery/safe_copy.h"
 
 namespace {
@@ -129,19 +127,4 @@ bool installBridge(const std::string& pluginFolder, const BridgeStatus& status, 
     }
     if (progress) progress("   " + status.bridgeTarget);
     return true;
-}
-
-void installBridgeTask() {
-    std::string pluginFolder;
-    BridgeStatus status;
-    {
-        std::lock_guard<std::mutex> lock(stateMutex);
-        pluginFolder = appState.pluginFolder;
-        status = statusState.bridge;
-    }
-    std::string message;
-    if (installBridge(pluginFolder, status, LOG, message))
-        LOG("Installed - restart xPilot; it scans for plugins only at startup.");
-    else
-        LOG("!! " + message);
 }

@@ -39,6 +39,3 @@ bool sameFileContent(const std::string& a, const std::string& b);
 // equals the packaged bridge; otherwise false with a one-line message.
 bool installBridge(const std::string& pluginFolder, const BridgeStatus& status, const LogSink& progress,
                    std::string& message);
-
-// The "installing the xPilot bridge" task.
-void installBridgeTask();

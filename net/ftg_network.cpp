@@ -71,10 +71,18 @@ bool fetchFtgNetwork(const ServerEndpoint& server, const std::string& icao, cons
     std::string path = "/api/ftg/" + percentEscape(icao) + "/net?platform=xplane";
     if (!publisher.empty()) path += "&publisher=" + percentEscape(publisher);
     std::string body;
-    if (!httpGet(server, path, body, nullptr) || body.empty()) {
-        message = "no answer for " + icao;
+    std::string failure;
+    if (!httpGet(server, path, AnswerKind::LARGE, body, nullptr, failure) || body.empty()) {
+        message = failure.empty() ? "no answer for " + icao : icao + ": " + failure;
         return false;
     }
+    return readFtgNetworkAnswer(body, icao, network, message);
+}
+
+bool readFtgNetworkAnswer(const std::string& body, const std::string& icao, FtgNetwork& network,
+                          std::string& message) {
+    network = FtgNetwork{};
+    message.clear();
     NetworkRead read = NetworkRead::UNREADABLE;
     try {
         read = readNetwork(json::parse(body), network);

@@ -110,33 +110,67 @@ void releaseConnection(CachedConnection* connection, bool failed) {
     }
 }
 
-// The receive time-out as "no data for that long" rather than "the whole
-// transfer took that long", so a big download on a slow but steady line
-// still completes. The clock starts once the connection stands.
-struct ReceiveWatch {
+// One transfer's watch: the receive time-out as "no data for that long"
+// rather than "the whole transfer took that long" (so a big download on a
+// slow but steady line still completes), the overall deadline that a body
+// dripping in byte by byte cannot escape, the cap on the decoded body, and
+// the progress report. The silence clock starts once the connection stands.
+struct Transfer {
+    enum class Broken { NONE, TOO_LARGE, TOO_SLOW };
     CURL* easy = nullptr;
-    std::chrono::milliseconds limit{RECEIVE_TIMEOUT_MS};
+    std::string* body = nullptr;
+    std::chrono::milliseconds silenceLimit{RECEIVE_TIMEOUT_MS};
+    std::chrono::steady_clock::time_point deadline;
+    int64_t maxBytes = 0;
+    int64_t decoded = 0;
     curl_off_t lastBytes = -1;
     std::chrono::steady_clock::time_point lastData;
+    const DownloadProgress* progress = nullptr;
+    curl_off_t reportedBytes = -1;
+    std::chrono::steady_clock::time_point lastReport;
+    Broken broken = Broken::NONE;
 };
 
-int watchReceive(void* data, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) {
-    auto& watch = *static_cast<ReceiveWatch*>(data);
-    curl_off_t connected = 0;
-    curl_easy_getinfo(watch.easy, CURLINFO_PRETRANSFER_TIME_T, &connected);
-    if (connected == 0) return 0;
+constexpr std::chrono::milliseconds PROGRESS_INTERVAL{100};
+
+int64_t knownTotal(curl_off_t total) { return total > 0 ? static_cast<int64_t>(total) : -1; }
+
+int watchTransfer(void* data, curl_off_t total, curl_off_t received, curl_off_t, curl_off_t) {
+    auto& transfer = *static_cast<Transfer*>(data);
     const auto now = std::chrono::steady_clock::now();
-    if (received != watch.lastBytes) {
-        watch.lastBytes = received;
-        watch.lastData = now;
+    if (now > transfer.deadline) {
+        transfer.broken = Transfer::Broken::TOO_SLOW;
+        return 1;
+    }
+    if (transfer.progress && *transfer.progress && received != transfer.reportedBytes &&
+        now - transfer.lastReport >= PROGRESS_INTERVAL) {
+        transfer.reportedBytes = received;
+        transfer.lastReport = now;
+        (*transfer.progress)(static_cast<int64_t>(received), knownTotal(total));
+    }
+    curl_off_t connected = 0;
+    curl_easy_getinfo(transfer.easy, CURLINFO_PRETRANSFER_TIME_T, &connected);
+    if (connected == 0) return 0;
+    if (received != transfer.lastBytes) {
+        transfer.lastBytes = received;
+        transfer.lastData = now;
         return 0;
     }
-    return now - watch.lastData > watch.limit ? 1 : 0;
+    return now - transfer.lastData > transfer.silenceLimit ? 1 : 0;
 }
 
-size_t appendBody(char* data, size_t size, size_t count, void* body) {
-    static_cast<std::string*>(body)->append(data, size * count);
-    return size * count;
+// Counted as it arrives, after decoding: a small gzip body that would expand
+// past the cap stops here, long before it fills the memory.
+size_t appendBody(char* data, size_t size, size_t count, void* watch) {
+    auto& transfer = *static_cast<Transfer*>(watch);
+    const size_t bytes = size * count;
+    if (transfer.decoded + static_cast<int64_t>(bytes) > transfer.maxBytes) {
+        transfer.broken = Transfer::Broken::TOO_LARGE;
+        return 0;  // anything but `bytes` ends the transfer
+    }
+    transfer.decoded += static_cast<int64_t>(bytes);
+    transfer.body->append(data, bytes);
+    return bytes;
 }
 
 // The URL of a request: scheme, host and port checked by libcurl's URL
@@ -162,8 +196,8 @@ bool buildUrl(const ServerEndpoint& server, const std::string& target, std::stri
     return ok;
 }
 
-void setRequestOptions(CURL* easy, CURLSH* share, const std::string& url, ReceiveWatch& watch, const std::string& caBundle,
-                       std::string& body) {
+void setRequestOptions(CURL* easy, CURLSH* share, const std::string& url, bool secure, Transfer& transfer,
+                       const std::string& caBundle) {
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
     curl_easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L);
     curl_easy_setopt(easy, CURLOPT_SHARE, share);
@@ -171,13 +205,16 @@ void setRequestOptions(CURL* easy, CURLSH* share, const std::string& url, Receiv
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
     curl_easy_setopt(easy, CURLOPT_USERAGENT, HTTP_USER_AGENT);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    // Redirects are followed, but never from an encrypted address to a plain one.
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(MAX_REDIRECTS));
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
     // libcurl resolves and connects under one limit: the sum of both.
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(RESOLVE_TIMEOUT_MS + CONNECT_TIMEOUT_MS));
     // libcurl has no send time-out; a stalled send shows as no data arriving.
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, watchReceive);
-    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &watch);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, watchTransfer);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
     curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -186,13 +223,13 @@ void setRequestOptions(CURL* easy, CURLSH* share, const std::string& url, Receiv
         curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
     }
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, appendBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
 }
 
 }  // namespace
 
-bool requestOnce(const ServerEndpoint& server, const std::string& path, int receiveTimeoutMs,
-                 std::string& body, int* status, bool& received) {
+bool requestOnce(const ServerEndpoint& server, const std::string& path, const RequestRules& rules,
+                 std::string& body, int* status, bool& received, std::string& failure) {
     received = false;
     std::string caBundle;
     CachedConnection* connection = takeConnection(server, caBundle);
@@ -205,14 +242,37 @@ bool requestOnce(const ServerEndpoint& server, const std::string& path, int rece
         releaseConnection(connection, true);
         return false;
     }
-    ReceiveWatch watch;
-    watch.easy = easy;
-    if (receiveTimeoutMs > 0) watch.limit = std::chrono::milliseconds(receiveTimeoutMs);
-    setRequestOptions(easy, connection->handle, url, watch, caBundle, body);
+    const bool secure = server.port == 443;
+    Transfer transfer;
+    transfer.easy = easy;
+    transfer.body = &body;
+    if (rules.receiveTimeoutMs > 0) transfer.silenceLimit = std::chrono::milliseconds(rules.receiveTimeoutMs);
+    const auto start = std::chrono::steady_clock::now();
+    transfer.deadline = start + std::chrono::milliseconds(rules.limits.deadlineMs);
+    transfer.lastReport = start;
+    transfer.maxBytes = rules.limits.maxBytes;
+    transfer.progress = &rules.progress;
+    setRequestOptions(easy, connection->handle, url, secure, transfer, caBundle);
     const CURLcode rc = curl_easy_perform(easy);
     long code = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+    if (rc == CURLE_OK && rules.progress) {
+        curl_off_t size = 0;
+        curl_off_t total = 0;
+        curl_easy_getinfo(easy, CURLINFO_SIZE_DOWNLOAD_T, &size);
+        curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
+        rules.progress(static_cast<int64_t>(size), knownTotal(total));
+    }
     curl_easy_cleanup(easy);
+
+    if (transfer.broken == Transfer::Broken::TOO_LARGE)
+        failure = tooLargeMessage(server.host, rules.limits.maxBytes);
+    else if (transfer.broken == Transfer::Broken::TOO_SLOW)
+        failure = tooSlowMessage(server.host, rules.limits.deadlineMs);
+    else if (rc == CURLE_TOO_MANY_REDIRECTS)
+        failure = tooManyRedirectsMessage(server.host);
+    else if (rc == CURLE_UNSUPPORTED_PROTOCOL && secure && code >= 300 && code <= 399)
+        failure = insecureRedirectMessage(server.host);
 
     received = code != 0;
     if (received && status) *status = static_cast<int>(code);
@@ -229,6 +289,11 @@ std::vector<CachedConnectionInfo> connectionCacheSnapshot() {
 }
 
 bool setHttpCaFileForTests(const std::string& path) {
+    if (path.empty()) {
+        std::lock_guard<std::mutex> lock(httpMutex);
+        extraCaBundle.clear();
+        return true;
+    }
     std::string extra;
     if (!readWholeFile(path, extra)) return false;
     std::string bundle;

@@ -1,16 +1,13 @@
 #include "net/refresh.h"
 
 #include <mutex>
+#include <utility>
 
-#include <nlohmann/json.hpp>
-
+#include "engine/geometry_text.h"
 #include "net/http.h"
 #include "net/server_state.h"
 
 namespace {
-
-std::mutex checkMutex;
-LauncherUpdateCheck launcherUpdateCheck;
 
 // Only a revision that cannot change the meaning of the query is sent.
 bool sendableRevision(const std::string& revision) {
@@ -37,36 +34,23 @@ bool fetchDatabase(const ServerEndpoint& server, const std::string& revision, Ge
     if (revisionSent) path += "?rev=" + revision;
     std::string body;
     int status = 0;
-    const bool ok = httpGet(server, path, body, &status);
+    std::string failure;
+    const bool ok = httpGet(server, path, AnswerKind::LARGE, body, &status, failure);
     if (ok && !body.empty()) {
-        nlohmann::json document = nlohmann::json::parse(body, nullptr, false);
-        if (document.is_discarded()) {
-            message = server.host + " sent something we could not read";
-            return false;
-        }
-        bool read = false;
-        try {
-            read = readGeometryDb(document, fresh);
-        } catch (...) {
-            read = false;
-        }
-        if (!read) message = "no airports in the database";
-        return read;
+        const GeometryTextResult read = readGeometryText(body, fresh);
+        if (read == GeometryTextResult::NOT_JSON) message = server.host + " sent something we could not read";
+        if (read == GeometryTextResult::NO_AIRPORTS) message = "no airports in the database";
+        return read == GeometryTextResult::READ;
     }
     if (!ok && revisionSent && status == 304) {
         notModified = true;
         return true;
     }
-    message = "no answer from " + server.host;
+    message = failure.empty() ? "no answer from " + server.host : failure;
     return false;
 }
 
 }  // namespace
-
-void setLauncherUpdateCheck(LauncherUpdateCheck check) {
-    std::lock_guard<std::mutex> lock(checkMutex);
-    launcherUpdateCheck = std::move(check);
-}
 
 void refreshFromServer() {
     ServerEndpoint server;
@@ -84,7 +68,8 @@ void refreshFromServer() {
     {
         std::lock_guard<std::mutex> lock(stateMutex);
         if (loaded) {
-            if (!notModified) serverState.db = std::move(fresh);
+            // Swapped, so the old tables are freed after the lock is let go.
+            if (!notModified) std::swap(serverState.db, fresh);
             serverState.dbLoaded = true;
             serverState.dbError.clear();
             appendLogLocked(databaseSummary(serverState.db));
@@ -103,18 +88,4 @@ void refreshFromServer() {
         serverState.publishedPlugin = plugin;
         serverState.publishedPluginKnown = true;
     }
-
-    LauncherUpdateCheck check;
-    {
-        std::lock_guard<std::mutex> lock(checkMutex);
-        check = launcherUpdateCheck;
-    }
-    bool updated = false;
-    message.clear();
-    const bool checked = !check || check(server, LOG, updated, message);
-    std::lock_guard<std::mutex> lock(stateMutex);
-    if (checked)
-        serverState.launcherUpdated = updated;
-    else
-        appendLogLocked("!! launcher update: " + message);
 }

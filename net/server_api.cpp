@@ -22,8 +22,9 @@ std::string stringOrEmpty(const json& object, const char* key) {
 
 // The whole body of an answer; false (with the message) when none came.
 bool fetchBody(const ServerEndpoint& server, const std::string& path, std::string& body, std::string& message) {
-    if (httpGet(server, path, body, nullptr) && !body.empty()) return true;
-    message = "no answer from " + server.host;
+    std::string failure;
+    if (httpGet(server, path, AnswerKind::SMALL, body, nullptr, failure) && !body.empty()) return true;
+    message = failure.empty() ? "no answer from " + server.host : failure;
     return false;
 }
 
@@ -48,12 +49,18 @@ bool fetchVersionInfo(const ServerEndpoint& server, const std::string& platform,
                       std::string& message) {
     std::string body;
     if (!fetchBody(server, "/api/version?pub=1&platform=" + percentEscape(platform), body, message)) return false;
+    return readVersionAnswer(body, platform, out, message);
+}
+
+bool readVersionAnswer(const std::string& body, const std::string& platform, VersionInfo& out,
+                       std::string& message) {
     VersionInfo info;
     try {
         const json doc = json::parse(body);
         if (doc.is_object()) {
             info.version = stringOrEmpty(doc, "version");
             info.url = stringOrEmpty(doc, "url");
+            info.sig = stringOrEmpty(doc, "sig");
         }
     } catch (const json::exception&) {
         message = "could not read the version answer";
@@ -73,6 +80,12 @@ bool fetchPublishers(const ServerEndpoint& server, const std::string& icao, std:
     std::string body;
     const std::string path = "/api/scenery/publishers?icao=" + percentEscape(icao) + "&platform=xplane";
     if (!fetchBody(server, path, body, message)) return false;
+    return readPublishersAnswer(body, icao, names, message);
+}
+
+bool readPublishersAnswer(const std::string& body, const std::string& icao, std::vector<std::string>& names,
+                          std::string& message) {
+    names.clear();
     try {
         const json doc = json::parse(body);
         if (!doc.is_object()) return true;
@@ -94,6 +107,13 @@ bool fetchFtgAirports(const ServerEndpoint& server, std::set<std::string>& icaos
     pairKeys.clear();
     std::string body;
     if (!fetchBody(server, "/api/ftg/airports", body, message)) return false;
+    return readFtgAirportsAnswer(body, icaos, pairKeys, message);
+}
+
+bool readFtgAirportsAnswer(const std::string& body, std::set<std::string>& icaos, std::set<std::string>& pairKeys,
+                           std::string& message) {
+    icaos.clear();
+    pairKeys.clear();
     json doc;
     try {
         doc = json::parse(body);

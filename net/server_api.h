@@ -4,6 +4,12 @@
 //
 // Every fetch takes the server first and returns true on success, or false
 // with a one-line message. No exception leaves a reader.
+//
+// "FTG" is the server's word for a taxi network: the published network of
+// taxiway centrelines of one airport (the canonical one, or a publisher's own
+// drawn on that publisher's map), as the /api/ftg/ endpoints serve it. Only
+// the names tied to those endpoints say FTG (FtgNetwork, fetchFtgAirports,
+// fetchFtgNetwork); everywhere else the launcher calls it a taxi network.
 #include <set>
 #include <string>
 #include <vector>
@@ -11,9 +17,9 @@
 #include "core/app_state.h"
 #include "engine/apt_dat.h"
 
-// Names of published components, as the version request spells them.
+// The plugin's name in the version request (launcher builds are named per
+// system, next to the installers).
 inline constexpr const char* PLUGIN_PLATFORM = "xplane";
-inline constexpr const char* LAUNCHER_PLATFORM = "xplane-launcher-win";
 
 // Joins the two texts of a two-part key (airport and publisher).
 inline constexpr char KEY_SEPARATOR = '\x1F';
@@ -21,9 +27,10 @@ inline constexpr char KEY_SEPARATOR = '\x1F';
 struct VersionInfo {
     std::string version;  // such as 1.0.2
     std::string url;      // where the package or build is downloaded
+    std::string sig;      // base64 Ed25519 signature of the download, by the maker's release key
 };
 
-// A published taxi network of one airport.
+// The taxi network of one airport.
 struct FtgNetwork {
     std::vector<std::vector<LatLon>> runs;  // one polyline per usable edge, in order
     bool available = false;
@@ -34,7 +41,7 @@ struct FtgNetwork {
 // Keeps ASCII letters, digits and - . _ ~; every other byte becomes %XX.
 std::string percentEscape(const std::string& text);
 
-// The published version of a component ("xplane" or "xplane-launcher-win").
+// The published version of a component ("xplane", or a launcher build's platform).
 bool fetchVersionInfo(const ServerEndpoint& server, const std::string& platform, VersionInfo& out,
                       std::string& message);
 
@@ -56,3 +63,14 @@ bool fetchFtgAirports(const ServerEndpoint& server, std::set<std::string>& icaos
 // an empty message when one is published but no edge gave a run.
 bool fetchFtgNetwork(const ServerEndpoint& server, const std::string& icao, const std::string& publisher,
                      FtgNetwork& network, std::string& message);
+
+// The readers behind the fetches: one answer's body, as it arrived, read into
+// the same results with the same messages.
+bool readVersionAnswer(const std::string& body, const std::string& platform, VersionInfo& out,
+                       std::string& message);
+bool readPublishersAnswer(const std::string& body, const std::string& icao, std::vector<std::string>& names,
+                          std::string& message);
+bool readFtgAirportsAnswer(const std::string& body, std::set<std::string>& icaos, std::set<std::string>& pairKeys,
+                           std::string& message);
+bool readFtgNetworkAnswer(const std::string& body, const std::string& icao, FtgNetwork& network,
+                          std::string& message);

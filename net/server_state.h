@@ -6,7 +6,10 @@
 #include "net/server_api.h"
 
 // Every field is read and written only while stateMutex (core/app_state.h)
-// is held.
+// is held, with one exception: `db` is written only by the refresh, and the
+// refresh runs only on the one background task, so that task may copy `db`
+// without the lock (a copy of a large database under it would stall the
+// window). Every other thread reads it under the lock.
 struct ServerState {
     GeometryDb db;           // kept in memory after a failed refresh, but then not to be used
     bool dbLoaded = false;   // the last refresh succeeded (new database or not modified)

@@ -1,6 +1,7 @@
 #include "packs/inventory.h"
 
 #include <algorithm>
+#include <set>
 #include <string_view>
 
 #include "core/line_io.h"
@@ -26,9 +27,19 @@ std::string candidateOf(std::string_view line, const std::string& root, const st
     return (absolute ? value : root + value) + std::string(APT_DAT_TAIL);
 }
 
-// Every candidate apt.dat in ini order (whether it exists or not), then the
-// global airports file once more.
-std::vector<std::string> candidates(const std::string& root) {
+bool listed(const std::vector<std::string>& list, const std::string& path) {
+    return std::find(list.begin(), list.end(), path) != list.end();
+}
+
+}  // namespace
+
+bool fileSeenBefore(std::set<std::string>& seen, const std::string& path) {
+    std::string identity = resolvedPath(path);
+    if (identity.empty()) identity = path;
+    return !seen.insert(identity).second;
+}
+
+std::vector<std::string> listAptDatCandidates(const std::string& root) {
     const std::string global = root + GLOBAL_AIRPORTS_APTDAT;
     std::vector<std::string> out;
     FileHandle file;
@@ -45,29 +56,15 @@ std::vector<std::string> candidates(const std::string& root) {
     return out;
 }
 
-bool listed(const std::vector<std::string>& list, const std::string& path) {
-    return std::find(list.begin(), list.end(), path) != list.end();
-}
-
-}  // namespace
-
 std::vector<std::string> listAptDats(const std::string& root) {
     const std::string global = root + GLOBAL_AIRPORTS_APTDAT;
-    std::vector<std::string> all = candidates(root);
+    std::vector<std::string> all = listAptDatCandidates(root);
     std::vector<std::string> out;
+    std::set<std::string> seen;
     for (size_t i = 0; i < all.size(); ++i) {
         bool last = i + 1 == all.size();
         if (last && listed(out, global)) break;
-        if (fileStatus(all[i]).exists) out.push_back(all[i]);
-    }
-    return out;
-}
-
-std::vector<std::string> listOrphanedBackups(const std::string& root) {
-    std::vector<std::string> out;
-    for (const std::string& path : candidates(root)) {
-        if (listed(out, path)) continue;
-        if (fileStatus(backupPathOf(path)).exists && !fileStatus(path).exists) out.push_back(path);
+        if (fileStatus(all[i]).exists && !fileSeenBefore(seen, all[i])) out.push_back(all[i]);
     }
     return out;
 }

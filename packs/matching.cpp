@@ -6,7 +6,6 @@
 #include "net/server_api.h"
 #include "packs/inventory.h"
 #include "packs/match_rules.h"
-#include "packs/pack_state.h"
 #include "packs/picks.h"
 
 MatchResult matchPacks(const std::string& root, const std::string& pluginFolder, const DatabaseAirports& airports,
@@ -50,32 +49,4 @@ MatchResult matchPacks(const std::string& root, const std::string& pluginFolder,
         }
     }
     return result;
-}
-
-std::vector<PackAirport> matchPacksTask(const DatabaseAirports& airports) {
-    std::string root, pluginFolder;
-    ServerEndpoint server;
-    {
-        std::lock_guard<std::mutex> lock(stateMutex);
-        root = appState.XPlaneRoot;
-        pluginFolder = appState.pluginFolder;
-        server = appState.server;
-        packState.matchingPacks = true;
-    }
-    LOG("Matching your scenery packs...");
-    MatchResult result = matchPacks(root, pluginFolder, airports, server, LOG);
-    if (!result.packs.empty()) {
-        size_t matched = 0;
-        for (const PackAirport& record : result.packs)
-            if (isSettled(record.matchStatus) && !record.doNotSuppress) ++matched;
-        LOG("   " + std::to_string(matched) + " of " + std::to_string(result.packs.size()) +
-            " pack airport(s) matched to a map.");
-    }
-    std::lock_guard<std::mutex> lock(stateMutex);
-    packState.touchedPacks.clear();
-    packState.showAllPacks = true;
-    packState.packs = result.packs;
-    packState.matchNote = result.note;
-    packState.matchingPacks = false;
-    return result.packs;
 }

@@ -22,10 +22,3 @@ struct MatchResult {
 // no lock.
 MatchResult matchPacks(const std::string& root, const std::string& pluginFolder, const DatabaseAirports& airports,
                        const ServerEndpoint& server, const LogSink& log);
-
-// Matches with the current folder and server, logs, and stores the result
-// in packState. Returns the records.
-std::vector<PackAirport> matchPacksTask(const DatabaseAirports& airports);
-
-// The matching step after the start-up check and after Browse.
-void matchingEntry();

@@ -117,7 +117,7 @@ PassResult rollBack(PassResult result, const std::string& pluginFolder, const st
 
 PassResult runSuppressionPass(const std::string& root, const std::string& pluginFolder, const GeometryDb& database,
                               const LogSink& log, bool restoreOnQuit, const ServerEndpoint& server,
-                              const std::vector<PackAirport>& packs) {
+                              const std::vector<PackAirport>& packs, const ProgressSink& progress) {
     PassResult result;
     // An unknown root would list files relative to wherever we run.
     const std::vector<std::string> files = root.empty() ? std::vector<std::string>() : listAptDats(root);
@@ -135,13 +135,24 @@ PassResult runSuppressionPass(const std::string& root, const std::string& plugin
     for (const auto& entry : database.airports) tables.toClaim.insert(entry.first);
     tables.networks = loadTaxiNetworks(server, log);
 
-    for (const std::string& file : files) {
+    for (size_t i = 0; i < files.size(); ++i) {
+        const std::string& file = files[i];
         if (tables.toClaim.empty()) break;  // the large global file is read only when needed
         const std::string pack = packNameOf(file);
         FilePlan plan = planFile(tables, file, pack, log);
 
+        TaskProgress step{"cutting", static_cast<int>(i + 1), static_cast<int>(files.size()), 0,
+                          plan.airports.empty() ? 0 : fileStatus(file).size};
+        ByteProgress onBytes;
+        if (progress) {
+            progress(step);
+            onBytes = [&](int64_t done) {
+                step.bytesDone = std::min(done, step.bytesTotal);
+                progress(step);
+            };
+        }
         std::vector<std::string> claimed;
-        CutOutcome outcome = cutAptDat(file, plan.airports, claimed, &tables.taken, pluginFolder);
+        CutOutcome outcome = cutAptDat(file, plan.airports, claimed, &tables.taken, pluginFolder, onBytes);
         if (!outcome.ok) return rollBack(result, pluginFolder, root, file + ": " + outcome.message);
 
         for (const std::string& airport : claimed) tables.toClaim.erase(airport);
@@ -161,6 +172,7 @@ PassResult runSuppressionPass(const std::string& root, const std::string& plugin
     }
     result.unclaimed = static_cast<int>(tables.toClaim.size());
 
+    if (progress) progress({"checking", 0, 0, 0, 0});
     PassCheck check = checkAgainstManifest(pluginFolder, log);
     if (!check.anyFileSeen && result.airports != 0) {
         say(log, "!! nothing was recorded - the pass did not take.");

@@ -23,6 +23,8 @@ struct PassResult {
 
 // On failure everything the pass (and whatever the manifest names) did is
 // put back before it returns. An empty server host uses no taxi network.
+// `progress` hears "cutting" with file i of N and the bytes read of it, then
+// "checking".
 PassResult runSuppressionPass(const std::string& root, const std::string& pluginFolder, const GeometryDb& database,
                               const LogSink& log, bool restoreOnQuit, const ServerEndpoint& server,
-                              const std::vector<PackAirport>& packs);
+                              const std::vector<PackAirport>& packs, const ProgressSink& progress = {});

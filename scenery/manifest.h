@@ -3,6 +3,7 @@
 // and airport we cut. It is the second witness of a cut beside the mark and
 // drives "Restore originals". An unreadable manifest is an empty one.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,20 +22,33 @@ struct SuppressionStatus {
     std::string owner;
 };
 
+// One row: one file and one airport it gave up. Missing keys read as the
+// empty file, size 0, mtime 0, owner "plugin" and the empty signature.
+struct ManifestRow {
+    std::string file;  // the apt.dat path bytes as the pass used them
+    std::string signature;
+    std::string owner = "plugin";
+    int64_t size = 0;
+    int64_t mtime = 0;
+    // The row as read (or as recordCut built it), saved back unchanged, so
+    // keys the launcher does not read (`icao`, `backup`, `quitrestore`, and
+    // whatever the plugin adds) keep their bytes. Rows are never edited in
+    // place: a file cut again gets new rows.
+    nlohmann::json stored;
+};
+
 // An empty folder means no manifest: nothing is read or written.
-// The rows as a JSON array. A missing file, invalid JSON, JSON that is not an
-// array, or a row that is not an object or whose file/sig/owner is not a
-// string (or size/mtime not a number) all read as an empty array.
+// The rows as stored, one JSON array. A missing file, invalid JSON, JSON that
+// is not an array, or a row that is not an object, whose file/sig/owner is
+// not a string, or whose size/mtime is not a whole number a signed 64-bit
+// integer holds, all read as an empty array.
 nlohmann::json loadManifest(const std::string& folder);
+// The same rows, typed.
+std::vector<ManifestRow> readManifestRows(const std::string& folder);
 // Replaces the file with the rows (one-space indent, sorted keys, no trailing
 // newline) through a temporary file. False when it could not be written; the
 // previous file is then left as it was.
-bool saveManifest(const std::string& folder, const nlohmann::json& rows);
-
-// A row's `file` as the path bytes the pass used ("" when missing), and its
-// `size` (0 when missing). Rows must come from loadManifest.
-std::string manifestRowFile(const nlohmann::json& row);
-int64_t manifestRowSize(const nlohmann::json& row);
+bool saveManifest(const std::string& folder, const std::vector<ManifestRow>& rows);
 
 // The first row naming `path`; valid only when its size is above 0.
 CutRecord lookupCut(const std::string& folder, const std::string& path);
@@ -45,6 +59,10 @@ void recordCut(const std::string& folder, const std::string& path, const std::ve
 // Removes every row of `path`; saves when a row was removed, or always when
 // asked to. True when a row was removed.
 bool dropRows(const std::string& folder, const std::string& path, bool saveEvenIfUnchanged = false);
+// Asks `drop` about every row in order and removes those it answers true for;
+// saves only when a row was removed. A manifest that exists but cannot be read
+// is left alone (and nothing is asked). True when a row was removed.
+bool dropRowsIf(const std::string& folder, const std::function<bool(const ManifestRow&)>& drop);
 // The distinct non-empty files, in the order of their first row.
 std::vector<std::string> manifestFiles(const std::string& folder);
 SuppressionStatus readSuppressionStatus(const std::string& folder);

@@ -4,6 +4,7 @@
 
 #include "core/platform.h"
 #include "packs/inventory.h"
+#include "scenery/backups.h"
 #include "scenery/cut_mark.h"
 #include "scenery/manifest.h"
 #include "scenery/safe_copy.h"
@@ -35,6 +36,25 @@ bool putBackupBack(const std::string& backup, const std::string& path) {
 
 void write(const LogSink& log, const std::string& line) {
     if (log) log(line);
+}
+
+// Sweeps the temporary files a killed run left beside each file, each folder once.
+void sweepBeside(const std::vector<std::string>& files) {
+    std::vector<std::string> folders;
+    for (const std::string& path : files) {
+        std::string folder = folderOfFile(path);
+        if (contains(folders, folder)) continue;
+        folders.push_back(folder);
+        sweepLeftovers(folder);
+    }
+}
+
+// A pipe or device where a file belongs would make a reader wait forever; it
+// is skipped by every reader, and named here so the user can see why.
+void reportIfNotAFile(const std::string& path, const LogSink& log) {
+    FileStatus status = fileStatus(path);
+    if (status.exists && !status.isRegular && !status.isFolder)
+        write(log, "!! " + path + " is not a regular file (a pipe or a device?) - it was left alone");
 }
 
 }  // namespace
@@ -82,12 +102,17 @@ CutOutcome restoreAptDat(const std::string& path, const std::string& manifestFol
     return outcome;
 }
 
-int restoreAll(const std::string& manifestFolder, const LogSink& log, const std::string& root, int* failures) {
+int restoreAll(const std::string& manifestFolder, const LogSink& log, const std::string& root, int* failures,
+               const ProgressSink& progress) {
     std::vector<std::string> files = manifestFiles(manifestFolder);
     auditBackups(root, files, log);
+    sweepBeside(files);
+    if (!manifestFolder.empty()) sweepLeftovers(manifestFolder);
     int failed = 0;
     bool cutStillInPlace = false;
-    for (const std::string& path : files) {
+    for (size_t i = 0; i < files.size(); ++i) {
+        const std::string& path = files[i];
+        if (progress) progress({"restoring", static_cast<int>(i + 1), static_cast<int>(files.size()), 0, 0});
         CutOutcome outcome = restoreAptDat(path, manifestFolder);
         write(log, (outcome.ok ? "   restored  " : "   FAILED    ") + path + "  - " + outcome.message);
         if (outcome.ok) continue;
@@ -104,7 +129,11 @@ int restoreAll(const std::string& manifestFolder, const LogSink& log, const std:
 
 void auditBackups(const std::string& root, std::vector<std::string>& recordedFiles, const LogSink& log) {
     if (root.empty()) return;
-    for (const std::string& path : listAptDats(root)) {
+    reportIfNotAFile(root + "Custom Scenery/scenery_packs.ini", log);
+    const std::vector<std::string> aptDats = listAptDats(root);
+    sweepBeside(aptDats);
+    for (const std::string& path : aptDats) {
+        reportIfNotAFile(path, log);
         if (contains(recordedFiles, path) || !fileStatus(backupPathOf(path)).exists) continue;
         CutRecord mark = readCutMark(path);
         if (backupIsTheFileItself(path) || (mark.valid && cutRecordHolds(mark, path))) {
@@ -116,7 +145,9 @@ void auditBackups(const std::string& root, std::vector<std::string>& recordedFil
             write(log, "   left      " + path + " - changed since we suppressed it; our copy stays at .varonel-orig");
         }
     }
-    for (const std::string& path : listOrphanedBackups(root)) {
+    const std::vector<std::string> orphans = listOrphanedBackups(root);
+    sweepBeside(orphans);
+    for (const std::string& path : orphans) {
         if (contains(recordedFiles, path)) continue;
         write(log, "   MISSING   " + path + " - no apt.dat, only our backup; putting it back");
         recordedFiles.push_back(path);
@@ -135,8 +166,8 @@ std::vector<std::string> outdatedCopies(const std::string& root, const std::stri
             if (mark.valid && !cutRecordHolds(mark, path)) add(path);
         }
     }
-    for (const nlohmann::json& row : loadManifest(manifestFolder)) {
-        std::string path = manifestRowFile(row);
+    for (const ManifestRow& row : readManifestRows(manifestFolder)) {
+        const std::string& path = row.file;
         if (path.empty() || !fileStatus(backupPathOf(path)).exists || !fileStatus(path).exists) continue;
         CutRecord record = cutRecordOf(path, manifestFolder);
         if (record.valid && !cutRecordHolds(record, path)) add(path);

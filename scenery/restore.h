@@ -13,14 +13,21 @@
 // keeps the original's time), or copied where the rename is refused.
 CutOutcome restoreAptDat(const std::string& path, const std::string& manifestFolder);
 
-// Restores every file the manifest names plus what the audit adds; returns
+// Restores every file the manifest names plus what the audit adds, after
+// sweeping the temporary files a killed run left beside them and in the
+// manifest folder; returns
 // how many it tried, sets *failures (when given) to how many did not come
 // back. Deletes the taken-lights record unless a failed file still carries
-// our cut. An empty log writes nothing.
-int restoreAll(const std::string& manifestFolder, const LogSink& log, const std::string& root, int* failures);
+// our cut. An empty log writes nothing. `progress` hears "restoring", file i
+// of N, before each file.
+int restoreAll(const std::string& manifestFolder, const LogSink& log, const std::string& root, int* failures,
+               const ProgressSink& progress = {});
 
 // Logs the backups under the installation that the recorded files do not
-// cover, and appends those to be restored as well. Nothing when root is empty.
+// cover, and appends those to be restored as well; sweeps the temporary files
+// a killed run left beside every apt.dat it visits, and names ("!! ") a pipe
+// or device found where an apt.dat or scenery_packs.ini belongs. Nothing when
+// root is empty.
 void auditBackups(const std::string& root, std::vector<std::string>& recordedFiles, const LogSink& log);
 
 // apt.dat paths whose backup is outdated: the file changed since the cut.

@@ -1,73 +1,82 @@
 #include "scenery/rewrite.h"
 
+#include <unordered_set>
+
+#include "core/durable_file.h"
 #include "core/line_io.h"
 #include "core/platform.h"
 #include "engine/airport_blocks.h"
-#include "packs/inventory.h"
+#include "engine/cut_pipeline.h"
+#include "scenery/backups.h"
 #include "scenery/cut_mark.h"
 #include "scenery/manifest.h"
 #include "scenery/safe_copy.h"
 
 namespace {
 
-// Streams `path` into the open `out`, each airport block through the cutter.
-// False when reading or writing failed; a read error is a failure too, or a
-// truncated file could take the original's place.
-bool streamCut(FileHandle& in, FileHandle& out, CutContext& context, bool& taken) {
+// Streams `path` into the open `out`, each airport block of the table
+// through the cutter (on worker threads, written in order); the other blocks
+// pass through as bytes. False when reading or writing failed; a read error
+// is a failure too, or a truncated file could take the original's place.
+bool streamCut(FileHandle& in, FileHandle& out, CutContext& context, bool& taken, const ByteProgress& onBytes) {
+    std::unordered_set<std::string_view> wanted;
+    if (context.fileAirports)
+        for (const auto& entry : *context.fileAirports) wanted.insert(entry.first);
     LineReader reader(in);
-    LineWriter writer(out);
-    AirportBlockSplitter splitter(
-        [&](const std::string& identifier, std::vector<std::string>& lines) {
-            if (cutAirport(identifier, lines, context)) taken = true;
-        },
-        [&](std::string_view line) { writer.writeLine(line); });
+    bool written = true;
+    CutPipeline pipeline(
+        context, [&](std::string_view text) { written = written && writeAll(out, text.data(), text.size()); },
+        defaultCutWorkers());
+    AirportBlockStream splitter(
+        [&](std::string_view identifier) { return wanted.count(identifier) != 0; },
+        [&](const std::string& identifier, std::string_view blockText) { pipeline.block(identifier, blockText); },
+        [&](std::string_view text) { pipeline.text(text); });
     std::string_view line;
-    while (reader.next(line)) splitter.feed(line);
+    int64_t done = 0;
+    int64_t reported = 0;
+    while (reader.next(line)) {
+        splitter.feed(line);
+        // Counted without the line ends the reader drops: near enough for a
+        // progress bar, and free.
+        done += static_cast<int64_t>(line.size()) + 1;
+        if (onBytes && done - reported >= BYTE_PROGRESS_STEP) onBytes(reported = done);
+    }
     splitter.finish();
-    bool written = writer.flush();
-    return !reader.failed() && written;
+    const bool cut = pipeline.finish();
+    taken = pipeline.changed();
+    return !reader.failed() && written && cut;
 }
 
 }  // namespace
 
-bool rewriteAptDat(const std::string& path, CutContext& context, bool& rewritten) {
-    const std::string temporary = path + REWRITE_SUFFIX;
+bool rewriteAptDat(const std::string& path, CutContext& context, bool& rewritten, const ByteProgress& onBytes) {
     rewritten = false;
     FileHandle in;
     if (!openForRead(path, in)) return false;
-    FileHandle out;
-    if (!createForWrite(temporary, out)) {
+    DurableFile out;
+    if (!out.open(path, REWRITE_SUFFIX)) {
         closeFile(in);
         return false;
     }
     bool taken = false;
-    bool streamed = streamCut(in, out, context, taken);
+    bool streamed = streamCut(in, out.handle(), context, taken, onBytes);
     closeFile(in);
-    bool closed = closeFile(out);
-    if (!streamed || !closed) {
-        removeFile(temporary);
-        return false;
+    if (!streamed) {
+        out.fail();
+        return false;  // the temporary file goes with `out`
     }
-    if (!taken) {
-        removeFile(temporary);  // the original stays byte for byte
-        return true;
-    }
-    if (!flushToDisk(temporary)) {
-        removeFile(temporary);
-        return false;
-    }
-    if (replaceFileDurably(temporary, path)) {
+    if (!taken) return true;  // the original stays byte for byte; `out` removes the temporary file
+    if (out.commit()) {
         rewritten = true;
         return true;
     }
     const std::string backup = backupPathOf(path);
     if (!fileStatus(path).exists && fileStatus(backup).exists) linkOrCopy(backup, path);
-    removeFile(temporary);
     return false;
 }
 
 CutOutcome cutAptDat(const std::string& path, const FileAirports& fileAirports, std::vector<std::string>& claimedOut,
-                     TakenRuns* takenRuns, const std::string& manifestFolder) {
+                     TakenRuns* takenRuns, const std::string& manifestFolder, const ByteProgress& onBytes) {
     const std::string backup = backupPathOf(path);
     CutOutcome outcome;
     outcome.file = path;
@@ -103,7 +112,7 @@ CutOutcome cutAptDat(const std::string& path, const FileAirports& fileAirports, 
     context.fileAirports = &fileAirports;
     context.takenRuns = takenRuns;
     bool rewritten = false;
-    bool consistent = rewriteAptDat(path, context, rewritten);
+    bool consistent = rewriteAptDat(path, context, rewritten, onBytes);
     outcome.exclusions = context.exclusions;
     outcome.rewritten = rewritten;
     if (!consistent) {

@@ -6,12 +6,17 @@
 // the original is never written in place (only ever replaced by a rename), so
 // the link keeps its bytes for as long as the backup exists. Elsewhere the
 // backup is a full copy.
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "core/durable_file.h"
 #include "engine/airport_cutter.h"
 
-inline constexpr const char* REWRITE_SUFFIX = ".varonel-tmp";
+// Hears how many bytes of the file have been read so far, every few MB.
+using ByteProgress = std::function<void(int64_t bytesDone)>;
+inline constexpr int64_t BYTE_PROGRESS_STEP = 4 << 20;
 
 struct CutOutcome {
     bool ok = false;         // the file is consistent and the pass may go on
@@ -21,13 +26,13 @@ struct CutOutcome {
     bool rewritten = false;  // the file was replaced by a cut version in this call
 };
 
-// Streams `path` through the cutter into path + ".varonel-tmp" and renames it
+// Streams `path` through the cutter into path + REWRITE_SUFFIX and renames it
 // over `path` when something was taken. True when `path` is consistent:
 // untouched (rewritten false) or replaced by its cut version (rewritten true).
-bool rewriteAptDat(const std::string& path, CutContext& context, bool& rewritten);
+bool rewriteAptDat(const std::string& path, CutContext& context, bool& rewritten, const ByteProgress& onBytes = {});
 
 // Backs the file up (once), marks it, rewrites it and marks the result. On
 // success the identifiers claimed in the file are appended to claimedOut.
 // manifestFolder (may be empty) is asked when the file's mark is unreadable.
 CutOutcome cutAptDat(const std::string& path, const FileAirports& fileAirports, std::vector<std::string>& claimedOut,
-                     TakenRuns* takenRuns, const std::string& manifestFolder);
+                     TakenRuns* takenRuns, const std::string& manifestFolder, const ByteProgress& onBytes = {});

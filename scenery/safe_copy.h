@@ -4,7 +4,7 @@
 // in one step. A failure deletes the temporary file and leaves the target.
 #include <string>
 
-inline constexpr const char* PART_SUFFIX = ".varonel-part";
+#include "core/durable_file.h"
 
 // True when dst now holds an exact copy of src.
 bool copyFileSafely(const std::string& src, const std::string& dst);

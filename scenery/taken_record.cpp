@@ -1,32 +1,75 @@
 #include "scenery/taken_record.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 #include <nlohmann/json.hpp>
 
-#include "scenery/json_text.h"
+#include "core/json_text.h"
 #include "scenery/safe_copy.h"
+
+namespace {
+
+// Written straight from the runs: a JSON document of every point cost more
+// than the cut of many airports. Numbers and strings are spelled by the JSON
+// library's own routines, so the bytes are those of its compact dump.
+void appendNumber(std::string& text, double value) {
+    if (!std::isfinite(value)) {
+        text += "null";
+        return;
+    }
+    std::array<char, 64> buffer{};
+    char* end = nlohmann::detail::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    text.append(buffer.data(), end);
+}
+
+void appendString(std::string& text, const std::string& bytes) { text += nlohmann::json(toJsonText(bytes)).dump(); }
+
+void appendRun(std::string& text, const LightRun& run) {
+    text += "{\"c\":";
+    text += std::to_string(run.lightCode);
+    if (run.networkOnly) text += ",\"f\":1";
+    text += ",\"p\":[";
+    for (size_t i = 0; i < run.points.size(); ++i) {
+        if (i > 0) text += ',';
+        text += '[';
+        appendNumber(text, roundCoordinate(run.points[i].lat));
+        text += ',';
+        appendNumber(text, roundCoordinate(run.points[i].lon));
+        text += ']';
+    }
+    text += "]}";
+}
+
+}  // namespace
 
 double roundCoordinate(double value) { return std::round(value * 10000000.0) / 10000000.0; }
 
 bool writeTakenRecord(const std::string& pluginFolder, const std::string& mapRevision, const TakenRuns& takenRuns) {
-    nlohmann::json airports = nlohmann::json::object();
-    for (const auto& [identifier, runs] : takenRuns) {
-        nlohmann::json list = nlohmann::json::array();
-        for (const LightRun& run : runs) {
-            nlohmann::json points = nlohmann::json::array();
-            for (const LatLon& point : run.points)
-                points.push_back(nlohmann::json::array({roundCoordinate(point.lat), roundCoordinate(point.lon)}));
-            nlohmann::json entry = {{"c", run.lightCode}, {"p", std::move(points)}};
-            if (run.networkOnly) entry["f"] = 1;
-            list.push_back(std::move(entry));
-        }
-        airports[toJsonText(identifier)] = std::move(list);
-    }
-    nlohmann::json record = {{"airports", std::move(airports)}, {"rev", toJsonText(mapRevision)}};
+    // Keys in the order of their JSON text, as the library sorts object keys.
+    std::vector<std::pair<std::string, const std::vector<LightRun>*>> airports;
+    airports.reserve(takenRuns.size());
+    for (const auto& [identifier, runs] : takenRuns) airports.emplace_back(toJsonText(identifier), &runs);
+    std::sort(airports.begin(), airports.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
     std::string text;
     try {
-        text = record.dump();
+        text = "{\"airports\":{";
+        for (size_t i = 0; i < airports.size(); ++i) {
+            if (i > 0) text += ',';
+            text += nlohmann::json(airports[i].first).dump();
+            text += ":[";
+            const std::vector<LightRun>& runs = *airports[i].second;
+            for (size_t r = 0; r < runs.size(); ++r) {
+                if (r > 0) text += ',';
+                appendRun(text, runs[r]);
+            }
+            text += ']';
+        }
+        text += "},\"rev\":";
+        appendString(text, mapRevision);
+        text += '}';
     } catch (const nlohmann::json::exception&) {
         return false;
     }

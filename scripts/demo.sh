@@ -2,7 +2,8 @@
 # Sets up, builds and runs the main job on the built-in demo: a stand-in map
 # server on a free loopback port, a sample X-Plane 12 folder in a temporary
 # place, Update & Suppress, a summary, Restore originals, and a byte-for-byte
-# check that the scenery is exactly as it was.
+# check that the scenery is exactly as it was. With a display, the launcher's
+# window then opens on the same folder and server until it is closed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
@@ -59,4 +60,11 @@ if diff -u "$work/before.sha256" "$work/after.sha256"; then
 else
   echo "!! the scenery is not as it was"
   exit 1
+fi
+
+if [ -n "${DISPLAY:-}" ]; then
+  # Where the display cannot be opened the launcher runs its start-up check
+  # without a window and prints the log.
+  echo; echo "== the launcher window on the demo folder (close it to end the demo)"
+  ./build/apps/varonel-launcher --xplane "$xplane" --host "127.0.0.1:$port"
 fi

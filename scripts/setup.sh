@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the demo and the tests need, then
-# builds what Debian does not ship for the Windows flavour (GoogleTest and
-# libsodium for MinGW-w64) into the dependency folder.
+# builds what Debian does not ship for the Windows flavour (GoogleTest,
+# libsodium and simdjson for MinGW-w64) into the dependency folder.
 # Safe to run again: packages already present and libraries already built are
 # left alone.
 set -euo pipefail
@@ -10,9 +10,10 @@ cd "$(dirname "$0")/.."
 PACKAGES=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev googletest
-  nlohmann-json3-dev libcurl4-openssl-dev libcpp-httplib-dev libssl-dev zlib1g-dev
-  libimgui-dev libglfw3-dev libgl-dev
-  libarchive-tools xvfb openssl
+  nlohmann-json3-dev libsimdjson-dev libcurl4-openssl-dev libcpp-httplib-dev libssl-dev zlib1g-dev
+  libimgui-dev libglfw3-dev libgl-dev libstb-dev fonts-roboto-unhinted
+  libarchive-tools libarchive-dev libsodium-dev xvfb openssl
+  clang libclang-rt-14-dev ccache
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools wine wine64
   dpkg-dev autoconf automake libtool
 )
@@ -54,12 +55,11 @@ if [ ! -f "$DEPS/lib/libgtest.a" ]; then
   rm -rf "$WORK/googletest"
 fi
 
-# libsodium checks the installers' signatures; Debian's own source package
-# is built, so both flavours use the same release.
-if [ ! -f "$DEPS/lib/libsodium.a" ]; then
-  echo "== building libsodium for MinGW-w64 into $DEPS"
-  if ! apt-get source --print-uris libsodium >/dev/null 2>&1; then
-    # Source entries for the same suites the machine installs from.
+# Debian's own source packages are built, so both flavours use the same
+# releases; the source entries are added for the suites the machine installs
+# from when they are missing.
+fetch_source() {
+  if ! apt-get source --print-uris "$1" >/dev/null 2>&1; then
     if [ -f /etc/apt/sources.list.d/debian.sources ] && ! grep -q '^Types:.*deb-src' /etc/apt/sources.list.d/debian.sources; then
       sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
         $SUDO tee /etc/apt/sources.list.d/varonel-src.sources >/dev/null
@@ -69,17 +69,41 @@ if [ ! -f "$DEPS/lib/libsodium.a" ]; then
     fi
     $SUDO apt-get update -q
   fi
-  rm -rf "$WORK/libsodium"
-  mkdir -p "$WORK/libsodium"
-  log="$WORK/libsodium.log"
-  if ! (cd "$WORK/libsodium" && apt-get source -q --download-only libsodium &&
-        dpkg-source -x ./*.dsc src && cd src && autoreconf -fi &&
-        ./configure --host=x86_64-w64-mingw32 CC=x86_64-w64-mingw32-gcc-posix --prefix="$DEPS" \
-          --disable-shared --enable-static --disable-dependency-tracking &&
-        make -j"$(nproc)" && make install) >"$log" 2>&1; then
+  apt-get source -q --download-only "$1" && dpkg-source -x ./*.dsc src
+}
+
+# Runs one library's build in $WORK/$1 with its output kept in a log that is
+# shown only when the build fails.
+build_dependency() {
+  local name="$1"
+  shift
+  echo "== building $name for MinGW-w64 into $DEPS"
+  rm -rf "${WORK:?}/$name"
+  mkdir -p "$WORK/$name"
+  local log="$WORK/$name.log"
+  if ! (cd "$WORK/$name" && "$@") >"$log" 2>&1; then
     tail -n 40 "$log"
-    echo "!! libsodium did not build (whole log: $log)"
+    echo "!! $name did not build (whole log: $log)"
     exit 1
   fi
-  rm -rf "$WORK/libsodium" "$log"
-fi
+  rm -rf "${WORK:?}/$name" "$log"
+}
+
+# libsodium checks the installers' signatures.
+build_libsodium() {
+  fetch_source libsodium && cd src && autoreconf -fi &&
+    ./configure --host=x86_64-w64-mingw32 CC=x86_64-w64-mingw32-gcc-posix --prefix="$DEPS" \
+      --disable-shared --enable-static --disable-dependency-tracking &&
+    make -j"$(nproc)" && make install
+}
+[ -f "$DEPS/lib/libsodium.a" ] || build_dependency libsodium build_libsodium
+
+# simdjson reads the geometry database.
+build_simdjson() {
+  fetch_source simdjson &&
+    cmake -S src -B build -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_INSTALL_PREFIX="$DEPS" -DVARONEL_WINDOWS_DEPS="$DEPS" -DBUILD_SHARED_LIBS=OFF \
+      -DSIMDJSON_DEVELOPER_MODE=OFF &&
+    cmake --build build -j"$(nproc)" && cmake --install build
+}
+[ -f "$DEPS/lib/libsimdjson.a" ] || build_dependency simdjson build_simdjson

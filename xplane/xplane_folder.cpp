@@ -105,7 +105,8 @@ std::vector<std::string> steamLibraries(const std::string& steamFolder) {
     std::string_view line;
     std::string value;
     while (reader.next(line)) {
-        if (!libraryPathOf(line, value)) continue;
+        // An empty value names no library (it would read as the root of the disk).
+        if (!libraryPathOf(line, value) || value.empty()) continue;
         if (std::find(libraries.begin(), libraries.end(), value) == libraries.end()) libraries.push_back(value);
     }
     closeFile(file);

@@ -3,6 +3,7 @@
 // X-Plane folder.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 
 #include "core/platform.h"
@@ -74,7 +75,7 @@ bool contains(const std::string& text, const std::string& part) { return text.fi
 
 }  // namespace
 
-TEST(CliScenery, suppressThenRestoreGivesEveryFileBackByteForByte) {
+TEST(CliScenery, SuppressThenRestoreGivesEveryFileBackByteForByte) {
     CliWorld world;
     ASSERT_TRUE(world.server.running()) << world.server.failure();
     const auto before = world.scenery();
@@ -97,7 +98,27 @@ TEST(CliScenery, suppressThenRestoreGivesEveryFileBackByteForByte) {
     EXPECT_EQ(world.scenery(), before);
 }
 
-TEST(CliScenery, aPickIsCheckedAgainstThePublishedMapsAndThenApplies) {
+TEST(CliScenery, APackListedUnderTwoSpellingsIsCutAndRestoredOnce) {
+    CliWorld world;
+    ASSERT_TRUE(world.server.running()) << world.server.failure();
+    // The pack the pass cuts, once more through a symlinked folder and once
+    // more in another spelling of its path.
+    std::filesystem::create_directory_symlink(world.xplane + "/Custom Scenery/Aerosoft - LOWI Mountain",
+                                              world.xplane + "/Custom Scenery/LOWI Alias");
+    const std::string ini = world.xplane + "/Custom Scenery/scenery_packs.ini";
+    writeWholeFile(ini, slurp(ini) + "SCENERY_PACK Custom Scenery/LOWI Alias/\n"
+                                     "SCENERY_PACK Custom Scenery/./Aerosoft - LOWI Mountain/\n");
+    const auto before = world.scenery();
+
+    Outcome suppress = world.cli({"suppress"});
+    EXPECT_EQ(suppress.exitCode, 0) << suppress.out << suppress.err;
+    Outcome restore = world.cli({"restore"});
+    EXPECT_EQ(restore.exitCode, 0) << restore.out << restore.err;
+    EXPECT_FALSE(contains(restore.out, "FAILED")) << restore.out;
+    EXPECT_EQ(world.scenery(), before);
+}
+
+TEST(CliScenery, APickIsCheckedAgainstThePublishedMapsAndThenApplies) {
     CliWorld world;
     Outcome unknown = world.cli({"pick", "KSEA Demo Area", "Nobody"});
     EXPECT_EQ(unknown.exitCode, 1);
@@ -118,9 +139,16 @@ TEST(CliScenery, aPickIsCheckedAgainstThePublishedMapsAndThenApplies) {
     EXPECT_EQ(world.cli({"pick", "KSEA"}).exitCode, 2);
 }
 
-TEST(CliScenery, aFailureExitsNonZeroWithItsWarningOnStderr) {
+TEST(CliScenery, AFailureExitsNonZeroWithItsWarningOnStderr) {
     CliWorld world;
+    // A folder that is no installation is refused before anything is fetched.
     TempFolder empty;
+    Outcome refused = world.cli({"suppress"}, empty.path());
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err, "!! that folder is not an X-Plane 12 install\n");
+    EXPECT_TRUE(world.server.requests().empty());
+
+    empty.write("Resources/version.txt", "12.1.0\n");
     Outcome nothing = world.cli({"suppress"}, empty.path());
     EXPECT_EQ(nothing.exitCode, 1);
     EXPECT_EQ(nothing.err, "!! no apt.dat found under " + empty.path() + "/\n");
@@ -144,7 +172,7 @@ TEST(CliScenery, aFailureExitsNonZeroWithItsWarningOnStderr) {
     EXPECT_EQ(locked.err, "!! Varonel Launcher is already running.\n");
 }
 
-TEST(CliScenery, helpListsEveryCommand) {
+TEST(CliScenery, HelpListsEveryCommand) {
     CliWorld world;
     Outcome help = world.cli({"--help"});
     EXPECT_EQ(help.exitCode, 0);

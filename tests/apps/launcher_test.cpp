@@ -24,6 +24,8 @@ struct LauncherWorld {
         env.set("XDG_RUNTIME_DIR", temp / "run");
         env.set("LOCALAPPDATA", temp / "data");
         env.set("HOME", temp / "home");
+        // Without a display the launcher runs its start-up check and prints the log.
+        env.set("DISPLAY", std::nullopt);
     }
 
     LaunchRun launch(const std::vector<std::string>& args) const {

@@ -14,17 +14,15 @@ struct LogAndTasks : ::testing::Test {
         ASSERT_TRUE(waitUntilIdle(5000));
         std::lock_guard<std::mutex> lock(stateMutex);
         appState.logLines.clear();
-        setTaskRefresh(nullptr);
     }
-    void TearDown() override {
-        waitUntilIdle(5000);
-        setTaskRefresh(nullptr);
-    }
+    void TearDown() override { waitUntilIdle(5000); }
 };
+
+TaskResult succeed() { return {}; }
 
 }  // namespace
 
-TEST_F(LogAndTasks, theLogKeepsTheNewest400Lines) {
+TEST_F(LogAndTasks, TheLogKeepsTheNewest400Lines) {
     for (int i = 1; i <= 401; ++i) LOG("line " + std::to_string(i));
     auto lines = logSnapshot();
     ASSERT_EQ(lines.size(), 400u);
@@ -32,7 +30,7 @@ TEST_F(LogAndTasks, theLogKeepsTheNewest400Lines) {
     EXPECT_EQ(lines.back(), "line 401");
 }
 
-TEST_F(LogAndTasks, aLockedAppendOverTheLimitIsTrimmedOnlyOneLineAtATime) {
+TEST_F(LogAndTasks, ALockedAppendOverTheLimitIsTrimmedOnlyOneLineAtATime) {
     for (int i = 1; i <= 400; ++i) LOG("line " + std::to_string(i));
     {
         std::lock_guard<std::mutex> lock(stateMutex);
@@ -45,7 +43,7 @@ TEST_F(LogAndTasks, aLockedAppendOverTheLimitIsTrimmedOnlyOneLineAtATime) {
     EXPECT_EQ(lines.back(), "next");
 }
 
-TEST_F(LogAndTasks, linesAreStoredExactlyAsGiven) {
+TEST_F(LogAndTasks, LinesAreStoredExactlyAsGiven) {
     LOG("two\nlines");
     LOG("");
     auto lines = logSnapshot();
@@ -54,13 +52,23 @@ TEST_F(LogAndTasks, linesAreStoredExactlyAsGiven) {
     EXPECT_EQ(lines[1], "");
 }
 
-TEST_F(LogAndTasks, aSecondRequestWhileATaskRunsIsDroppedSilently) {
+TEST_F(LogAndTasks, ASecondRequestWhileATaskRunsIsDroppedSilently) {
     std::atomic<bool> release{false};
     std::atomic<int> secondRan{0};
-    run("first", [&] {
-        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    });
-    run("second", [&] { ++secondRan; });
+    run(
+        "first",
+        [&] {
+            while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return TaskResult{};
+        },
+        {});
+    run(
+        "second",
+        [&] {
+            ++secondRan;
+            return TaskResult{};
+        },
+        {});
     {
         std::lock_guard<std::mutex> lock(stateMutex);
         EXPECT_EQ(appState.taskLabel, "first");
@@ -71,30 +79,73 @@ TEST_F(LogAndTasks, aSecondRequestWhileATaskRunsIsDroppedSilently) {
     EXPECT_TRUE(logSnapshot().empty());
 }
 
-TEST_F(LogAndTasks, theFullRefreshRunsAfterTheTaskAndBeforeTheBusyFlagDrops) {
-    std::atomic<bool> busyDuringRefresh{false};
-    std::string labelDuringRefresh;
-    std::atomic<int> refreshes{0};
-    setTaskRefresh([&] {
-        busyDuringRefresh = appState.taskBusy.load();
+TEST_F(LogAndTasks, TheRefreshRunsAfterTheTaskAndTheOutcomeIsKeptBeforeTheBusyFlagDrops) {
+    struct Seen {
+        bool busy = false;
+        std::string label;
+        bool outcomeYet = true;
+    };
+    const TaskResult outcomes[] = {{true, ""}, {false, "no answer from 127.0.0.1"}};
+    for (const TaskResult& outcome : outcomes) {
+        {
+            std::lock_guard<std::mutex> lock(stateMutex);
+            appState.lastResult = {true, "stale"};
+        }
+        Seen seen;
+        std::atomic<int> refreshes{0};
+        run("quiet", [&] { return outcome; },
+            [&] {
+                seen.busy = appState.taskBusy.load();
+                std::lock_guard<std::mutex> lock(stateMutex);
+                seen.label = appState.taskLabel;
+                seen.outcomeYet = appState.lastResult.message != "stale";
+                ++refreshes;
+            });
+        ASSERT_TRUE(waitUntilIdle(5000));
+        EXPECT_EQ(refreshes, 1);
+        EXPECT_TRUE(seen.busy);
+        EXPECT_EQ(seen.label, "quiet");
+        EXPECT_FALSE(seen.outcomeYet) << "the panel must not see the outcome with a stale status";
         std::lock_guard<std::mutex> lock(stateMutex);
-        labelDuringRefresh = appState.taskLabel;
-        ++refreshes;
-    });
-    run("quiet", [] {});
-    ASSERT_TRUE(waitUntilIdle(5000));
-    EXPECT_EQ(refreshes, 1);
-    EXPECT_TRUE(busyDuringRefresh);
-    EXPECT_EQ(labelDuringRefresh, "quiet");
-    std::lock_guard<std::mutex> lock(stateMutex);
-    EXPECT_EQ(appState.taskLabel, "");
+        EXPECT_EQ(appState.taskLabel, "");
+        EXPECT_EQ(appState.lastResult.ok, outcome.ok);
+        EXPECT_EQ(appState.lastResult.message, outcome.message);
+    }
 }
 
-TEST_F(LogAndTasks, anExceptionInATaskIsLoggedAndTheLauncherGoesOn) {
-    run("throws", [] { throw std::runtime_error("boom"); });
+TEST_F(LogAndTasks, AnExceptionInATaskIsLoggedBecomesAFailedOutcomeAndTheLauncherGoesOn) {
+    std::atomic<int> refreshes{0};
+    run("throws", []() -> TaskResult { throw std::runtime_error("boom"); }, [&] { ++refreshes; });
     ASSERT_TRUE(waitUntilIdle(5000));
     auto lines = logSnapshot();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], "!! unexpected error: boom");
     EXPECT_FALSE(appState.taskBusy.load());
+    EXPECT_EQ(refreshes, 1);
+    std::lock_guard<std::mutex> lock(stateMutex);
+    EXPECT_FALSE(appState.lastResult.ok);
+    EXPECT_EQ(appState.lastResult.message, "unexpected error: boom");
+}
+
+TEST_F(LogAndTasks, ProgressStartsEmptyAndIsClearedWhenTheTaskEnds) {
+    publishProgress({"cutting", 9, 9, 1, 2});  // left over from a task that never cleared it
+    TaskProgress atStart;
+    run(
+        "cutting",
+        [&] {
+            {
+                std::lock_guard<std::mutex> lock(stateMutex);
+                atStart = appState.progress;
+            }
+            publishProgress({"cutting", 2, 5, 4 << 20, 100 << 20});
+            return succeed();
+        },
+        {});
+    ASSERT_TRUE(waitUntilIdle(5000));
+    EXPECT_EQ(atStart.step, "");
+    EXPECT_EQ(atStart.fileCount, 0);
+    std::lock_guard<std::mutex> lock(stateMutex);
+    EXPECT_EQ(appState.progress.step, "");
+    EXPECT_EQ(appState.progress.fileIndex, 0);
+    EXPECT_EQ(appState.progress.bytesTotal, 0);
 }

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "core/platform.h"
 #include "tests/support/fault_injector.h"
@@ -96,13 +98,86 @@ TEST(FaultSeam, theChosenOperationFailsAsTheSystemWouldReportIt) {
         {FileOp::RENAME, [&] { return replaceFileDurably(tmp.write("n", "n"), tmp / "m"); }},
         {FileOp::REMOVE, [&] { return removeFile(tmp.write("r", "r")); }},
         {FileOp::LINK, [&] { return makeHardLink(f, tmp / "l"); }},
+        {FileOp::CLOSE, [&] { return writeWholeFile(tmp / "c", "data"); }},
+        {FileOp::CREATE_FOLDER, [&] { return createFolders(tmp / "new/deeper"); }},
+        {FileOp::REMOVE_FOLDER, [&] { createFolders(tmp / "gone"); return removeFolderTree(tmp / "gone"); }},
+        {FileOp::LIST_FOLDER, [&] { return !listFolder(tmp.path()).empty(); }},
+        {FileOp::FLUSH_FOLDER, [&] { return flushFolder(tmp.path()); }},
     };
     for (auto& c : cases) {
         FaultInjector fault(1, {c.op});
         EXPECT_FALSE(c.call()) << fileOpName(c.op);
         EXPECT_TRUE(fault.fired()) << fileOpName(c.op);
+        EXPECT_FALSE(fault.hitPath.empty()) << fileOpName(c.op) << " must name its file or folder";
     }
     EXPECT_EQ(slurp(f), "content");
+}
+
+TEST(FaultSeam, operationsOnAnOpenFileNameThatFile) {
+    TempFolder tmp;
+    const std::string path = tmp / "named";
+    for (FileOp op : {FileOp::WRITE, FileOp::FLUSH, FileOp::CLOSE, FileOp::READ}) {
+        FaultInjector fault(1, {op});
+        FileHandle file;
+        if (op == FileOp::READ) {
+            ASSERT_TRUE(openForRead(tmp.write("named", "x"), file));
+            char c;
+            readSome(file, &c, 1);
+        } else {
+            ASSERT_TRUE(createForWrite(path, file));
+            writeAll(file, "x", 1);
+            syncFile(file);
+        }
+        closeFile(file);
+        EXPECT_EQ(fault.hitPath, path) << fileOpName(op);
+    }
+}
+
+TEST(FaultSeam, theFailingOperationReportsTheChosenError) {
+    TempFolder tmp;
+    struct Case {
+        FaultError error;
+        const char* text;
+    } cases[] = {
+        {FaultError::NO_SPACE, "error 28 - No space left on device"},
+        {FaultError::ACCESS_DENIED, "error 13 - Permission denied"},
+        {FaultError::CROSS_DEVICE, "error 18 - Invalid cross-device link"},
+        {FaultError::IO, "error 5 - Input/output error"},
+    };
+    for (const Case& c : cases) {
+        FaultInjector fault(1, {FileOp::WRITE}, c.error);
+        FileHandle file;
+        ASSERT_TRUE(createForWrite(tmp / "w", file));
+        EXPECT_FALSE(writeAll(file, "data", 4));
+        EXPECT_EQ(systemErrorText(lastFileError()), c.text);
+        closeFile(file);
+    }
+}
+
+TEST(OpenForRead, refusesAPipeAtOnceInsteadOfWaitingForAWriter) {
+    TempFolder tmp;
+    const std::string pipe = tmp / "apt.dat";
+    ASSERT_EQ(startProgram({"/usr/bin/mkfifo", pipe}, "", true, 10000).exitCode, 0);
+    FileHandle file;
+    EXPECT_FALSE(openForRead(pipe, file));
+    EXPECT_EQ(lastFileError(), NOT_A_REGULAR_FILE);
+    std::string text;
+    EXPECT_FALSE(readWholeFile(pipe, text));
+    EXPECT_FALSE(openForRead(tmp.path(), file)) << "a folder is no file either";
+    FileStatus status = fileStatus(pipe);
+    EXPECT_TRUE(status.exists);
+    EXPECT_FALSE(status.isRegular);
+    EXPECT_TRUE(fileStatus(tmp.write("plain", "x")).isRegular);
+}
+
+TEST(CreateNewForWrite, neverOpensAnExistingName) {
+    TempFolder tmp;
+    const std::string existing = tmp.write("taken", "precious");
+    FileHandle file;
+    EXPECT_FALSE(createNewForWrite(existing, file));
+    EXPECT_EQ(slurp(existing), "precious");
+    ASSERT_TRUE(createNewForWrite(tmp / "fresh", file));
+    EXPECT_TRUE(closeFile(file));
 }
 
 TEST(StartProgram, reportsTheExitCodeOfAProgramItWaitedFor) {
@@ -124,6 +199,48 @@ TEST(StartProgram, aWaitThatRunsOutReportsTheProgramAsStillRunning) {
     StartResult r = startProgram({sleepProgram(), "1"}, "", true, 50);
     EXPECT_TRUE(r.started);
     EXPECT_EQ(r.exitCode, STILL_RUNNING_EXIT_CODE);
+}
+
+TEST(StartProgram, theProgramRunsInItsOwnSessionWithItsStandardHandlesOnDevNull) {
+    TempFolder tmp;
+    const std::string report = tmp / "report";
+    // Field 6 of /proc/<pid>/stat is the session id; the shell's own handles
+    // are those it was started with.
+    StartResult r = startProgram({"/bin/sh", "-c",
+                                  "echo to-our-terminal; echo to-our-terminal >&2; "
+                                  "s=$(cut -d' ' -f6 /proc/$$/stat); "
+                                  "f=$(readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2); "
+                                  "printf '%s\\n%s\\n%s\\n' \"$s\" $$ \"$f\" > \"$0\"",
+                                  report},
+                                 "", true, 10000);
+    ASSERT_TRUE(r.started);
+    ASSERT_EQ(r.exitCode, 0);
+    std::string ownStat;
+    ASSERT_TRUE(readWholeFile("/proc/self/stat", ownStat));
+    // The fields after the command name (which may hold spaces): state is 3, session 6.
+    std::string afterName = ownStat.substr(ownStat.rfind(')') + 2);
+    std::vector<std::string> fields;
+    for (size_t at = 0; at < afterName.size();) {
+        size_t space = afterName.find(' ', at);
+        fields.push_back(afterName.substr(at, space - at));
+        at = space == std::string::npos ? afterName.size() : space + 1;
+    }
+    ASSERT_GT(fields.size(), 3u);
+    const std::string ownSession = fields[3];
+
+    std::string text = slurp(report);
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        lines.push_back(text.substr(at, end - at));
+        at = end == std::string::npos ? text.size() : end + 1;
+    }
+    ASSERT_EQ(lines.size(), 5u) << text;
+    EXPECT_NE(lines[0], ownSession) << "the program must not share our session (and our Ctrl-C)";
+    EXPECT_EQ(lines[0], lines[1]) << "the program leads a session of its own";
+    EXPECT_EQ(lines[2], "/dev/null");
+    EXPECT_EQ(lines[3], "/dev/null");
+    EXPECT_EQ(lines[4], "/dev/null");
 }
 
 TEST(StartProgram, aMissingProgramIsNotStartedAndSaysWhy) {

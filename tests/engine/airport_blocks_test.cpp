@@ -96,3 +96,27 @@ TEST(AirportBlocks, AFileWithCrLfEndingsComesOutWithLfEndings) {
     closeFile(out);
     EXPECT_EQ(slurp(target), "I\n1 0 0 0 KSEA Caf\xE9\n100  runway\t x\n\n99\nend\n");
 }
+
+TEST(AirportBlocks, BlocksNotClaimedSkipTheHandlerAndPassThroughAsTheyAre) {
+    const Lines input{"I", "1 0 0 0 AAAA", "a1", "1302 icao_code KBBB", "1 0 0 0 CCCC", "c1", "17 0 0 0",
+                      "x", "99", "tail"};
+    std::vector<std::string> asked;
+    std::vector<std::string> handled;
+    std::string text;
+    AirportBlockStream stream(
+        [&](std::string_view identifier) {
+            asked.emplace_back(identifier);
+            return identifier == "KBBB";
+        },
+        [&](const std::string& identifier, std::string_view block) {
+            handled.push_back(identifier);
+            text += block;
+            text += "added\n";
+        },
+        [&](std::string_view piece) { text += piece; });
+    for (const std::string& line : input) stream.feed(line);
+    stream.finish();
+    EXPECT_EQ(asked, (std::vector<std::string>{"KBBB", "CCCC", ""}));
+    EXPECT_EQ(handled, (std::vector<std::string>{"KBBB"}));
+    EXPECT_EQ(text, "I\n1 0 0 0 AAAA\na1\n1302 icao_code KBBB\nadded\n1 0 0 0 CCCC\nc1\n17 0 0 0\nx\n99\ntail\n");
+}

@@ -3,6 +3,7 @@
 
 #include "core/app_state.h"
 #include "core/platform.h"
+#include "install/plugin_platform.h"
 #include "install/status_refresh.h"
 #include "scenery/cut_mark.h"
 #include "scenery/manifest.h"
@@ -85,7 +86,7 @@ TEST_F(StatusRefresh, anInstalledPluginIsSeenWithItsVersion) {
     EXPECT_FALSE(status().pluginPresent);
     EXPECT_EQ(status().pluginVersion, "1.4.0");
 
-    tmp.write("X-Plane 12/Resources/plugins/Varonel/win_x64/Varonel.xpl", "plugin");
+    tmp.write(std::string("X-Plane 12/Resources/plugins/Varonel/") + thisPlatform().pluginBinary, "plugin");
     refreshStatus(false);
     EXPECT_TRUE(status().pluginPresent);
 }

@@ -38,7 +38,7 @@ struct Bridge : ::testing::Test {
 
 }  // namespace
 
-TEST_F(Bridge, withoutXPilotNothingIsFound) {
+TEST_F(Bridge, WithoutXPilotNothingIsFound) {
     BridgeStatus s = detect();
     EXPECT_FALSE(s.xpilotFound);
     EXPECT_EQ(s.xpilotFolder, "");
@@ -47,7 +47,7 @@ TEST_F(Bridge, withoutXPilotNothingIsFound) {
     EXPECT_FALSE(s.bridgeCurrent);
 }
 
-TEST_F(Bridge, theBridgeGoesIntoThePluginsFolderBesideTheDefaultXPilotFolder) {
+TEST_F(Bridge, TheBridgeGoesIntoThePluginsFolderBesideTheDefaultXPilotFolder) {
     installXPilot();
     BridgeStatus s = detect();
     EXPECT_TRUE(s.xpilotFound);
@@ -58,7 +58,7 @@ TEST_F(Bridge, theBridgeGoesIntoThePluginsFolderBesideTheDefaultXPilotFolder) {
     EXPECT_FALSE(s.bridgeCurrent);
 }
 
-TEST_F(Bridge, theRecordedInstallFolderIsUsedWhenItHoldsXPilotElseTheDefaultOne) {
+TEST_F(Bridge, TheRecordedInstallFolderIsUsedWhenItHoldsXPilotElseTheDefaultOne) {
     installXPilot();
     tmp.write("apps/xPilot/" + std::string(XPILOT_PROGRAM), "x");
     std::string recorded = tmp / "apps/xPilot";
@@ -76,7 +76,7 @@ TEST_F(Bridge, theRecordedInstallFolderIsUsedWhenItHoldsXPilotElseTheDefaultOne)
     EXPECT_EQ(s.xpilotVersion, "2.1.0");
 }
 
-TEST_F(Bridge, onlyAByteForByteEqualTargetIsCurrent) {
+TEST_F(Bridge, OnlyAByteForByteEqualTargetIsCurrent) {
     installXPilot();
     std::string sameSizeOtherBytes = newBuild;
     sameSizeOtherBytes[15000] = 'o';
@@ -95,14 +95,14 @@ TEST_F(Bridge, onlyAByteForByteEqualTargetIsCurrent) {
     EXPECT_FALSE(s.bridgeCurrent);
 }
 
-TEST_F(Bridge, withoutAPluginFolderNoPackagedBridgeIsLookedFor) {
+TEST_F(Bridge, WithoutAPluginFolderNoPackagedBridgeIsLookedFor) {
     installXPilot();
     BridgeStatus s = detectXPilotBridge("", {});
     EXPECT_TRUE(s.xpilotFound);
     EXPECT_FALSE(s.packagedBridgePresent);
 }
 
-TEST(SameFileContent, comparesSizesAndEveryByte) {
+TEST(SameFileContent, ComparesSizesAndEveryByte) {
     TempFolder tmp;
     std::string big(3 * 8192 + 5, 'a');
     std::string bigLastByte = big;
@@ -129,7 +129,7 @@ TEST(SameFileContent, comparesSizesAndEveryByte) {
     }
 }
 
-TEST_F(Bridge, installingCopiesThePackagedBridgeAndCreatesThePluginsFolder) {
+TEST_F(Bridge, InstallingCopiesThePackagedBridgeAndCreatesThePluginsFolder) {
     installXPilot();
     std::vector<std::string> lines;
     std::string message;
@@ -140,7 +140,7 @@ TEST_F(Bridge, installingCopiesThePackagedBridgeAndCreatesThePluginsFolder) {
     EXPECT_TRUE(detect().bridgeCurrent);
 }
 
-TEST_F(Bridge, anInstallIsRefusedWithItsReason) {
+TEST_F(Bridge, AnInstallIsRefusedWithItsReason) {
     std::string message;
     EXPECT_FALSE(installBridge(pluginFolder, detect(), LogSink(), message));
     EXPECT_EQ(message, "xPilot was not found on this machine");
@@ -152,7 +152,7 @@ TEST_F(Bridge, anInstallIsRefusedWithItsReason) {
     EXPECT_FALSE(exists(target));
 }
 
-TEST_F(Bridge, anOpenXPilotRefusesTheInstallAndNothingIsWritten) {
+TEST_F(Bridge, AnOpenXPilotRefusesTheInstallAndNothingIsWritten) {
     installXPilot();
     std::string program = xpilotFolder + "/helper";
     std::filesystem::copy_file(sleepProgram(), program);
@@ -165,7 +165,7 @@ TEST_F(Bridge, anOpenXPilotRefusesTheInstallAndNothingIsWritten) {
     EXPECT_FALSE(exists(tmp / "local/org.vatsim.xpilot/Plugins"));
 }
 
-TEST_F(Bridge, aFailingDiskLeavesTheOldBridgeOrTheNewOneNeverHalfOfOne) {
+TEST_F(Bridge, AFailingDiskLeavesTheOldBridgeOrTheNewOneNeverHalfOfOne) {
     installXPilot();
     const std::string oldBuild = "old build";
     BridgeStatus status = detect();
@@ -191,25 +191,4 @@ TEST_F(Bridge, aFailingDiskLeavesTheOldBridgeOrTheNewOneNeverHalfOfOne) {
             writeTarget(oldBuild);
         });
     EXPECT_GT(runs, 3);
-}
-
-TEST_F(Bridge, theTaskUsesTheRefreshedStatusAndLogsTheOutcome) {
-    installXPilot();
-    {
-        std::lock_guard<std::mutex> lock(stateMutex);
-        appState.logLines.clear();
-        appState.pluginFolder = pluginFolder;
-        statusState.bridge = detect();
-    }
-    installBridgeTask();
-    EXPECT_EQ(logSnapshot(), (std::vector<std::string>{"   " + target,
-                                                       "Installed - restart xPilot; it scans for plugins only at startup."}));
-    {
-        std::lock_guard<std::mutex> lock(stateMutex);
-        appState.logLines.clear();
-        appState.pluginFolder.clear();
-        statusState.bridge = BridgeStatus{};
-    }
-    installBridgeTask();
-    EXPECT_EQ(logSnapshot(), std::vector<std::string>{"!! xPilot was not found on this machine"});
 }

@@ -15,6 +15,7 @@ const std::string VERSION_PATH = "/api/version?pub=1&platform=xplane";
 
 struct HttpTest : ::testing::Test {
     TempFolder data;
+    std::string failure;
     void SetUp() override {
         data.write("version/xplane.json", JSON);
         data.write("geometry.json", R"({"rev": "r7", "airports": {}})");
@@ -32,7 +33,7 @@ TEST_F(HttpTest, AGoodAnswerArrivesWhole) {
     ASSERT_TRUE(server.running()) << server.failure();
     std::string body = "stale";
     int status = -1;
-    EXPECT_TRUE(httpGet(server.endpoint(), VERSION_PATH, body, &status));
+    EXPECT_TRUE(httpGet(server.endpoint(), VERSION_PATH, AnswerKind::SMALL, body, &status, failure));
     EXPECT_EQ(body, JSON);
     EXPECT_EQ(status, 200);
     EXPECT_EQ(targets(server), std::vector<std::string>{VERSION_PATH});
@@ -45,7 +46,7 @@ TEST_F(HttpTest, ARefusedConnectionGivesNothing) {
     server.stop();
     std::string body = "stale";
     int status = -1;
-    EXPECT_FALSE(httpGet(gone, VERSION_PATH, body, &status));
+    EXPECT_FALSE(httpGet(gone, VERSION_PATH, AnswerKind::SMALL, body, &status, failure));
     EXPECT_EQ(body, "");
     EXPECT_EQ(status, 0);
 }
@@ -56,7 +57,7 @@ TEST_F(HttpTest, AServerThatSendsNoAnswerIsAskedTwice) {
     server.setFaults(R"({"/api/version": {"mode": "garbage-head"}})");
     std::string body;
     int status = -1;
-    EXPECT_FALSE(httpGet(server.endpoint(), VERSION_PATH, body, &status));
+    EXPECT_FALSE(httpGet(server.endpoint(), VERSION_PATH, AnswerKind::SMALL, body, &status, failure));
     EXPECT_EQ(status, 0);
     EXPECT_EQ(body, "");
     EXPECT_EQ(targets(server), (std::vector<std::string>{VERSION_PATH, VERSION_PATH}));
@@ -81,7 +82,7 @@ TEST_F(HttpTest, AnAnswerWithAnErrorStatusIsFinal) {
         server.setFaults(c.faults);
         std::string body;
         int status = 0;
-        EXPECT_FALSE(httpGet(server.endpoint(), c.path, body, &status));
+        EXPECT_FALSE(httpGet(server.endpoint(), c.path, AnswerKind::SMALL, body, &status, failure));
         EXPECT_EQ(status, c.status);
         EXPECT_EQ(server.requests().size(), 1u);
     }
@@ -93,7 +94,7 @@ TEST_F(HttpTest, ABodyCutHalfWayIsEmptiedAndNotRetried) {
     server.setFaults(R"({"/xplane/plugin.tgz": {"mode": "cut"}})");
     std::string body;
     int status = 0;
-    EXPECT_FALSE(httpGet(server.endpoint(), "/xplane/plugin.tgz", body, &status));
+    EXPECT_FALSE(httpGet(server.endpoint(), "/xplane/plugin.tgz", AnswerKind::SMALL, body, &status, failure));
     EXPECT_EQ(status, 200);
     EXPECT_EQ(body, "");
     EXPECT_EQ(server.requests().size(), 1u);
@@ -106,7 +107,7 @@ TEST_F(HttpTest, CompressedAnswersArriveDecoded) {
         ASSERT_TRUE(server.running()) << server.failure();
         server.setFaults(std::string(R"({"/api/version": {"mode": ")") + mode + "\"}}");
         std::string body;
-        EXPECT_TRUE(httpGet(server.endpoint(), VERSION_PATH, body, nullptr));
+        EXPECT_TRUE(httpGet(server.endpoint(), VERSION_PATH, AnswerKind::SMALL, body, nullptr, failure));
 #ifdef _WIN32
         // Wine's WinHTTP refuses to decode; the client then asks for none.
         if (body != JSON) GTEST_SKIP() << "this system's WinHTTP does not decode " << mode;
@@ -120,20 +121,20 @@ TEST_F(HttpTest, RequestsToOneServerShareOneConnectionAndAnotherServerRetiresIt)
     DevServer second(data.path());
     ASSERT_TRUE(first.running() && second.running()) << first.failure() << second.failure();
     std::string body;
-    ASSERT_TRUE(httpGet(first.endpoint(), VERSION_PATH, body, nullptr));
-    ASSERT_TRUE(httpGet(first.endpoint(), VERSION_PATH, body, nullptr));
+    ASSERT_TRUE(httpGet(first.endpoint(), VERSION_PATH, AnswerKind::SMALL, body, nullptr, failure));
+    ASSERT_TRUE(httpGet(first.endpoint(), VERSION_PATH, AnswerKind::SMALL, body, nullptr, failure));
     auto cache = connectionCacheSnapshot();
     ASSERT_EQ(cache.size(), 1u);
     EXPECT_EQ(cache[0].port, first.port());
     EXPECT_EQ(cache[0].users, 0);
     EXPECT_TRUE(cache[0].alive);
 
-    ASSERT_TRUE(httpGet(second.endpoint(), VERSION_PATH, body, nullptr));
+    ASSERT_TRUE(httpGet(second.endpoint(), VERSION_PATH, AnswerKind::SMALL, body, nullptr, failure));
     cache = connectionCacheSnapshot();
     ASSERT_EQ(cache.size(), 1u);
     EXPECT_EQ(cache[0].port, second.port());
 
-    ASSERT_TRUE(httpGet(first.endpoint(), VERSION_PATH, body, nullptr));
+    ASSERT_TRUE(httpGet(first.endpoint(), VERSION_PATH, AnswerKind::SMALL, body, nullptr, failure));
     const auto seen = first.requests();
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[0].clientPort, seen[1].clientPort) << "the second request reuses the connection";
@@ -151,7 +152,8 @@ TEST_F(HttpTest, RequestsOnSeveralThreadsShareTheServersEntry) {
     for (int i = 0; i < 4; ++i) {
         downloads.push_back(std::async(std::launch::async, [&] {
             std::string body;
-            return httpDownload(server.endpoint(), "/xplane/plugin.tgz", body, 5, false) ? body : "failed";
+            std::string why;
+            return httpDownload(server.endpoint(), "/xplane/plugin.tgz", body, 5, false, why) ? body : "failed";
         }));
     }
     for (auto& download : downloads) EXPECT_EQ(download.get(), std::string(5000, 'p'));
@@ -168,11 +170,12 @@ TEST_F(HttpTest, ADownloadInProgressOutlivesTheRetirementOfItsEntry) {
     first.setFaults(R"({"/xplane/plugin.tgz": {"mode": "trickle", "chunks": 5, "ms": 200}})");
     auto download = std::async(std::launch::async, [&] {
         std::string body;
-        return httpDownload(first.endpoint(), "/xplane/plugin.tgz", body, 5, false) ? body : "failed";
+        std::string why;
+        return httpDownload(first.endpoint(), "/xplane/plugin.tgz", body, 5, false, why) ? body : "failed";
     });
     for (int i = 0; i < 500 && first.requests().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::string body;
-    ASSERT_TRUE(httpGet(second.endpoint(), VERSION_PATH, body, nullptr));
+    ASSERT_TRUE(httpGet(second.endpoint(), VERSION_PATH, AnswerKind::SMALL, body, nullptr, failure));
     auto cache = connectionCacheSnapshot();
     ASSERT_EQ(cache.size(), 2u) << "the busy entry stays until its download ends";
     EXPECT_FALSE(cache[0].alive);
@@ -189,7 +192,7 @@ TEST_F(HttpTest, APathCannotNameAnotherHost) {
     ASSERT_TRUE(server.running()) << server.failure();
     std::string body;
     int status = 0;
-    EXPECT_FALSE(httpGet(server.endpoint(), "@198.51.100.7/x", body, &status));
+    EXPECT_FALSE(httpGet(server.endpoint(), "@198.51.100.7/x", AnswerKind::SMALL, body, &status, failure));
     EXPECT_EQ(status, 404);
     EXPECT_EQ(targets(server), std::vector<std::string>{"/@198.51.100.7/x"});
 }
@@ -201,7 +204,7 @@ TEST_F(HttpTest, ASlowButSteadyDownloadCompletes) {
     // but data never stops for that long.
     server.setFaults(R"({"/xplane/plugin.tgz": {"mode": "trickle", "chunks": 5, "ms": 400}})");
     std::string body;
-    EXPECT_TRUE(httpDownload(server.endpoint(), "/xplane/plugin.tgz", body, 1, true));
+    EXPECT_TRUE(httpDownload(server.endpoint(), "/xplane/plugin.tgz", body, 1, true, failure));
     EXPECT_EQ(body, std::string(5000, 'p'));
 }
 
@@ -210,7 +213,7 @@ TEST_F(HttpTest, ADownloadThatStopsSendingFailsWithoutRetry) {
     ASSERT_TRUE(server.running()) << server.failure();
     server.setFaults(R"({"/xplane/plugin.tgz": {"mode": "stall-body", "ms": 3000}})");
     std::string body;
-    EXPECT_FALSE(httpDownload(server.endpoint(), "/xplane/plugin.tgz", body, 1, true));
+    EXPECT_FALSE(httpDownload(server.endpoint(), "/xplane/plugin.tgz", body, 1, true, failure));
     EXPECT_EQ(body, "");
     EXPECT_EQ(server.requests().size(), 1u);
 }
@@ -223,7 +226,7 @@ TEST_F(HttpTest, ADownloadWithoutAnswerIsRetriedOnlyWhenAsked) {
         // The first request waits past the time-out before its answer; a second one is served.
         server.setFaults(R"({"/xplane/plugin.tgz": {"mode": "stall", "ms": 2500, "times": 1}})");
         std::string body;
-        EXPECT_EQ(httpDownload(server.endpoint(), "/xplane/plugin.tgz", body, 1, retry), retry);
+        EXPECT_EQ(httpDownload(server.endpoint(), "/xplane/plugin.tgz", body, 1, retry, failure), retry);
         EXPECT_EQ(body, retry ? std::string(5000, 'p') : "");
         EXPECT_EQ(server.requests().size(), retry ? 2u : 1u);
     }
@@ -235,7 +238,7 @@ TEST_F(HttpTest, Port443SpeaksVerifiedTls) {
     if (!server.running()) GTEST_SKIP() << "port 443 on 127.0.0.1 is not available: " << server.failure();
     std::string body;
     int status = 0;
-    EXPECT_FALSE(httpGet(server.endpoint(), VERSION_PATH, body, &status)) << "an unknown authority is refused";
+    EXPECT_FALSE(httpGet(server.endpoint(), VERSION_PATH, AnswerKind::SMALL, body, &status, failure)) << "an unknown authority is refused";
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(server.requests().empty());
 
@@ -243,11 +246,11 @@ TEST_F(HttpTest, Port443SpeaksVerifiedTls) {
     GTEST_SKIP() << "WinHTTP trusts only the system's certificate store, where the test authority is not";
 #endif
     ASSERT_TRUE(setHttpCaFileForTests(certs + "test-ca.pem"));
-    EXPECT_TRUE(httpGet(server.endpoint(), VERSION_PATH, body, &status));
+    EXPECT_TRUE(httpGet(server.endpoint(), VERSION_PATH, AnswerKind::SMALL, body, &status, failure));
     EXPECT_EQ(body, JSON);
 
     ServerEndpoint otherName{"localhost", 443};
-    EXPECT_FALSE(httpGet(otherName, VERSION_PATH, body, &status)) << "a certificate for another name is refused";
+    EXPECT_FALSE(httpGet(otherName, VERSION_PATH, AnswerKind::SMALL, body, &status, failure)) << "a certificate for another name is refused";
     EXPECT_EQ(status, 0);
 }
 

@@ -1,5 +1,5 @@
 // The refresh against the stand-in server: the database with its revision
-// and unchanged answer, the plugin version and the launcher update check.
+// and unchanged answer, and the plugin version.
 #include <gtest/gtest.h>
 
 #include "net/refresh.h"
@@ -34,7 +34,6 @@ struct RefreshTest : ::testing::Test {
         appState.server = server->endpoint();
         appState.logLines.clear();
     }
-    void TearDown() override { setLauncherUpdateCheck(nullptr); }
 
     std::vector<std::string> targets() const {
         std::vector<std::string> out;
@@ -129,37 +128,6 @@ TEST_F(RefreshTest, AFailedVersionAnswerKeepsTheLastKnownPlugin) {
     EXPECT_TRUE(after.publishedPluginKnown);
     EXPECT_EQ(after.publishedPlugin.version, "1.0.3");
     for (const std::string& line : logSnapshot()) EXPECT_EQ(line.find("version"), std::string::npos) << line;
-}
-
-TEST_F(RefreshTest, TheLauncherUpdateCheckRunsEvenWhenTheServerIsGone) {
-    server->stop();
-    std::vector<std::string> seenHosts;
-    setLauncherUpdateCheck([&](const ServerEndpoint& s, const LogSink& progress, bool& updated, std::string& message) {
-        seenHosts.push_back(s.host + ":" + std::to_string(s.port));
-        progress("Launcher 9.9.9 is out - updating...");
-        updated = false;
-        message = "no answer from " + s.host;
-        return false;
-    });
-    refreshFromServer();
-    EXPECT_EQ(seenHosts.size(), 1u);
-    EXPECT_EQ(logSnapshot(), (std::vector<std::string>{"!! no answer from 127.0.0.1",
-                                                       "Launcher 9.9.9 is out - updating...",
-                                                       "!! launcher update: no answer from 127.0.0.1"}));
-    EXPECT_FALSE(state().launcherUpdated);
-    EXPECT_FALSE(state().publishedPluginKnown);
-}
-
-TEST_F(RefreshTest, ASuccessfulLauncherUpdateIsRemembered) {
-    refreshFromServer();
-    EXPECT_FALSE(state().launcherUpdated) << "without a check nothing is updated";
-    setLauncherUpdateCheck([](const ServerEndpoint&, const LogSink&, bool& updated, std::string&) {
-        updated = true;
-        return true;
-    });
-    refreshFromServer();
-    EXPECT_TRUE(state().launcherUpdated);
-    EXPECT_EQ(logSnapshot().back(), summary("r1"));
 }
 
 }  // namespace

@@ -54,8 +54,9 @@ TEST_F(ServerApiTest, VersionAnswers) {
         std::string message;
     };
     const Case cases[] = {
-        {R"({"version": "1.0.3", "url": "/xplane/p.tgz", "extra": 1})", true, {"1.0.3", "/xplane/p.tgz"}, ""},
-        {R"({"version": "1.0.3", "url": 7})", true, {"1.0.3", ""}, ""},
+        {R"({"version": "1.0.3", "url": "/xplane/p.tgz", "sig": "c2ln", "extra": 1})", true,
+         {"1.0.3", "/xplane/p.tgz", "c2ln"}, ""},
+        {R"({"version": "1.0.3", "url": 7, "sig": 7})", true, {"1.0.3", "", ""}, ""},
         {R"({"version": "", "url": "/x"})", false, {}, "no version published for xplane"},
         {R"({"version": 103})", false, {}, "no version published for xplane"},
         {R"(["1.0.3"])", false, {}, "no version published for xplane"},
@@ -74,6 +75,7 @@ TEST_F(ServerApiTest, VersionAnswers) {
         if (c.ok) {
             EXPECT_EQ(info.version, c.info.version);
             EXPECT_EQ(info.url, c.info.url);
+            EXPECT_EQ(info.sig, c.info.sig);
         } else {
             EXPECT_EQ(message, c.message);
         }

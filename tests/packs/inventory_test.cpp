@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "core/platform.h"
 #include "tests/support/xplane_folder.h"
 
@@ -56,8 +58,24 @@ TEST(Inventory, entriesResolveRelativeOrAbsolute) {
     xp.addIniLine("SCENERY_PACK " + windowsForm);
     std::string relative = writePackFile(xp, "Custom Scenery/Rel");
     xp.addIniLine("SCENERY_PACK Custom Scenery\\Rel");
-    xp.addIniLine("SCENERY_PACK Custom Scenery/Rel/");  // duplicates are kept
-    EXPECT_EQ(listAptDats(xp.root()), (std::vector<std::string>{absolute, relative, relative}));
+    xp.addIniLine("SCENERY_PACK Custom Scenery/Rel/");  // the same file again: listed once
+    EXPECT_EQ(listAptDats(xp.root()), (std::vector<std::string>{absolute, relative}));
+}
+
+TEST(Inventory, aPackUnderTwoSpellingsIsListedOnceUnderTheFirst) {
+    XPlaneFolder xp;
+    std::string global = xp.writeGlobal("I\n");
+    std::string real = xp.addPack("Real", "I\n");
+    std::filesystem::create_directory_symlink(xp.root() + "Custom Scenery/Real", xp.root() + "Custom Scenery/Alias");
+    const char* again[] = {
+        "SCENERY_PACK Custom Scenery/Alias/",                  // a symlinked folder
+        "SCENERY_PACK Custom Scenery/Real/",                   // the same line twice
+        "SCENERY_PACK Custom Scenery/./Real",                  // another spelling of the path
+        "SCENERY_PACK *GLOBAL_AIRPORTS*",                      // the global file, which comes last anyway
+        "SCENERY_PACK Global Scenery/Global Airports",         // and again as a pack folder
+    };
+    for (const char* line : again) xp.addIniLine(line);
+    EXPECT_EQ(listAptDats(xp.root()), (std::vector<std::string>{real, global}));
 }
 
 TEST(Inventory, anEntryWithAColonIsNotLookedUpUnderTheRoot) {
@@ -76,29 +94,6 @@ TEST(Inventory, withoutAnIniOnlyTheGlobalFileIsSeen) {
     EXPECT_TRUE(listAptDats(xp.root()).empty());
     std::string global = xp.writeGlobal("I\n");
     EXPECT_EQ(listAptDats(xp.root()), (std::vector<std::string>{global}));
-}
-
-TEST(Inventory, aPackWhoseAptDatWasDeletedShowsOnlyAsAnOrphanedBackup) {
-    XPlaneFolder xp;
-    std::string gone = xp.addPack("Gone", "I\n");
-    std::string kept = xp.addPack("Kept", "I\n");
-    xp.addIniLine("SCENERY_PACK Custom Scenery/Gone/");  // listed twice, reported once
-    xp.temp.write("Custom Scenery/Gone" + APT + ".varonel-orig", "orig");
-    xp.temp.write("Custom Scenery/Kept" + APT + ".varonel-orig", "orig");  // apt.dat still there
-    removeFile(gone);
-
-    EXPECT_EQ(listAptDats(xp.root()), (std::vector<std::string>{kept}));
-    EXPECT_EQ(listOrphanedBackups(xp.root()), (std::vector<std::string>{gone}));
-}
-
-TEST(Inventory, theGlobalFileIsAnOrphanWhetherListedOrNot) {
-    for (bool listedInIni : {false, true}) {
-        XPlaneFolder xp;
-        if (listedInIni) xp.addIniLine("SCENERY_PACK *GLOBAL_AIRPORTS*");
-        xp.temp.write("Global Scenery/Global Airports" + APT + ".varonel-orig", "orig");
-        EXPECT_EQ(listOrphanedBackups(xp.root()), (std::vector<std::string>{xp.globalAptDat()}))
-            << "listed: " << listedInIni;
-    }
 }
 
 TEST(Inventory, packNameOfNamesThePackFolder) {

@@ -5,7 +5,6 @@
 #include "packs/picks.h"
 #include "pass/pass_hash.h"
 #include "scenery/manifest.h"
-#include "scenery/scenery_tasks.h"
 #include "tests/pass/pass_world.h"
 
 namespace {
@@ -17,7 +16,7 @@ const std::string BASE_CUT =
 
 }  // namespace
 
-TEST(SuppressionPass, anInstallationWithoutAnyAptDatFailsAndTouchesNothing) {
+TEST(SuppressionPass, AnInstallationWithoutAnyAptDatFailsAndTouchesNothing) {
     PassWorld world;
     world.geometry("r1", {{"LOWI", airportGeometry()}});
     auto before = world.scenery();
@@ -28,7 +27,7 @@ TEST(SuppressionPass, anInstallationWithoutAnyAptDatFailsAndTouchesNothing) {
     EXPECT_TRUE(loadManifest(world.plugin()).empty());
 }
 
-TEST(SuppressionPass, packAirportsGetTheirOwnMapAndTheGlobalFileTheRestThenRestoreGivesEverythingBack) {
+TEST(SuppressionPass, PackAirportsGetTheirOwnMapAndTheGlobalFileTheRestThenRestoreGivesEverythingBack) {
     PassWorld world;
     world.geometry("r1", {{"LOWI", airportGeometry({"Aerosoft"})}, {"LOWW", airportGeometry()},
                           {"EDDM", airportGeometry()}});
@@ -68,7 +67,7 @@ TEST(SuppressionPass, packAirportsGetTheirOwnMapAndTheGlobalFileTheRestThenResto
     world.expectRestoredTo(before);
 }
 
-TEST(SuppressionPass, anAirportWhosePackIsNotReadyIsLeftAloneEverywhereAndCountedOnce) {
+TEST(SuppressionPass, AnAirportWhosePackIsNotReadyIsLeftAloneEverywhereAndCountedOnce) {
     struct Case {
         const char* situation;
         std::vector<std::string> publishers;
@@ -116,7 +115,7 @@ TEST(SuppressionPass, anAirportWhosePackIsNotReadyIsLeftAloneEverywhereAndCounte
     }
 }
 
-TEST(SuppressionPass, theFirstOfTwoPacksWithOneAirportClaimsIt) {
+TEST(SuppressionPass, TheFirstOfTwoPacksWithOneAirportClaimsIt) {
     PassWorld world;
     world.geometry("r1", {{"LOWI", airportGeometry({"Aerosoft"})}});
     world.publishers("LOWI", {});
@@ -133,7 +132,7 @@ TEST(SuppressionPass, theFirstOfTwoPacksWithOneAirportClaimsIt) {
     world.expectRestoredTo(before);
 }
 
-TEST(SuppressionPass, anAirportWhoseChosenGeometryIsEmptyIsClaimedNowhere) {
+TEST(SuppressionPass, AnAirportWhoseChosenGeometryIsEmptyIsClaimedNowhere) {
     PassWorld world;
     // LOWI has only a publisher's map; the pack uses the base map.
     world.geometry("r1", {{"LOWI", {{"variants", {{"Aerosoft", {{"lead", publisherLead()}}}}}}},
@@ -149,7 +148,7 @@ TEST(SuppressionPass, anAirportWhoseChosenGeometryIsEmptyIsClaimedNowhere) {
     EXPECT_NE(slurp(world.xp.globalAptDat()).find(airportBlock("LOWI")), std::string::npos);
 }
 
-TEST(SuppressionPass, claimedAirportsWithNothingToTakeMakeThePassRollBack) {
+TEST(SuppressionPass, ClaimedAirportsWithNothingToTakeMakeThePassRollBack) {
     PassWorld world;
     world.geometry("r1", {{"LOWI", airportGeometry()}});
     world.xp.writeGlobal(aptDat({unlitAirportBlock("LOWI")}));
@@ -162,7 +161,7 @@ TEST(SuppressionPass, claimedAirportsWithNothingToTakeMakeThePassRollBack) {
     EXPECT_EQ(world.scenery(), before);
 }
 
-TEST(SuppressionPass, aFileThatCannotBeCutRollsBackTheFilesCutBeforeIt) {
+TEST(SuppressionPass, AFileThatCannotBeCutRollsBackTheFilesCutBeforeIt) {
     PassWorld world;
     world.geometry("r1", {{"LOWI", airportGeometry()}, {"LOWW", airportGeometry()}});
     world.publishers("LOWI", {});
@@ -182,54 +181,7 @@ TEST(SuppressionPass, aFileThatCannotBeCutRollsBackTheFilesCutBeforeIt) {
     EXPECT_EQ(world.scenery(), before);
 }
 
-TEST(SuppressionPass, aLeftOverRowOfAChangedFileFailsEveryPassUntilTheOldCopyIsDeleted) {
-    // A scenery update replaces the cut pack file; the restore before each
-    // later pass refuses to put our old copy over it.
-    struct Update {
-        const char* situation;
-        std::string content;
-        bool refusedByTheCut;  // else by the check at the end
-    };
-    const Update updates[] = {
-        {"the updated file still has the airport", aptDat({airportBlock("LOWI"), "1 10 0 0 LOWX new\n"}), true},
-        {"the updated file no longer has it", aptDat({"1 10 0 0 LOWX new\n"}), false},
-    };
-    for (const Update& update : updates) {
-        SCOPED_TRACE(update.situation);
-        PassWorld world;
-        world.geometry("r1", {{"LOWI", airportGeometry()}, {"LOWW", airportGeometry()}});
-        world.publishers("LOWI", {});
-        world.xp.writeGlobal(aptDat({airportBlock("LOWW")}));
-        const std::string pack = world.xp.addPack("Innsbruck", aptDat({airportBlock("LOWI")}));
-        ASSERT_TRUE(world.pass().ok);
-        writeWholeFile(pack, update.content);
-        const std::string failure = update.refusedByTheCut
-                                        ? pack + ": " + pack + " changed since Varonel cut it"
-                                        : "the scenery changed behind us - the originals were put back";
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            restoreAll(world.plugin(), LogSink(), world.root(), nullptr);
-            PassResult result = world.pass();
-            EXPECT_FALSE(result.ok);
-            EXPECT_EQ(result.message.substr(0, failure.size()), failure);
-            if (!update.refusedByTheCut) {
-                EXPECT_TRUE(world.logged("!! not what we wrote: " + pack)) << world.logText();
-            }
-            EXPECT_EQ(slurp(pack), update.content);
-        }
-        {
-            std::lock_guard<std::mutex> lock(stateMutex);
-            appState.XPlaneRoot = world.root();
-            appState.pluginFolder = world.plugin();
-        }
-        forgetOutdatedCopies();
-        PassResult result = world.pass();
-        EXPECT_TRUE(result.ok) << result.message << "\n" << world.logText();
-        restoreAll(world.plugin(), LogSink(), world.root(), nullptr);
-        EXPECT_EQ(slurp(pack), update.content);
-    }
-}
-
-TEST(SuppressionPass, withoutAServerNoNetworkIsUsedAndTheSignatureIsTheBareRevision) {
+TEST(SuppressionPass, WithoutAServerNoNetworkIsUsedAndTheSignatureIsTheBareRevision) {
     PassWorld world;
     world.geometry("r7", {{"LOWW", airportGeometry()}});
     world.xp.writeGlobal(aptDat({airportBlock("LOWW")}));
@@ -239,7 +191,7 @@ TEST(SuppressionPass, withoutAServerNoNetworkIsUsedAndTheSignatureIsTheBareRevis
     EXPECT_EQ(loadManifest(world.plugin())[0]["sig"], "r7");
 }
 
-TEST(SuppressionPass, aMissingPluginFolderIsCreatedSoTheCutsCanBeRecorded) {
+TEST(SuppressionPass, AMissingPluginFolderIsCreatedSoTheCutsCanBeRecorded) {
     PassWorld world;
     world.geometry("r1", {{"LOWW", airportGeometry()}});
     world.xp.writeGlobal(aptDat({airportBlock("LOWW")}));
@@ -250,7 +202,7 @@ TEST(SuppressionPass, aMissingPluginFolderIsCreatedSoTheCutsCanBeRecorded) {
     EXPECT_EQ(loadManifest(plugin).size(), 1u);
 }
 
-TEST(PassSignature, carriesTheLow48BitsOfTheNetworkHash) {
+TEST(PassSignature, CarriesTheLow48BitsOfTheNetworkHash) {
     PassHash hash;
     EXPECT_EQ(passSignature("r1", hash), "r1");
     hash.feed("");

@@ -11,7 +11,9 @@
 #include "core/platform.h"
 #include "scenery/cut_mark.h"
 #include "scenery/restore.h"
+#include "tests/scenery/file_checks.h"
 #include "tools/gen_aptdat/synthetic_aptdat.h"
+#include "tests/support/child_program.h"
 #include "tests/support/xplane_folder.h"
 
 namespace {
@@ -91,6 +93,7 @@ TEST_F(CrashTest, aCutKilledAtAnyMomentIsUndoneByTheNextRestore) {
         ASSERT_TRUE(slurp(apt) == originalBytes) << "killed at moment " << moment << "; log: "
                                                    << (log.empty() ? "" : log.front());
         EXPECT_FALSE(exists(apt + ".varonel-orig")) << moment;
+        EXPECT_EQ(temporaryFilesUnder(xp.temp.path()), std::vector<std::string>{}) << "killed at moment " << moment;
     }
     std::printf("cut takes %lld ms; %d of %d kills came after the original was replaced\n",
                 static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(duration).count()),

@@ -21,7 +21,7 @@ inline std::vector<std::string> temporaryFilesUnder(const std::string& folder) {
 }
 
 // A temporary file may only outlive a run whose fault was its own deletion;
-// the next write of it truncates it anyway.
+// the next write of it, or the next restore, removes it.
 inline bool leftoverExplained(const std::vector<std::string>& leftovers, const FaultInjector& fault) {
     if (leftovers.empty()) return true;
     return leftovers.size() == 1 && fault.hit && fault.hitOp == FileOp::REMOVE && fault.hitPath == leftovers[0];

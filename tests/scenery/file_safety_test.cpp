@@ -5,6 +5,8 @@
 // holds it and the log says so.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/platform.h"
 #include "scenery/cut_mark.h"
 #include "scenery/manifest.h"
@@ -66,6 +68,7 @@ struct FileSafetyTest : ::testing::TestWithParam<bool> {
 
         std::vector<std::string> log;
         restoreAll(plugin, [&](const std::string& line) { log.push_back(line); }, xp.root(), nullptr);
+        EXPECT_TRUE(temporaryFilesUnder(xp.temp.path()).empty()) << why << ": the restore sweeps what a run left";
         if (slurp(apt) == ORIGINAL) return;
         // Left to the user: the backup still holds the original and the log names the file.
         EXPECT_TRUE(slurp(backup) == ORIGINAL) << why;
@@ -124,6 +127,40 @@ TEST_P(FileSafetyTest, aRestoreOfACutThatStoppedHalfWayLosesNothing) {
                      startFrom({});
                      arrange();
                  });
+}
+
+// Where a full disk shows: creating, writing, flushing or closing a file,
+// making a link or a folder entry.
+const std::set<FileOp> FULL_DISK_OPS = {FileOp::OPEN,  FileOp::WRITE, FileOp::FLUSH,        FileOp::CLOSE,
+                                        FileOp::LINK,  FileOp::RENAME, FileOp::CREATE_FOLDER};
+
+TEST_P(FileSafetyTest, aFullDiskDuringACutOrARestoreLeavesNoTemporaryFileAndACleanRestoreGivesTheOriginal) {
+    const std::string cut = cutVersion({&FIRST_CUT});
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+        std::initializer_list<const FileAirports*> from;
+    } cases[] = {
+        {"cut", [&] { cutAsThePassDoes(FIRST_CUT); }, {}},
+        {"restore", [&] { restoreAll(plugin, LogSink(), xp.root(), nullptr); }, {&FIRST_CUT}},
+    };
+    for (const Case& c : cases) {
+        startFrom(c.from);
+        int runs = forEachFault(
+            c.run,
+            [&](const FaultInjector& fault) {
+                const std::string why = std::string(c.name) + ": " + fault.describe();
+                const std::string now = slurp(apt);
+                EXPECT_TRUE(now == ORIGINAL || now == cut) << why;
+                EXPECT_TRUE(temporaryFilesUnder(xp.temp.path()).empty()) << why;
+                restoreAll(plugin, LogSink(), xp.root(), nullptr);
+                EXPECT_TRUE(slurp(apt) == ORIGINAL) << why << ": a clean restore gives the original back";
+                EXPECT_FALSE(exists(backup)) << why;
+                startFrom(c.from);
+            },
+            FULL_DISK_OPS, FaultError::NO_SPACE);
+        EXPECT_GT(runs, 2) << c.name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, FileSafetyTest, ::testing::Values(true, false),

@@ -46,6 +46,11 @@ TEST_F(ManifestTest, unreadableManifestsReadAsEmptyAndAreReplacedByTheNextCut) {
         "[{\"file\": \"a\", \"owner\": null}]",
         "[{\"file\": \"a\", \"size\": \"5\"}]",      // a size that is not a number
         "[{\"file\": \"a\", \"mtime\": true}]",
+        "[{\"file\": \"a\", \"size\": 1.4e57}]",  // numbers no 64-bit integer holds
+        "[{\"file\": \"a\", \"size\": -1e30}]",
+        "[{\"file\": \"a\", \"size\": 18446744073709551615}]",
+        "[{\"file\": \"a\", \"mtime\": 9.3e18}]",
+        "[{\"file\": \"a\", \"size\": 1.5}]",     // not a whole number
         "[{\"file\": \"caf\xe9\", \"size\": 5}]",    // not UTF-8
     };
     std::string apt = aptDat("apt.dat");
@@ -97,6 +102,13 @@ TEST_F(ManifestTest, droppingRowsKeepsTheOthersInOrderAndSavesOnlyWhenAsked) {
     EXPECT_EQ(slurp(manifest()), "{\"not\": \"rows\"}");
     EXPECT_FALSE(dropRows(folder(), "a", true));
     EXPECT_EQ(slurp(manifest()), "[]");
+}
+
+TEST_F(ManifestTest, rowsKeepTheKeysTheLauncherDoesNotReadWhenOthersAreDropped) {
+    writeManifest(R"([{"file":"a","icao":"1","note":"the plugin's"},{"file":"b"}])");
+    EXPECT_TRUE(dropRowsIf(folder(), [](const ManifestRow& row) { return row.file == "b"; }));
+    EXPECT_EQ(slurp(manifest()), "[\n {\n  \"file\": \"a\",\n  \"icao\": \"1\",\n  \"note\": \"the plugin's\"\n }\n]");
+    EXPECT_FALSE(dropRowsIf(folder(), [](const ManifestRow&) { return false; }));
 }
 
 TEST_F(ManifestTest, theSummaryCountsRowsAndFiles) {

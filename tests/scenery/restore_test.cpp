@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/platform.h"
 #include "scenery/cut_mark.h"
 #include "scenery/manifest.h"
@@ -230,6 +232,27 @@ TEST_F(RestoreTest, outdatedCopiesAreTheBackupsWhoseFileChangedSinceTheCut) {
     EXPECT_EQ(outdatedCopies(xp.root(), plugin), (std::vector<std::string>{changed, unlisted}));
     EXPECT_EQ(outdatedCopies("", plugin), (std::vector<std::string>{changed, unlisted}));
     (void)current;
+}
+
+TEST_F(RestoreTest, aPipeInPlaceOfAnAptDatOrOfTheIniNeverHangsAndIsNamed) {
+    std::string cut = cutPack("Cut");
+    std::string pipe = xp.temp / "Custom Scenery/Pipe/Earth nav data/apt.dat";
+    xp.addIniLine("SCENERY_PACK Custom Scenery/Pipe/");
+    createFolders(xp.temp / "Custom Scenery/Pipe/Earth nav data");
+    ASSERT_EQ(startProgram({"/usr/bin/mkfifo", pipe}, "", true, 10000).exitCode, 0);
+
+    // Nobody ever writes into the pipe: a reader that opened it would wait for ever.
+    EXPECT_EQ(restoreAll(plugin, sink, xp.root(), nullptr), 1);
+    EXPECT_EQ(slurp(cut), ORIGINAL);
+    EXPECT_TRUE(std::find(log.begin(), log.end(),
+                          "!! " + pipe + " is not a regular file (a pipe or a device?) - it was left alone") != log.end());
+
+    const std::string ini = xp.temp / "Custom Scenery/scenery_packs.ini";
+    removeFile(ini);
+    ASSERT_EQ(startProgram({"/usr/bin/mkfifo", ini}, "", true, 10000).exitCode, 0);
+    log.clear();
+    restoreAll(plugin, sink, xp.root(), nullptr);
+    EXPECT_EQ(log.front(), "!! " + ini + " is not a regular file (a pipe or a device?) - it was left alone");
 }
 
 }  // namespace

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
+#include <nlohmann/json.hpp>
+
+#include "core/json_text.h"
 #include "tests/scenery/file_checks.h"
 #include "tests/support/fault_injector.h"
 #include "tests/support/temp_folder.h"
@@ -26,6 +32,40 @@ TEST(TakenRecord, theRecordIsCompactSortedAndRounded) {
 
     ASSERT_TRUE(writeTakenRecord(plugin.path(), "r43", {}));
     EXPECT_EQ(slurp(plugin / "vrn_taken.json"), "{\"airports\":{},\"rev\":\"r43\"}");
+}
+
+// The record as the JSON library itself dumps it: the reference for the bytes.
+std::string libraryDump(const std::string& revision, const TakenRuns& taken) {
+    nlohmann::json airports = nlohmann::json::object();
+    for (const auto& [identifier, runs] : taken) {
+        nlohmann::json list = nlohmann::json::array();
+        for (const LightRun& run : runs) {
+            nlohmann::json points = nlohmann::json::array();
+            for (const LatLon& point : run.points)
+                points.push_back(nlohmann::json::array({roundCoordinate(point.lat), roundCoordinate(point.lon)}));
+            nlohmann::json entry = {{"c", run.lightCode}, {"p", std::move(points)}};
+            if (run.networkOnly) entry["f"] = 1;
+            list.push_back(std::move(entry));
+        }
+        airports[toJsonText(identifier)] = std::move(list);
+    }
+    return nlohmann::json{{"airports", std::move(airports)}, {"rev", toJsonText(revision)}}.dump();
+}
+
+TEST(TakenRecord, spellsOddNumbersAndNamesExactlyAsTheJsonLibraryDumpsThem) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    TakenRuns runs;
+    runs["\xE9\"q\\\x01\t"] = {LightRun{103, {{1e-7, -1e-7}, {-0.00000004, 0.0}}, false}};
+    runs["KAAA"] = {LightRun{101, {{1e300, -1e300}, {inf, nan}}, true},
+                    LightRun{105, {{123456.7654321, 5e-5}, {0.0001, 1e-4 / 3}}, false}};
+    runs["\xF4\x8F\xBF\xBF"] = {LightRun{104, {{89.99999995, -179.99999995}, {12, 1e15 / 3}}, true}};
+    runs["A\x1F\x7F"] = {};
+    for (const char* revision : {"r1", "", "rev\xFF\"/"}) {
+        TempFolder plugin;
+        ASSERT_TRUE(writeTakenRecord(plugin.path(), revision, runs));
+        EXPECT_EQ(slurp(plugin / "vrn_taken.json"), libraryDump(revision, runs)) << revision;
+    }
 }
 
 TEST(TakenRecord, coordinatesRoundToSevenDecimalsAwayFromZero) {

@@ -15,6 +15,7 @@
 
 #include "core/app_state.h"
 #include "core/platform.h"
+#include "tests/support/child_program.h"
 #include "tests/support/temp_folder.h"
 
 struct DevServerSettings {

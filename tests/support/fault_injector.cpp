@@ -2,8 +2,8 @@
 
 std::set<FileOp> unsupportedFileOps;
 
-FaultInjector::FaultInjector(int failAt, std::set<FileOp> kindsToCount)
-    : target(failAt), kinds(std::move(kindsToCount)) {
+FaultInjector::FaultInjector(int failAt, std::set<FileOp> kindsToCount, FaultError errorToReport)
+    : target(failAt), kinds(std::move(kindsToCount)), error(errorToReport) {
     setFaultHook([this](FileOp op, const std::string& path) {
         if (unsupportedFileOps.count(op)) return true;
         if (!kinds.empty() && !kinds.count(op)) return false;
@@ -12,7 +12,7 @@ FaultInjector::FaultInjector(int failAt, std::set<FileOp> kindsToCount)
         hitOp = op;
         hitPath = path;
         return true;
-    });
+    }, error);
 }
 
 FaultInjector::~FaultInjector() { disarm(); }
@@ -21,5 +21,6 @@ void FaultInjector::disarm() { setFaultHook(nullptr); }
 
 std::string FaultInjector::describe() const {
     if (!hit) return "no fault (" + std::to_string(count) + " operations)";
-    return std::string(fileOpName(hitOp)) + " #" + std::to_string(target) + " on '" + hitPath + "'";
+    return std::string(fileOpName(hitOp)) + " #" + std::to_string(target) + " on '" + hitPath + "' (" +
+           systemErrorText(systemCodeOf(error)) + ")";
 }

@@ -1,6 +1,7 @@
 #pragma once
-// Makes the N-th file operation (of the chosen kinds) fail, through the
-// platform's fault seam. Counting starts when the injector is armed.
+// Makes the N-th file or folder operation (of the chosen kinds) fail with the
+// chosen error, through the platform's fault seam. Counting starts when the
+// injector is armed.
 #include <set>
 #include <string>
 #include <vector>
@@ -12,8 +13,9 @@
 extern std::set<FileOp> unsupportedFileOps;
 
 struct FaultInjector {
-    // Fails the failAt-th operation (1-based) among `kinds` (all kinds when empty).
-    explicit FaultInjector(int failAt, std::set<FileOp> kinds = {});
+    // Fails the failAt-th operation (1-based) among `kinds` (all kinds when
+    // empty), reporting `error`.
+    explicit FaultInjector(int failAt, std::set<FileOp> kinds = {}, FaultError error = FaultError::IO);
     ~FaultInjector();
     FaultInjector(const FaultInjector&) = delete;
     FaultInjector& operator=(const FaultInjector&) = delete;
@@ -22,25 +24,28 @@ struct FaultInjector {
     void disarm();
     bool fired() const { return hit; }
     int seen() const { return count; }
-    std::string describe() const;  // "write #3 on <path>" for test messages
+    std::string describe() const;  // "write #3 on '<path>' (error 28 - ...)" for test messages
 
     int target;
     std::set<FileOp> kinds;
+    FaultError error;
     int count = 0;
     bool hit = false;
     FileOp hitOp = FileOp::OPEN;
     std::string hitPath;
 };
 
-// Runs `body` once per N = 1, 2, ... with the N-th operation failing, until a
-// run completes without reaching its N-th operation. `check` is called after
-// every run with the injector (fired or not). Returns how many runs were made.
+// Runs `body` once per N = 1, 2, ... with the N-th operation failing with
+// `error`, until a run completes without reaching its N-th operation. `check`
+// is called after every run with the injector (fired or not). Returns how many
+// runs were made.
 template <typename Body, typename Check>
-int forEachFault(Body body, Check check, std::set<FileOp> kinds = {}, int limit = 10000) {
+int forEachFault(Body body, Check check, std::set<FileOp> kinds = {}, FaultError error = FaultError::IO,
+                 int limit = 10000) {
     for (int n = 1; n <= limit; ++n) {
         bool fired;
         {
-            FaultInjector fault(n, kinds);
+            FaultInjector fault(n, kinds, error);
             body();
             fault.disarm();
             fired = fault.fired();

@@ -114,6 +114,7 @@ TEST_F(LocateXPlane, steamLibrariesStartWithTheSteamFolderAndListEachLibraryOnce
               "\t\"2\"\n\t{\n\t\t\"path\"\t\t\"D:\\\\Games\\\\Steam\"\n\t}\n"
               "\t\"3\"\n\t{\n\t\t\"path\"\t\t\"/only-one-quote\n\t}\n"
               "\t\"4\"\n\t{\n\t\t\"label\"\t\t\"/not/a/path\"\n\t}\n"
+              "\t\"5\"\n\t{\n\t\t\"path\"\t\t\"\"\n\t}\n"
               "}\n");
     std::vector<std::string> expected = {steam, "D:/Games/Steam", "/mnt/games"};
     EXPECT_EQ(steamLibraries(steam + "//"), expected);

@@ -2,6 +2,7 @@
 // The stand-in for the maker's server: answers every endpoint from a data
 // folder, and misbehaves on request (faults.json) so tests can see how the
 // launcher copes with a server that fails.
+#include <cstdint>
 #include <string>
 
 namespace httplib {
@@ -34,11 +35,17 @@ struct Fault {
     int status = 500;  // for "status"
     int ms = 0;        // wait of "stall", "stall-body" and "trickle"
     int chunks = 4;    // pieces of "trickle"
+    int64_t bytes = -1;    // size of "bomb" (decoded) and "flood"; -1: the mode's default
+    std::string location;  // where "redirect" points
 };
 
 // Reads faults.json of the data folder and takes the fault for `path`,
 // counting it against its "times".
 Fault takeFault(const std::string& dataFolder, const std::string& path);
+
+// The hostile modes ("bomb", "flood", "drip", "redirect"): true when the fault
+// was one of them and the response is written.
+bool deliverHostile(const Answer& answer, const Fault& fault, httplib::Response& response);
 
 // Writes the answer into the response, spoiled as the fault says.
 void deliver(const DevServerOptions& options, const httplib::Request& request, Answer answer,

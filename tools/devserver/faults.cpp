@@ -8,7 +8,8 @@
 // `ms` before answering), "stall-body" (half the body, wait `ms`, the rest),
 // "trickle" (the body in `chunks` pieces, `ms` apart), "cut" (half the body,
 // then close the connection), "gzip" / "deflate" (that encoding whatever the
-// client asked for). "times" limits the fault to the first N requests.
+// client asked for), and the hostile ones of hostile.cpp: "bomb", "flood",
+// "drip", "redirect". "times" limits the fault to the first N requests.
 #include <zlib.h>
 
 #include <chrono>
@@ -16,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -46,6 +48,30 @@ std::string compressed(const std::string& data, bool gzip) {
     out.resize(zs.total_out);
     deflateEnd(&zs);
     return out;
+}
+
+// The last few answers compressed, so a large database is not compressed
+// anew for every request: benchmarks then time the launcher, not this server.
+// An answer is found by its content, so a changed file is compressed again.
+struct CompressedAnswer {
+    bool gzip = false;
+    std::string body;
+    std::string compressedBody;
+};
+std::mutex compressedMutex;
+std::vector<std::shared_ptr<const CompressedAnswer>> compressedAnswers;  // newest last
+
+std::string compressedCached(const std::string& data, bool gzip) {
+    {
+        std::lock_guard<std::mutex> lock(compressedMutex);
+        for (const auto& entry : compressedAnswers)
+            if (entry->gzip == gzip && entry->body == data) return entry->compressedBody;
+    }
+    auto entry = std::make_shared<const CompressedAnswer>(CompressedAnswer{gzip, data, compressed(data, gzip)});
+    std::lock_guard<std::mutex> lock(compressedMutex);
+    if (compressedAnswers.size() >= 4) compressedAnswers.erase(compressedAnswers.begin());
+    compressedAnswers.push_back(entry);
+    return entry->compressedBody;
 }
 
 bool acceptsGzip(const httplib::Request& request) {
@@ -98,6 +124,8 @@ Fault takeFault(const std::string& dataFolder, const std::string& path) {
         fault.status = entry.value("status", 500);
         fault.ms = entry.value("ms", 0);
         fault.chunks = entry.value("chunks", 4);
+        fault.bytes = entry.value("bytes", static_cast<int64_t>(-1));
+        fault.location = entry.value("location", "");
     } catch (const nlohmann::json::exception& e) {
         std::fprintf(stderr, "devserver: faults.json: %s\n", e.what());
     }
@@ -107,6 +135,7 @@ Fault takeFault(const std::string& dataFolder, const std::string& path) {
 void deliver(const DevServerOptions& options, const httplib::Request& request, Answer answer,
              const Fault& fault, httplib::Response& response) {
     const std::string& mode = fault.mode;
+    if (deliverHostile(answer, fault, response)) return;
     if (mode == "stall") pause(fault.ms);
     if (mode == "status") answer = Answer{fault.status, "{\"error\":\"fault\"}"};
     if (mode == "garbage") answer = Answer{200, "<html>\x01\x02 this is not JSON {"};
@@ -124,7 +153,7 @@ void deliver(const DevServerOptions& options, const httplib::Request& request, A
     else if (options.gzip && acceptsGzip(request) && answer.contentType.find("json") != std::string::npos)
         encoding = "gzip";
     if (!encoding.empty()) {
-        answer.body = compressed(answer.body, encoding == "gzip");
+        answer.body = compressedCached(answer.body, encoding == "gzip");
         response.set_header("Content-Encoding", encoding);
     }
     if (mode == "cut" || mode == "stall-body" || mode == "trickle")

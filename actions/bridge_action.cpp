@@ -1,0 +1,26 @@
+#include "actions/bridge_action.h"
+
+#include <mutex>
+
+#include "actions/task_start.h"
+#include "install/status_refresh.h"
+#include "install/xpilot_bridge.h"
+
+TaskResult installBridgeTask() {
+    std::string pluginFolder;
+    BridgeStatus status;
+    {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        pluginFolder = appState.pluginFolder;
+        status = statusState.bridge;
+    }
+    std::string message;
+    if (!installBridge(pluginFolder, status, LOG, message)) {
+        LOG("!! " + message);
+        return {false, message};
+    }
+    LOG("Installed - restart xPilot; it scans for plugins only at startup.");
+    return {};
+}
+
+void startInstallBridge() { startTask(BRIDGE_LABEL, installBridgeTask); }

@@ -1,0 +1,11 @@
+#pragma once
+// "Install bridge": copy the packaged xPilot bridge into xPilot.
+#include "core/app_state.h"
+
+inline constexpr const char* BRIDGE_LABEL = "installing the xPilot bridge";
+
+// The task, with the bridge status of the last refresh.
+TaskResult installBridgeTask();
+
+// The button, pressed (dropped while another task runs).
+void startInstallBridge();

@@ -1,0 +1,33 @@
+#include "actions/folder_actions.h"
+
+#include <mutex>
+
+#include "actions/pack_matching.h"
+#include "actions/startup_actions.h"
+#include "core/path_text.h"
+#include "install/status_refresh.h"
+#include "packs/pack_state.h"
+#include "xplane/user_settings.h"
+#include "xplane/xplane_folder.h"
+
+TaskResult acceptPickedFolder(const std::string& picked) {
+    std::string candidate = canonicalFolder(withTrailingSlash(picked));
+    if (!isXPlaneFolder(candidate)) {
+        LOG(std::string("!! ") + NOT_AN_INSTALL_TEXT);
+        return {false, NOT_AN_INSTALL_TEXT};
+    }
+    {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        appState.XPlaneRoot = candidate;
+        appState.pluginFolder = candidate + "Resources/plugins/Varonel";
+        // The packs of the old installation mean nothing in the new one.
+        packState.packs.clear();
+        packState.matchNote.clear();
+        packState.touchedPacks.clear();
+    }
+    rememberXPlaneRoot(candidate);
+    refreshStatus(true);
+    LOG("X-Plane: " + candidate);
+    startMatching();
+    return {};
+}

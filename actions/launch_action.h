@@ -1,0 +1,25 @@
+#pragma once
+// "Launch X-Plane": prepare the scenery, start the simulator, wait until it
+// is up, then let the launcher close.
+#include <functional>
+
+#include "core/app_state.h"
+
+inline constexpr const char* LAUNCH_LABEL = "preparing and launching";
+
+// The wait after the start: the process check runs up to this many times,
+// this far apart; from check LOG_CHECKS_FROM on a changed Log.txt counts too.
+inline constexpr int LAUNCH_CHECKS = 90;
+inline constexpr int LAUNCH_CHECK_INTERVAL_MS = 2000;
+inline constexpr int LOG_CHECKS_FROM = 20;
+
+// Pauses the launch wait; tests hand in one that does not really sleep.
+using SleepFunction = std::function<void(int milliseconds)>;
+
+// The task: ok once X-Plane is up and quitRequested is set.
+TaskResult launchTask();
+// The same task with its pause between checks supplied.
+TaskResult launchTaskWith(const SleepFunction& sleep);
+
+// The button, pressed (dropped while another task runs).
+void startLaunch();

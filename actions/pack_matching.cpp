@@ -1,0 +1,55 @@
+#include "actions/pack_matching.h"
+
+#include <mutex>
+
+#include "actions/task_start.h"
+#include "net/server_state.h"
+#include "packs/match_rules.h"
+#include "packs/pack_state.h"
+
+std::vector<PackAirport> matchPacksTask(const DatabaseAirports& airports) {
+    const TaskPlaces places = taskPlaces();
+    {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        packState.matchingPacks = true;
+    }
+    LOG("Matching your scenery packs...");
+    MatchResult result = matchPacks(places.root, places.pluginFolder, airports, places.server, LOG);
+    if (!result.packs.empty()) {
+        size_t matched = 0;
+        for (const PackAirport& record : result.packs)
+            if (isSettled(record.matchStatus) && !record.doNotSuppress) ++matched;
+        LOG("   " + std::to_string(matched) + " of " + std::to_string(result.packs.size()) +
+            " pack airport(s) matched to a map.");
+    }
+    std::lock_guard<std::mutex> lock(stateMutex);
+    packState.touchedPacks.clear();
+    packState.showAllPacks = true;
+    packState.packs = result.packs;
+    packState.matchNote = std::move(result.note);
+    packState.matchingPacks = false;
+    return std::move(result.packs);
+}
+
+TaskResult matchingEntry() {
+    std::string root;
+    bool loaded;
+    DatabaseAirports airports;
+    {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        root = appState.XPlaneRoot;
+        loaded = serverState.dbLoaded;
+    }
+    if (root.empty()) return {};
+    if (!loaded) {
+        LOG(std::string("!! ") + NO_MAPS_TEXT);
+        return {false, NO_MAPS_TEXT};
+    }
+    // Copied without the lock: only the refresh writes the database, and it
+    // runs on this same background thread (see net/server_state.h).
+    airports = serverState.db.airports;
+    matchPacksTask(airports);
+    return {};
+}
+
+void startMatching() { startTask(MATCHING_LABEL, matchingEntry); }

@@ -1,0 +1,53 @@
+#include "actions/restore_actions.h"
+
+#include <string>
+
+#include "actions/task_start.h"
+#include "core/platform.h"
+#include "core/sim_process.h"
+#include "packs/inventory.h"
+#include "scenery/backups.h"
+#include "scenery/cut_mark.h"
+#include "scenery/manifest.h"
+#include "scenery/restore.h"
+
+TaskResult restoreOriginals() {
+    const TaskPlaces places = taskPlaces();
+    if (isXPlaneRunning(places.root)) {
+        LOG(std::string("!! ") + XPLANE_RUNNING_TEXT);
+        return {false, XPLANE_RUNNING_TEXT};
+    }
+    LOG("Restoring the original scenery...");
+    int failures = 0;
+    int tried = restoreAll(places.pluginFolder, LOG, places.root, &failures, publishProgress);
+    if (tried == 0) {
+        LOG("   (nothing was suppressed)");
+        return {};
+    }
+    if (failures != 0) {
+        TaskResult result{false, std::to_string(failures) +
+                                     " file(s) could NOT be put back - see the lines above. The scenery is NOT fully "
+                                     "restored."};
+        LOG("!! " + result.message);
+        return result;
+    }
+    LOG("Original scenery files have been restored.");
+    return {};
+}
+
+TaskResult forgetOutdatedCopies() {
+    const TaskPlaces places = taskPlaces();
+    std::vector<std::string> outdated = outdatedCopies(places.root, places.pluginFolder);
+    for (const std::string& path : outdated) {
+        removeFile(backupPathOf(path));
+        removeCutMark(path);
+        dropRows(places.pluginFolder, path);
+        LOG("   forgot    " + path + ".varonel-orig - the pack was updated since we suppressed it");
+    }
+    LOG("Removed " + std::to_string(outdated.size()) + " outdated copy/copies. Your scenery was not touched.");
+    return {};
+}
+
+void startRestoreOriginals() { startTask(RESTORE_LABEL, restoreOriginals); }
+
+void startForgetOutdatedCopies() { startTask(FORGET_COPIES_LABEL, forgetOutdatedCopies); }

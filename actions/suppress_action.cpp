@@ -1,0 +1,93 @@
+#include "actions/suppress_action.h"
+
+#include <mutex>
+
+#include "actions/pack_matching.h"
+#include "actions/restore_actions.h"
+#include "actions/server_refresh.h"
+#include "actions/task_start.h"
+#include "core/sim_process.h"
+#include "net/server_state.h"
+#include "pass/suppression_pass.h"
+#include "scenery/manifest.h"
+#include "scenery/restore.h"
+
+namespace {
+
+void logSummary(const PassResult& result, int pickCount) {
+    LOG("Suppressed " + std::to_string(result.airports) + " airport(s) across " + std::to_string(result.files) +
+        " file(s), " + std::to_string(result.exclusions) + " exclusion(s).");
+    if (result.ownMapPacks != 0)
+        LOG("   " + std::to_string(result.ownMapPacks) + " add-on pack(s) from their own published map.");
+    if (result.notSuppressed != 0)
+        LOG("   " + std::to_string(result.notSuppressed) + " airport(s) not suppressed - reasons above.");
+    if (result.lightRuns != 0)
+        LOG("   " + std::to_string(result.lightRuns) + " light run(s) recorded to put back while nobody is controlling.");
+    LOG(SUPPRESSED_LINE);
+    if (pickCount != 0)
+        LOG(std::to_string(pickCount) + " scenery pack(s) need a map picked - the list is above the buttons.");
+}
+
+void publishStep(const char* step) {
+    TaskProgress progress;
+    progress.step = step;
+    publishProgress(progress);
+}
+
+}  // namespace
+
+TaskResult updateAndSuppress() {
+    const TaskPlaces places = taskPlaces();
+    if (isXPlaneRunning(places.root)) {
+        LOG(std::string("!! ") + XPLANE_RUNNING_TEXT);
+        return {false, XPLANE_RUNNING_TEXT};
+    }
+    publishStep("fetching");
+    LOG("Fetching the published maps from " + places.server.host + "...");
+    refreshServerData();
+
+    bool loaded;
+    bool restoreOnQuit;
+    std::string dbError;
+    {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        loaded = serverState.dbLoaded;
+        restoreOnQuit = appState.restoreOnQuit;
+        dbError = serverState.dbError;
+    }
+    if (!loaded) {
+        // The maps come first: without them the scenery stays as it is, a
+        // previous pass included.
+        if (readSuppressionStatus(places.pluginFolder).suppressed)
+            LOG("Your scenery is left exactly as it is - nothing was touched.");
+        else
+            LOG("Nothing was changed - start X-Plane normally.");
+        return {false, dbError};
+    }
+
+    // Copied without the lock: only the refresh writes it, and the refresh
+    // runs on this same background thread (see net/server_state.h).
+    const GeometryDb database = serverState.db;
+
+    // Every cut starts from the untouched files.
+    publishStep("restoring");
+    LOG("Restoring any previous pass...");
+    restoreAll(places.pluginFolder, LOG, places.root, nullptr, publishProgress);
+
+    publishStep("matching");
+    std::vector<PackAirport> packs = matchPacksTask(database.airports);
+    int pickCount = 0;
+    for (const PackAirport& record : packs)
+        if (record.matchStatus == MatchStatus::NEEDS_PICK && !record.doNotSuppress) ++pickCount;
+
+    PassResult result = runSuppressionPass(places.root, places.pluginFolder, database, LOG, restoreOnQuit,
+                                           places.server, packs, publishProgress);
+    if (!result.ok) {
+        LOG("!! " + result.message);
+        return {false, result.message};
+    }
+    logSummary(result, pickCount);
+    return {};
+}
+
+void startUpdateAndSuppress() { startTask(SUPPRESS_LABEL, updateAndSuppress); }

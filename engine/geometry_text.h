@@ -1,0 +1,16 @@
+#pragma once
+// Reads the geometry database straight from the server's text. A large
+// database is parsed many times faster than through a general JSON document;
+// the reading rules and the result are those of readGeometryDb.
+#include <string_view>
+
+#include "engine/geometry_db.h"
+
+enum class GeometryTextResult {
+    READ,        // `out` holds the database
+    NOT_JSON,    // the text is not a JSON document
+    NO_AIRPORTS  // readable JSON, but unreadable as a database or keeping no airport
+};
+
+// On anything but READ, `out` is left as it was. Never throws.
+GeometryTextResult readGeometryText(std::string_view text, GeometryDb& out);

@@ -1,0 +1,140 @@
+#include "install/self_update.h"
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <system_error>
+#include <thread>
+
+#include "core/platform.h"
+#include "install/plugin_platform.h"
+#include "install/release_url.h"
+#include "install/signature.h"
+#include "net/http.h"
+#include "net/server_api.h"
+
+namespace {
+
+constexpr const char* WHAT = "launcher build";
+constexpr int OLD_BUILD_RETRIES = 30;
+constexpr int OLD_BUILD_RETRY_MS = 500;
+
+bool refuse(std::string& message, const std::string& why) {
+    message = why;
+    return false;
+}
+
+bool startsWith(const std::string& text, const std::string& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
+
+// Whether this user may create files beside the program: the only sure way to
+// know is to try.
+bool folderIsWritable(const std::string& folder) {
+    const std::string probe = folder + "/.varonel-write-probe";
+    FileHandle file;
+    if (!createForWrite(probe, file)) return false;
+    closeFile(file);
+    removeFile(probe);
+    return true;
+}
+
+// The library's text for the error the failed file call just left in errno;
+// read before any other call can change it.
+std::string lastErrorText() { return std::generic_category().message(errno); }
+
+}  // namespace
+
+bool isPackageManaged(const std::string& ownPath) {
+    if (startsWith(ownPath, "/usr/")) return true;
+    const size_t slash = ownPath.rfind('/');
+    return slash != std::string::npos && !folderIsWritable(ownPath.substr(0, slash));
+}
+
+bool checkLauncherUpdate(const ServerEndpoint& server, const std::string& ownPath, const std::string& releaseKey,
+                         const LogSink& progress, bool& updated, std::string& message) {
+    updated = false;
+    const std::string platform = thisPlatform().launcherPlatform;
+    VersionInfo published;
+    if (!fetchVersionInfo(server, platform, published, message)) return false;
+    if (!isNewerVersion(published.version, launcherVersion)) return true;
+    if (isPackageManaged(ownPath)) {
+        if (progress)
+            progress("Launcher " + published.version +
+                     " is out - this copy belongs to the system's package manager, update it from there.");
+        return true;
+    }
+    if (published.url.empty()) return refuse(message, "the published launcher has no download");
+    std::string path;
+    if (!downloadPathOnServer(published.url, path))
+        return refuse(message, std::string("the published launcher is not on ") + defaultServerHost);
+    if (path.find(platform) == std::string::npos)
+        return refuse(message, "the server answered with " + path + ", which is not a " + platform +
+                                   " build - skipping the launcher update");
+    if (!isSigned(published.sig, WHAT, message)) return false;
+
+    if (progress) progress("Launcher " + published.version + " is out - updating...");
+    std::string body;
+    std::string failure;
+    if (!httpDownload(server, path, body, DOWNLOAD_TIMEOUT_SECONDS, true, failure) ||
+        static_cast<int64_t>(body.size()) < SMALLEST_LAUNCHER_BUILD)
+        return refuse(message, failure.empty() ? "the launcher download failed or was not a launcher" : failure);
+    if (!startsWith(body, thisPlatform().programMagic))
+        return refuse(message, "that download was not a program for this system");
+    if (!verifySignature(body, published.sig, releaseKey, WHAT, message)) return false;
+    if (!replaceRunningLauncher(ownPath, body, message)) return false;
+
+    updated = true;
+    if (progress) progress("Launcher updated to " + published.version + " - restart it to pick it up.");
+    return true;
+}
+
+bool replaceRunningLauncher(const std::string& ownPath, const std::string& bytes, std::string& message) {
+    if (ownPath.empty()) return refuse(message, "could not find my own path");
+    const std::string newBuild = ownPath + ".new";
+    const std::string oldBuild = ownPath + ".old";
+    removeFile(oldBuild);
+    if (!writeWholeFile(newBuild, bytes) || !flushToDisk(newBuild)) {
+        removeFile(newBuild);
+        return refuse(message, "could not write " + newBuild);
+    }
+    std::error_code ignored;
+    std::filesystem::permissions(newBuild,
+                                 std::filesystem::perms::owner_exec | std::filesystem::perms::group_exec |
+                                     std::filesystem::perms::others_exec,
+                                 std::filesystem::perm_options::add, ignored);
+    if (!renameFile(ownPath, oldBuild)) {
+        const std::string why = lastErrorText();
+        removeFile(newBuild);
+        return refuse(message, "could not move the running launcher aside: " + why);
+    }
+    if (!replaceFileDurably(newBuild, ownPath)) {
+        const std::string why = lastErrorText();
+        renameFile(oldBuild, ownPath);
+        removeFile(newBuild);
+        return refuse(message, "could not put the new launcher in place: " + why);
+    }
+    return true;
+}
+
+void removeOldBuilds(const std::string& ownPath) {
+    std::string name = ownPath + ".old";
+    while (fileStatus(name).exists && removeFile(name)) name += ".old";
+}
+
+void removeOldBuildsAtStart(const std::string& ownPath) {
+    removeOldBuilds(ownPath);
+    if (!fileStatus(ownPath + ".old").exists) return;
+    // The process that was replaced may still hold its file for a moment.
+    std::thread([ownPath] {
+        for (int i = 0; i < OLD_BUILD_RETRIES && fileStatus(ownPath + ".old").exists; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(OLD_BUILD_RETRY_MS));
+            removeOldBuilds(ownPath);
+        }
+    }).detach();
+}
+
+bool restartLauncher(const std::string& ownPath, const std::vector<std::string>& arguments) {
+    if (ownPath.empty()) return false;
+    std::vector<std::string> command{ownPath};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return startProgram(command, "", false, NO_WAIT).started;
+}

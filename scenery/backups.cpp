@@ -1,0 +1,41 @@
+#include "scenery/backups.h"
+
+#include <algorithm>
+#include <set>
+
+#include "core/durable_file.h"
+#include "core/platform.h"
+#include "packs/inventory.h"
+
+namespace {
+
+bool endsWith(const std::string& name, const std::string& suffix) {
+    return name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+}  // namespace
+
+std::vector<std::string> listOrphanedBackups(const std::string& root) {
+    std::vector<std::string> out;
+    std::set<std::string> seen;
+    for (const std::string& path : listAptDatCandidates(root)) {
+        if (std::find(out.begin(), out.end(), path) != out.end()) continue;
+        if (fileStatus(backupPathOf(path)).exists && !fileStatus(path).exists &&
+            !fileSeenBefore(seen, backupPathOf(path)))
+            out.push_back(path);
+    }
+    return out;
+}
+
+void sweepLeftovers(const std::string& folder) {
+    for (const std::string& name : listFolder(folder)) {
+        if (!endsWith(name, REWRITE_SUFFIX) && !endsWith(name, PART_SUFFIX)) continue;
+        const std::string path = folder + "/" + name;
+        if (!fileStatus(path).isFolder) removeFile(path);
+    }
+}
+
+std::string folderOfFile(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}

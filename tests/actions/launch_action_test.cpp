@@ -1,0 +1,187 @@
+// The "Launch X-Plane" action: prepare the scenery, start the simulator,
+// wait for it, then let the launcher close.
+#include "actions/launch_action.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "core/app_state.h"
+#include "core/platform.h"
+#include "tests/support/programs.h"
+#include "tests/support/temp_folder.h"
+#include "xplane/xplane_launch.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// An installation whose name has capitals, so the check must lower-case it.
+struct SimFolder {
+    TempFolder tmp;
+    std::string root = tmp / "X-Plane 12/";
+
+    SimFolder() { tmp.write("X-Plane 12/Resources/version.txt", "12.1.0"); }
+
+    // A program that keeps running from inside the installation for a moment.
+    std::string copySleep(const std::string& relative) const {
+        std::string target = root + relative;
+        fs::create_directories(fs::path(target).parent_path());
+        fs::copy_file(sleepProgram(), target);
+        fs::permissions(target, fs::perms::owner_all);
+        return target;
+    }
+
+    void writeScript(const std::string& body) const {
+        std::string exe = tmp.write("X-Plane 12/" + std::string(XPLANE_EXECUTABLE), "#!/bin/sh\n" + body + "\n");
+        fs::permissions(exe, fs::perms::owner_all);
+    }
+};
+
+struct LaunchTask : ::testing::Test {
+    SimFolder sim;
+
+    void SetUp() override {
+        ASSERT_TRUE(waitUntilIdle(5000));
+        std::lock_guard<std::mutex> lock(stateMutex);
+        appState.logLines.clear();
+        appState.XPlaneRoot = sim.root;
+        appState.pluginFolder = sim.root + "Resources/plugins/Varonel";
+        appState.suppressOnLaunch = false;
+        appState.quitRequested = false;
+    }
+    void TearDown() override {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        appState.XPlaneRoot.clear();
+        appState.pluginFolder.clear();
+        appState.suppressOnLaunch = true;
+        appState.quitRequested = false;
+    }
+
+    bool logged(const std::string& line) {
+        for (const std::string& l : logSnapshot())
+            if (l == line) return true;
+        return false;
+    }
+};
+
+void setLogTime(const std::string& path, fs::file_time_type when) { fs::last_write_time(path, when); }
+
+}  // namespace
+
+TEST_F(LaunchTask, ASimulatorSeenAsAProcessClosesTheLauncherWithoutLookingAtTheLog) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the simulator here is a shell script";
+#endif
+    sim.copySleep("bin/sim");
+    sim.writeScript("exec \"" + sim.root + "bin/sim\" 1");
+    int sleeps = 0;
+    launchTaskWith([&](int ms) {
+        EXPECT_EQ(ms, 2000);
+        ++sleeps;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    });
+    EXPECT_TRUE(logged("X-Plane is starting - waiting for it to come up..."));
+    EXPECT_TRUE(logged("X-Plane is running. Closing the launcher."));
+    EXPECT_TRUE(appState.quitRequested);
+    EXPECT_LT(sleeps, LAUNCH_CHECKS);
+}
+
+// The simulator's own process stays invisible (a script that ends at once);
+// only its Log.txt shows it came up.
+TEST_F(LaunchTask, AChangedLogFileCountsOnlyFromTheTwentiethCheckOn) {
+    struct Case {
+        int changeAfterSleep;  // the log is rewritten during this sleep
+        bool sameSecond;       // the new log keeps the old time, only its size differs
+        int expectedSleeps;
+    };
+    const Case cases[] = {{3, false, 20}, {22, false, 22}, {45, false, 45}, {5, true, 20}};
+    sim.writeScript("exit 0");
+    for (const Case& c : cases) {
+        std::string log = sim.tmp.write("X-Plane 12/Log.txt", "old log");
+        fs::file_time_type before = fs::last_write_time(log);
+        appState.quitRequested = false;
+        int sleeps = 0;
+        launchTaskWith([&](int) {
+            if (++sleeps != c.changeAfterSleep) return;
+            sim.tmp.write("X-Plane 12/Log.txt", "a new and longer log");
+            setLogTime(log, c.sameSecond ? before : before + std::chrono::seconds(5));
+        });
+        EXPECT_EQ(sleeps, c.expectedSleeps) << "change after sleep " << c.changeAfterSleep;
+        EXPECT_TRUE(appState.quitRequested) << "change after sleep " << c.changeAfterSleep;
+    }
+}
+
+TEST_F(LaunchTask, ASimulatorThatNeverShowsUpLeavesTheLauncherOpenAfterNinetyChecks) {
+    sim.writeScript("exit 0");
+    std::string log = sim.tmp.write("X-Plane 12/Log.txt", "old log");
+    int sleeps = 0;
+    const TaskResult outcome = launchTaskWith([&](int) {
+        // Rewritten with the same size and time: not a new log.
+        if (++sleeps == 30) {
+            fs::file_time_type before = fs::last_write_time(log);
+            sim.tmp.write("X-Plane 12/Log.txt", "new log");
+            setLogTime(log, before);
+        }
+    });
+    EXPECT_EQ(sleeps, LAUNCH_CHECKS);
+    EXPECT_EQ(logSnapshot().back(),
+              "!! X-Plane did not come up within three minutes. Press Restore originals if you are done.");
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.message, "X-Plane did not come up within three minutes. Press Restore originals if you are done.");
+    EXPECT_FALSE(appState.quitRequested);
+}
+
+TEST_F(LaunchTask, ALogFileThatAppearsDuringTheWaitShowsTheSimulatorUp) {
+    sim.writeScript("exit 0");
+    int sleeps = 0;
+    launchTaskWith([&](int) {
+        if (++sleeps == 1) sim.tmp.write("X-Plane 12/Log.txt", "");
+    });
+    EXPECT_EQ(sleeps, LOG_CHECKS_FROM);
+    EXPECT_TRUE(appState.quitRequested);
+}
+
+TEST_F(LaunchTask, WithSuppressionOffTheOriginalsArePutBackBeforeAMissingSimulatorIsReported) {
+    int sleeps = 0;
+    launchTaskWith([&](int) { ++sleeps; });
+    std::vector<std::string> lines = logSnapshot();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "Restoring the original scenery...");
+    EXPECT_EQ(lines.back(), "!! " + std::string(XPLANE_EXECUTABLE) + " is not in " + sim.root);
+    EXPECT_EQ(sleeps, 0);
+    EXPECT_FALSE(appState.quitRequested);
+}
+
+TEST_F(LaunchTask, AFailedSuppressionStillStartsTheSimulator) {
+    ServerEndpoint saved;
+    {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        saved = appState.server;
+        // A closed loopback port: no maps, so the pass cannot run.
+        appState.server.host = "127.0.0.1";
+        appState.server.port = 1;
+        appState.suppressOnLaunch = true;
+    }
+    sim.writeScript("exit 0");
+    const TaskResult outcome = launchTaskWith([&](int) { sim.tmp.write("X-Plane 12/Log.txt", "new log"); });
+    {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        appState.server = saved;
+    }
+    EXPECT_TRUE(outcome.ok) << "the launch is what counts, not the preparation";
+    EXPECT_TRUE(logged("Starting X-Plane anyway."));
+    EXPECT_TRUE(logged("X-Plane is running. Closing the launcher."));
+}
+
+TEST_F(LaunchTask, WithoutAnInstallationNothingIsPreparedOrStarted) {
+    {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        appState.XPlaneRoot.clear();
+        appState.pluginFolder.clear();
+    }
+    const TaskResult outcome = launchTaskWith([](int) {});
+    EXPECT_EQ(logSnapshot(), std::vector<std::string>{"!! X-Plane 12 was not found. Use Browse to point at it."});
+    EXPECT_FALSE(outcome.ok);
+}

@@ -1,0 +1,96 @@
+// The one way a file is replaced: a crash or a failed step leaves the old
+// file or the whole new one, and no temporary file.
+#include "core/durable_file.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/fault_injector.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+struct DurableFileTest : ::testing::Test {
+    TempFolder tmp;
+    std::string target = tmp.write("settings.json", "old");
+    std::string temporary = target + PART_SUFFIX;
+};
+
+TEST_F(DurableFileTest, aCommitPutsTheWholeNewContentInPlaceAndLeavesNothingElse) {
+    DurableFile file;
+    ASSERT_TRUE(file.open(target, PART_SUFFIX));
+    EXPECT_EQ(file.temporaryPath(), temporary);
+    EXPECT_EQ(slurp(target), "old") << "the target is untouched until the commit";
+    ASSERT_TRUE(file.write("new ", 4));
+    ASSERT_TRUE(file.write("content", 7));
+    ASSERT_TRUE(file.commit(11));
+    EXPECT_EQ(slurp(target), "new content");
+    EXPECT_FALSE(exists(temporary));
+}
+
+TEST_F(DurableFileTest, aFileDroppedWithoutCommitLeavesTheTargetAndNoTemporaryFile) {
+    {
+        DurableFile file;
+        ASSERT_TRUE(file.open(target, REWRITE_SUFFIX));
+        ASSERT_TRUE(file.write("half", 4));
+    }
+    EXPECT_EQ(slurp(target), "old");
+    EXPECT_FALSE(exists(target + REWRITE_SUFFIX));
+}
+
+TEST_F(DurableFileTest, aSizeThatDiffersFromTheExpectedOneIsNeverCommitted) {
+    DurableFile file;
+    ASSERT_TRUE(file.open(target, PART_SUFFIX));
+    ASSERT_TRUE(file.write("short", 5));
+    EXPECT_FALSE(file.commit(6));
+    EXPECT_EQ(slurp(target), "old");
+    EXPECT_FALSE(exists(temporary));
+}
+
+TEST_F(DurableFileTest, aLeftoverOfOurNameIsRemovedNeverWrittenThrough) {
+    // A killed run's leftover, here a second name of somebody's file: writing
+    // through it would change that file.
+    std::string precious = tmp.write("precious", "keep me");
+    ASSERT_TRUE(makeHardLink(precious, temporary));
+    ASSERT_TRUE(replaceFileWithText(target, PART_SUFFIX, "new"));
+    EXPECT_EQ(slurp(target), "new");
+    EXPECT_EQ(slurp(precious), "keep me");
+    EXPECT_FALSE(exists(temporary));
+}
+
+TEST_F(DurableFileTest, aFullDiskAtAnyStepKeepsTheOldFileAndSaysWhy) {
+    int runs = forEachFault(
+        [&] {
+            int error = 0;
+            bool ok = replaceFileWithText(target, PART_SUFFIX, "new", &error);
+            EXPECT_EQ(ok, error == 0);
+        },
+        [&](const FaultInjector& fault) {
+            const std::string now = slurp(target);
+            EXPECT_TRUE(now == "old" || now == "new") << fault.describe();
+            if (!fault.fired()) {
+                EXPECT_EQ(now, "new");
+            }
+            bool leftover = exists(temporary);
+            EXPECT_TRUE(!leftover || (fault.hitOp == FileOp::REMOVE && fault.hitPath == temporary))
+                << fault.describe();
+            removeFile(temporary);
+            tmp.write("settings.json", "old");
+        },
+        {}, FaultError::NO_SPACE);
+    EXPECT_GT(runs, 5);
+}
+
+TEST_F(DurableFileTest, theFailingStepsErrorIsReported) {
+    for (FileOp op : {FileOp::OPEN, FileOp::WRITE, FileOp::FLUSH, FileOp::CLOSE, FileOp::RENAME}) {
+        FaultInjector fault(1, {op}, FaultError::NO_SPACE);
+        int error = 0;
+        EXPECT_FALSE(replaceFileWithText(target, PART_SUFFIX, "new", &error)) << fileOpName(op);
+        EXPECT_EQ(systemErrorText(error), "error 28 - No space left on device") << fileOpName(op);
+        EXPECT_EQ(fault.hitPath, op == FileOp::RENAME ? target : temporary) << fileOpName(op);
+        fault.disarm();
+        EXPECT_EQ(slurp(target), "old");
+        EXPECT_FALSE(exists(temporary)) << fileOpName(op);
+    }
+}
+
+}  // namespace

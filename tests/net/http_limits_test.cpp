@@ -1,0 +1,205 @@
+// The HTTP client against a hostile stand-in server: answers too large, too
+// slow, and redirects.
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <utility>
+
+#include "net/http.h"
+#include "net/server_api.h"
+#include "tests/support/devserver.h"
+
+namespace {
+
+const std::string JSON = R"({"version": "1.0.3", "url": "/xplane/plugin.tgz"})";
+const std::string VERSION_PATH = "/api/version?pub=1&platform=xplane";
+const std::string PACKAGE = std::string(5000, 'p');
+constexpr int64_t CAP = 1 << 20;
+
+void fill(TempFolder& data) {
+    data.write("version/xplane.json", JSON);
+    data.write("geometry.json", R"({"rev": "r7", "airports": {}})");
+    data.write("files/xplane/plugin.tgz", PACKAGE);
+}
+
+struct HttpLimitsTest : ::testing::Test {
+    TempFolder data;
+    void SetUp() override { fill(data); }
+    void TearDown() override {
+        resetAnswerLimitsForTests();
+        setHttpCaFileForTests("");
+    }
+};
+
+// One request of the given kind, as its callers make it.
+bool fetch(const ServerEndpoint& server, const std::string& path, AnswerKind kind, std::string& body,
+           std::string& failure) {
+    if (kind == AnswerKind::DOWNLOAD) return httpDownload(server, path, body, 4, true, failure);
+    return httpGet(server, path, kind, body, nullptr, failure);
+}
+
+TEST_F(HttpLimitsTest, AnAnswerPastItsCapIsStoppedAsItArrives) {
+    struct Case {
+        const char* what;
+        AnswerKind kind;
+        std::string path;
+        std::string fault;
+    };
+    // 256 MB each: far past the 1 MB cap, yet small enough to end if the cap failed.
+    const Case cases[] = {
+        {"gzip bomb on a small answer", AnswerKind::SMALL, VERSION_PATH, R"("mode": "bomb", "bytes": 268435456)"},
+        {"endless body on a small answer", AnswerKind::SMALL, VERSION_PATH, R"("mode": "flood", "bytes": 268435456)"},
+        {"gzip bomb on the geometry", AnswerKind::LARGE, "/api/suppress/geometry",
+         R"("mode": "bomb", "bytes": 268435456)"},
+        {"endless download", AnswerKind::DOWNLOAD, "/xplane/plugin.tgz", R"("mode": "flood", "bytes": 268435456)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setAnswerLimitsForTests(c.kind, {CAP, 60000});
+        DevServer server(data.path());
+        ASSERT_TRUE(server.running()) << server.failure();
+        const std::string path = c.path.substr(0, c.path.find('?'));
+        server.setFaults("{\"" + path + "\": {" + c.fault + "}}");
+        std::string body = "stale";
+        std::string failure;
+        EXPECT_FALSE(fetch(server.endpoint(), c.path, c.kind, body, failure));
+        EXPECT_EQ(body, "");
+        EXPECT_EQ(failure, "127.0.0.1 sent an answer larger than 1 MB - stopped reading it");
+        EXPECT_EQ(server.requests().size(), 1u) << "a broken rule is not retried";
+    }
+}
+
+TEST_F(HttpLimitsTest, AnAnswerThatKeepsDrippingIsGivenUpAtTheDeadline) {
+    struct Case {
+        const char* what;
+        AnswerKind kind;
+        std::string path;
+        std::string fault;
+        size_t requests;
+    };
+    // Data never stops for the silence time-out, yet the whole answer would
+    // take several seconds.
+    const Case cases[] = {
+        {"a small answer byte by byte", AnswerKind::SMALL, VERSION_PATH, R"("mode": "drip", "ms": 100)", 1},
+        {"a download byte by byte", AnswerKind::DOWNLOAD, "/xplane/plugin.tgz", R"("mode": "drip", "ms": 100)", 1},
+        {"no answer head before the deadline", AnswerKind::SMALL, VERSION_PATH, R"("mode": "stall", "ms": 3000)",
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setAnswerLimitsForTests(c.kind, {CAP, 1500});
+        DevServer server(data.path());
+        ASSERT_TRUE(server.running()) << server.failure();
+        const std::string path = c.path.substr(0, c.path.find('?'));
+        server.setFaults("{\"" + path + "\": {" + c.fault + "}}");
+        std::string body;
+        std::string failure;
+        EXPECT_FALSE(fetch(server.endpoint(), c.path, c.kind, body, failure));
+        EXPECT_EQ(body, "");
+        EXPECT_EQ(failure, "127.0.0.1 did not finish its answer within 1500 ms - gave up");
+        EXPECT_EQ(server.requests().size(), c.requests);
+    }
+}
+
+TEST_F(HttpLimitsTest, TheServerApiReportsABrokenRuleInsteadOfNoAnswer) {
+    setAnswerLimitsForTests(AnswerKind::SMALL, {CAP, 60000});
+    DevServer server(data.path());
+    ASSERT_TRUE(server.running()) << server.failure();
+    server.setFaults(R"({"/api/ftg/airports": {"mode": "bomb", "bytes": 268435456}})");
+    std::set<std::string> icaos;
+    std::set<std::string> keys;
+    std::string message;
+    EXPECT_FALSE(fetchFtgAirports(server.endpoint(), icaos, keys, message));
+    EXPECT_EQ(message, "127.0.0.1 sent an answer larger than 1 MB - stopped reading it");
+}
+
+TEST_F(HttpLimitsTest, RedirectsAreFollowedTenTimesAtMost) {
+    TempFolder otherData;  // its own faults.json: none
+    fill(otherData);
+    DevServer other(otherData.path());
+    ASSERT_TRUE(other.running()) << other.failure();
+    const std::string elsewhere = "http://127.0.0.1:" + std::to_string(other.port());
+    struct Case {
+        const char* what;
+        std::string path;
+        std::string fault;
+        bool ok;
+        std::string expected;
+        std::string failure;
+    };
+    const Case cases[] = {
+        {"one redirect to the same place", VERSION_PATH,
+         R"("mode": "redirect", "location": ")" + VERSION_PATH + R"(", "times": 1)", true, JSON, ""},
+        {"ten redirects", VERSION_PATH, R"("mode": "redirect", "location": ")" + VERSION_PATH + R"(", "times": 10)",
+         true, JSON, ""},
+        {"eleven redirects", VERSION_PATH,
+         R"("mode": "redirect", "location": ")" + VERSION_PATH + R"(", "times": 11)", false, "",
+         "127.0.0.1 redirected more than 10 times - gave up"},
+        {"a redirect to another server", VERSION_PATH,
+         R"("mode": "redirect", "status": 301, "location": ")" + elsewhere + VERSION_PATH + "\"", true, JSON, ""},
+        {"a download redirected to another server", "/xplane/plugin.tgz",
+         R"("mode": "redirect", "location": ")" + elsewhere + "/xplane/plugin.tgz\"", true, PACKAGE, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DevServer server(data.path());
+        ASSERT_TRUE(server.running()) << server.failure();
+        const std::string path = c.path.substr(0, c.path.find('?'));
+        server.setFaults("{\"" + path + "\": {" + c.fault + "}}");
+        std::string body;
+        std::string failure;
+        const AnswerKind kind = path == "/xplane/plugin.tgz" ? AnswerKind::DOWNLOAD : AnswerKind::SMALL;
+        EXPECT_EQ(fetch(server.endpoint(), c.path, kind, body, failure), c.ok);
+        EXPECT_TRUE(body == c.expected) << body.size() << " bytes";
+        EXPECT_EQ(failure, c.failure);
+    }
+}
+
+TEST_F(HttpLimitsTest, AnEncryptedRequestIsNeverRedirectedToPlainHttp) {
+    const std::string certs = std::string(VARONEL_SOURCE_DIR) + "/tests/net/data/";
+    DevServer server(data.path(), DevServerSettings{443, true, certs + "loopback.pem", certs + "loopback.key"});
+    if (!server.running()) GTEST_SKIP() << "port 443 on 127.0.0.1 is not available: " << server.failure();
+    ASSERT_TRUE(setHttpCaFileForTests(certs + "test-ca.pem"));
+    TempFolder plainData;
+    fill(plainData);
+    DevServer plain(plainData.path());
+    ASSERT_TRUE(plain.running()) << plain.failure();
+
+    server.setFaults(R"({"/api/version": {"mode": "redirect", "location": "http://127.0.0.1:)" +
+                     std::to_string(plain.port()) + VERSION_PATH + R"("}})");
+    std::string body;
+    std::string failure;
+    int status = 0;
+    EXPECT_FALSE(httpGet(server.endpoint(), VERSION_PATH, AnswerKind::SMALL, body, &status, failure));
+    EXPECT_EQ(failure, "127.0.0.1 redirected to an address without encryption - refused");
+    EXPECT_EQ(status, 302);
+    EXPECT_TRUE(plain.requests().empty());
+
+    server.setFaults(R"({"/api/version": {"mode": "redirect", "location": "https://127.0.0.1)" + VERSION_PATH +
+                     R"(", "times": 1}})");
+    EXPECT_TRUE(httpGet(server.endpoint(), VERSION_PATH, AnswerKind::SMALL, body, &status, failure))
+        << "from https to https is fine";
+    EXPECT_EQ(body, JSON);
+}
+
+TEST_F(HttpLimitsTest, ADownloadReportsItsProgressUpToTheWholeSize) {
+    DevServer server(data.path());
+    ASSERT_TRUE(server.running()) << server.failure();
+    server.setFaults(R"({"/xplane/plugin.tgz": {"mode": "trickle", "chunks": 5, "ms": 250}})");
+    std::mutex seenMutex;
+    std::vector<std::pair<int64_t, int64_t>> seen;
+    std::string body;
+    std::string failure;
+    ASSERT_TRUE(httpDownload(server.endpoint(), "/xplane/plugin.tgz", body, 4, false, failure,
+                             [&](int64_t received, int64_t total) {
+                                 std::lock_guard<std::mutex> lock(seenMutex);
+                                 seen.emplace_back(received, total);
+                             }));
+    EXPECT_EQ(body, PACKAGE);
+    ASSERT_GE(seen.size(), 3u) << "some reports while the pieces come, one at the end";
+    for (size_t i = 1; i < seen.size(); ++i) EXPECT_LE(seen[i - 1].first, seen[i].first);
+    EXPECT_LT(seen.front().first, 5000);
+    EXPECT_EQ(seen.back(), std::make_pair(int64_t{5000}, int64_t{5000}));
+}
+
+}  // namespace

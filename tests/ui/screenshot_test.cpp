@@ -1,0 +1,184 @@
+// The real launcher in a real window: a private X server (Xvfb), a temporary
+// X-Plane folder and the stand-in server. The program writes its window from
+// the back buffer into a PNG, which is read back here and checked where a
+// pilot would look: the status dots and the progress bar. The PNGs stay in
+// the build folder for a person to look at.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <iostream>
+#include <memory>
+
+#include <stb_image.h>
+
+#include "core/platform.h"
+#include "install/plugin_platform.h"
+#include "tests/support/devserver.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/xplane_folder.h"
+#include "ui/palette.h"
+
+namespace {
+
+const std::string DEMO = std::string(VARONEL_SOURCE_DIR) + "/demo";
+
+// An X server of our own on a free display, gone with the test.
+struct PrivateDisplay {
+    ChildProgram server;
+    std::string display;
+
+    PrivateDisplay() {
+        int error = 0;
+        if (!fileStatus("/usr/bin/Xvfb").exists) return;
+        if (!startProgramWithOutput({"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten",
+                                     "tcp"},
+                                    server, error))
+            return;
+        std::string number;
+        if (readProgramLine(server, number, 20000) && !number.empty()) display = ":" + number;
+    }
+    ~PrivateDisplay() { stopProgram(server); }
+};
+
+struct Image {
+    int width = 0, height = 0;
+    std::unique_ptr<unsigned char, void (*)(void*)> pixels{nullptr, stbi_image_free};
+
+    bool load(const std::string& path) {
+        int channels = 0;
+        pixels.reset(stbi_load(path.c_str(), &width, &height, &channels, 4));
+        return pixels != nullptr;
+    }
+    ImVec4 at(int x, int y) const {
+        const unsigned char* p = pixels.get() + (static_cast<size_t>(y) * width + x) * 4;
+        return rgba(p[0], p[1], p[2], p[3]);
+    }
+};
+
+bool near(const ImVec4& a, const ImVec4& b) {
+    return std::fabs(a.x - b.x) * 255 <= 8 && std::fabs(a.y - b.y) * 255 <= 8 && std::fabs(a.z - b.z) * 255 <= 8;
+}
+
+const char* paletteName(const ImVec4& c) {
+    if (near(c, colGood)) return "good";
+    if (near(c, colBad)) return "bad";
+    if (near(c, colWarn)) return "warn";
+    if (near(c, colDim)) return "dim";
+    return nullptr;
+}
+
+// The status dots sit in one column, 6 px right of the value column: the
+// colours of the first six solid runs down that column, top to bottom.
+std::vector<std::string> statusDots(const Image& image) {
+    const int x = 98;
+    std::vector<std::string> dots;
+    std::string current;
+    int run = 0;
+    for (int y = 0; y < image.height && dots.size() < 6; ++y) {
+        const char* name = paletteName(image.at(x, y));
+        if (name && current == name) {
+            ++run;
+        } else {
+            if (run >= 6) dots.push_back(current);
+            current = name ? name : "";
+            run = name ? 1 : 0;
+        }
+    }
+    return dots;
+}
+
+// The longest horizontal run of one colour anywhere below `fromY`.
+int longestRun(const Image& image, const ImVec4& colour, int fromY) {
+    int best = 0;
+    for (int y = fromY; y < image.height; ++y) {
+        int run = 0;
+        for (int x = 0; x < image.width; ++x) {
+            run = near(image.at(x, y), colour) ? run + 1 : 0;
+            best = std::max(best, run);
+        }
+    }
+    return best;
+}
+
+struct ScreenshotTest : ::testing::Test {
+    TempFolder home;
+    ScopedEnv env;
+    XPlaneFolder xplane;
+    TempFolder serverData;
+    std::unique_ptr<DevServer> server;
+
+    void SetUp() override {
+        createFolders(home / "run");
+        env.set("XDG_RUNTIME_DIR", home / "run");
+        env.set("LOCALAPPDATA", home / "data");
+        env.set("HOME", home / "home");
+        xplane.writeGlobal(slurp(DEMO + "/xplane/Global Scenery/Global Airports/Earth nav data/apt.dat"));
+        for (const char* pack : {"Aerosoft - LOWI Mountain", "KSEA Demo Area"})
+            xplane.addPack(pack, slurp(DEMO + "/xplane/Custom Scenery/" + pack + "/Earth nav data/apt.dat"));
+        xplane.temp.write(std::string("Resources/plugins/Varonel/") + thisPlatform().pluginBinary, "plugin");
+        xplane.temp.write("Resources/version.txt", "12.1.0\n");
+        xplane.temp.write("Resources/plugins/Varonel/version.txt", "1.0.0\n");
+        // A copy: the slow-answer test writes its faults.json into the data folder.
+        const std::string demoData = DEMO + "/server-data";
+        for (const auto& [path, content] : filesUnder(demoData))
+            serverData.write(path.substr(demoData.size() + 1), content);
+        server = std::make_unique<DevServer>(serverData.path());
+    }
+
+    // Runs the launcher until it has written its window at `when`; the PNG's path.
+    std::string screenshot(const std::string& display, const std::string& when) {
+        const std::string folder = std::string(VARONEL_BINARY_DIR) + "/tests/ui/screenshots";
+        createFolders(folder);
+        const std::string png = folder + "/" + when + ".png";
+        removeFile(png);
+        env.set("DISPLAY", display);
+        env.set("VARONEL_SCREENSHOT", png);
+        env.set("VARONEL_SCREENSHOT_AT", when);
+        ChildProgram launcher;
+        int error = 0;
+        const std::string program = std::string(VARONEL_BINARY_DIR) + "/apps/varonel-launcher";
+        EXPECT_TRUE(startProgramWithOutput({program, "--xplane", xplane.root(), "--host",
+                                            "127.0.0.1:" + std::to_string(server->port())},
+                                           launcher, error));
+        std::string line;
+        bool written = false;
+        while (readProgramLine(launcher, line, 60000))
+            if (line == "screenshot: " + png) written = true;
+        stopProgram(launcher);
+        std::cout << "screenshot: " << png << "\n";
+        return written ? png : std::string();
+    }
+};
+
+}  // namespace
+
+TEST_F(ScreenshotTest, AfterTheStartUpCheckTheDotsShowTheInstallationAsItIs) {
+    PrivateDisplay x;
+    if (x.display.empty()) GTEST_SKIP() << "no Xvfb to open a window on";
+    ASSERT_TRUE(server->running()) << server->failure();
+    const std::string png = screenshot(x.display, "idle");
+    ASSERT_FALSE(png.empty());
+    Image image;
+    ASSERT_TRUE(image.load(png));
+    EXPECT_EQ(image.width, 900);
+    // X-Plane found, plugin current, server connected, scenery original, sim
+    // not running, no xPilot.
+    EXPECT_EQ(statusDots(image), std::vector<std::string>({"good", "good", "good", "warn", "good", "dim"}));
+    // No task runs: no progress bar.
+    EXPECT_LT(longestRun(image, colWarn, 300), 30);
+}
+
+TEST_F(ScreenshotTest, WhileTheServerIsSlowTheProgressBarMovesBesideTheBusyLabel) {
+    PrivateDisplay x;
+    if (x.display.empty()) GTEST_SKIP() << "no Xvfb to open a window on";
+    ASSERT_TRUE(server->running()) << server->failure();
+    server->setFaults(R"({"/api/suppress/geometry": {"mode": "stall", "ms": 8000}})");
+    const std::string png = screenshot(x.display, "busy");
+    ASSERT_FALSE(png.empty());
+    Image image;
+    ASSERT_TRUE(image.load(png));
+    // The maps are still on their way: the server row is red meanwhile.
+    EXPECT_EQ(statusDots(image), std::vector<std::string>({"good", "good", "bad", "warn", "good", "dim"}));
+    EXPECT_GE(longestRun(image, colWarn, 300), 30);
+}

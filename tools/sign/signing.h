@@ -1,0 +1,19 @@
+#pragma once
+// Release signing: Ed25519 key pairs and detached signatures, as base64
+// texts (the standard alphabet, padded). The launcher only ever verifies; this
+// side lives with the tool and the tests.
+#include <string>
+
+struct SigningKeyPair {
+    std::string publicKey;  // 32 bytes, base64
+    std::string secretKey;  // 64 bytes, base64: keep it offline
+};
+
+// A fresh key pair; false only when the crypto library cannot start.
+bool makeSigningKeyPair(SigningKeyPair& pair);
+
+// The public half of a base64 secret key; empty when the text is not one.
+std::string publicKeyOf(const std::string& secretKey);
+
+// The base64 detached signature of `data`; empty when the key is not one.
+std::string signBytes(const std::string& data, const std::string& secretKey);

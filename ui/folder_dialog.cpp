@@ -1,0 +1,107 @@
+#include "ui/folder_dialog.h"
+
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "core/platform.h"
+
+namespace {
+
+std::string findProgram(const std::string& name, const std::string& searchPath) {
+    size_t start = 0;
+    while (start <= searchPath.size()) {
+        size_t end = searchPath.find(':', start);
+        if (end == std::string::npos) end = searchPath.size();
+        std::string folder = searchPath.substr(start, end - start);
+        if (!folder.empty()) {
+            std::string path = folder + "/" + name;
+            FileStatus status = fileStatus(path);
+            if (status.exists && !status.isFolder) return path;
+        }
+        start = end + 1;
+    }
+    return {};
+}
+
+// What the dialog's reader thread shares with the window's thread.
+struct DialogRun {
+    std::mutex mutex;
+    int64_t id = -1;  // the dialog's process, for closing; the reader owns the pipe
+    bool open = false;
+    bool answered = false;
+    std::string folder;
+};
+
+std::shared_ptr<DialogRun> current;
+
+}  // namespace
+
+std::vector<std::string> folderDialogCommand(const std::string& searchPath) {
+    std::string zenity = findProgram("zenity", searchPath);
+    if (!zenity.empty())
+        return {zenity, "--file-selection", "--directory", std::string("--title=") + FOLDER_DIALOG_TITLE};
+    std::string kdialog = findProgram("kdialog", searchPath);
+    if (!kdialog.empty()) return {kdialog, "--getexistingdirectory", ".", "--title", FOLDER_DIALOG_TITLE};
+    return {};
+}
+
+bool openFolderDialog() {
+    if (folderDialogOpen()) return true;
+    const char* path = std::getenv("PATH");
+    std::vector<std::string> command = folderDialogCommand(path ? path : "");
+    if (command.empty()) return false;
+    auto dialog = std::make_shared<DialogRun>();
+    AnsweringProgram program;
+    int error = 0;
+    if (!startAnsweringProgram(command, program, error)) return false;
+    dialog->id = program.id;
+    dialog->open = true;
+    current = dialog;
+    // The reader waits for the line the dialog prints; the frame loop never
+    // waits for it.
+    std::thread([dialog, program]() mutable {
+        std::string answer = readProgramAnswer(program, 64 * 1024);
+        std::string line = answer.substr(0, answer.find('\n'));
+        std::lock_guard<std::mutex> lock(dialog->mutex);
+        dialog->open = false;
+        dialog->id = -1;
+        dialog->answered = !line.empty();
+        dialog->folder = line;
+    }).detach();
+    return true;
+}
+
+bool folderDialogOpen() {
+    if (!current) return false;
+    std::lock_guard<std::mutex> lock(current->mutex);
+    return current->open;
+}
+
+bool takeChosenFolder(std::string& folder) {
+    if (!current) return false;
+    std::lock_guard<std::mutex> lock(current->mutex);
+    if (current->open) return false;
+    bool answered = current->answered;
+    folder = current->folder;
+    current->answered = false;
+    return answered;
+}
+
+void closeFolderDialog() {
+    if (!current) return;
+    int64_t id = -1;
+    {
+        std::lock_guard<std::mutex> lock(current->mutex);
+        if (!current->open) return;
+        id = current->id;
+    }
+    // Ends the dialog only; the reader sees its output close and tidies up.
+    askProgramToEnd(id);
+}
+
+TypedFolder& typedFolder() {
+    static TypedFolder typed;
+    return typed;
+}

@@ -1,0 +1,110 @@
+// The Custom Sceneries section of the panel.
+#include <string>
+
+#include "ui/palette.h"
+#include "ui/panel.h"
+#include "ui/panel_actions.h"
+#include "ui/panel_probe.h"
+
+namespace {
+
+constexpr float VALUE_COLUMN = 92;
+constexpr const char* BASE_MAP = "Base map";
+
+void counterLine(const ImVec4& dot, const ImVec4& colour, const std::string& text) {
+    statusDot(dot);
+    textIn(colour, text);
+}
+
+void counters(const PanelCopy& c, const ButtonStates& enabled) {
+    const PackCounters& n = c.packList.counters;
+    if (n.hideable == 0 && c.packList.rows.empty() && c.matchingPacks)
+        counterLine(colDim, colDim, "Reading your scenery packs...");
+    if (n.needPick > 0)
+        counterLine(colWarn, colText, std::to_string(n.needPick) + " scenery pack(s) need a map picked.");
+    if (n.pickedNow > 0) counterLine(colGood, colText, "Picked. Press Update & Suppress.");
+    if (n.ownMap > 0)
+        counterLine(colDim, colDim, std::to_string(n.ownMap) + " scenery pack(s) matched to their own map.");
+    if (n.baseMap > 0)
+        counterLine(colDim, colDim, std::to_string(n.baseMap) + " scenery pack(s) suppressed against the base map.");
+    if (n.notSuppressed > 0)
+        counterLine(colDim, colDim, std::to_string(n.notSuppressed) + " scenery pack(s) not suppressed.");
+    if (!c.matchNote.empty()) {
+        ImGui::SameLine();
+        textIn(colDim, "- " + c.matchNote);
+    }
+    if (n.hideable > 0) {
+        const char* label = c.showAllPacks ? "Hide" : "Show all";
+        sameLineEndingAt(label, 16);
+        if (panelButton(label, ImVec2(0, 26), enabled.showAllOrHide)) toggleShowAllPacks();
+    }
+}
+
+void mapChoice(const PackRow& row, const ButtonStates& enabled) {
+    const bool choosable = enabled.packChoices && !row.doNotSuppress;
+    ImGui::BeginDisabled(!choosable);
+    if (row.candidateMaps.empty()) {
+        ImGui::AlignTextToFramePadding();
+        const std::string text = row.resolved ? (row.chosenMap.empty() ? BASE_MAP : row.chosenMap) : row.statusText;
+        textIn(colDim, text);
+    } else {
+        const std::string shown =
+            row.resolved ? (row.chosenMap.empty() ? BASE_MAP : row.chosenMap) : std::string("Pick the map");
+        ImGui::SetNextItemWidth(240);
+        const bool open = ImGui::BeginCombo("##pub", shown.c_str());
+        noteItem(row.airport + " combo: " + shown, choosable);
+        if (open) {
+            for (const std::string& map : row.candidateMaps) {
+                if (ImGui::Selectable(map.c_str(), row.resolved && map == row.chosenMap)) choosePackMap(row.index, map);
+                noteItem(row.airport + " map: " + map, true);
+            }
+            if (ImGui::Selectable(BASE_MAP, row.resolved && row.chosenMap.empty())) choosePackMap(row.index, "");
+            noteItem(row.airport + " map: " + BASE_MAP, true);
+            ImGui::EndCombo();
+        }
+    }
+    ImGui::EndDisabled();
+}
+
+void packRow(int id, const PackRow& row, const ButtonStates& enabled) {
+    ImGui::PushID(id);
+    const ImVec4& colour = row.doNotSuppress ? colDim : colText;
+    textIn(colour, row.airport);
+    ImGui::SameLine(VALUE_COLUMN);
+    textIn(colour, row.packName);
+    ImGui::Indent(VALUE_COLUMN);
+    mapChoice(row, enabled);
+    ImGui::SameLine();
+    bool keepOut = row.doNotSuppress;
+    if (panelCheckbox("Do not suppress", keepOut, enabled.packChoices)) setPackDoNotSuppress(row.index, keepOut);
+    ImGui::Unindent(VALUE_COLUMN);
+    ImGui::PopID();
+}
+
+}  // namespace
+
+void drawCustomSceneries(const PanelCopy& c, const ButtonStates& enabled) {
+    const std::vector<PackRow>& rows = c.packList.rows;
+    if (c.packList.counters.hideable == 0 && rows.empty() && !c.matchingPacks) return;
+    ImGui::Dummy(ImVec2(0, 6));
+    ImGui::Separator();
+    ImGui::Dummy(ImVec2(0, 6));
+    textIn(colText, "Custom Sceneries");
+    counters(c, enabled);
+    if (rows.empty()) return;
+
+    const ImGuiStyle& style = ImGui::GetStyle();
+    PackListMetrics m;
+    m.textLineWithSpacing = ImGui::GetTextLineHeightWithSpacing();
+    m.frameWithSpacing = ImGui::GetFrameHeightWithSpacing();
+    m.itemSpacingY = style.ItemSpacing.y;
+    m.windowPaddingY = style.WindowPadding.y;
+    m.availableHeight = ImGui::GetContentRegionAvail().y;
+    m.displayHeight = ImGui::GetIO().DisplaySize.y;
+    const PackListHeight h = packListHeight(rows.size(), m);
+    if (h.requestedClientHeight > 0) requestedClientHeight = h.requestedClientHeight;
+
+    ImGui::BeginChild("packs", ImVec2(0, h.height), true, h.scrollBar ? ImGuiWindowFlags_AlwaysVerticalScrollbar : 0);
+    for (size_t i = 0; i < rows.size(); ++i) packRow(static_cast<int>(i), rows[i], enabled);
+    ImGui::EndChild();
+}

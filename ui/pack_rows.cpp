@@ -1,0 +1,96 @@
+#include "ui/pack_rows.h"
+
+#include <algorithm>
+
+#include "packs/pack_table.h"
+
+bool isResolved(MatchStatus status) {
+    return status == MatchStatus::USER_PICK || status == MatchStatus::NAME_MATCH;
+}
+
+std::string packStatusText(const PackAirport& pack) {
+    if (isResolved(pack.matchStatus) && !pack.doNotSuppress) return {};
+    return packStateText(pack);
+}
+
+namespace {
+
+PackRow rowOf(uint64_t index, const PackAirport& pack) {
+    PackRow row;
+    row.index = index;
+    row.packName = pack.packName;
+    row.airport = pack.airport;
+    row.chosenMap = pack.chosenMap;
+    row.statusText = packStatusText(pack);
+    row.candidateMaps = pack.candidateMaps;
+    row.doNotSuppress = pack.doNotSuppress;
+    row.resolved = isResolved(pack.matchStatus);
+    return row;
+}
+
+// A pack the user has touched since the last matching is always listed and
+// counted by what it is now.
+void countTouched(const PackAirport& pack, PackCounters& c) {
+    const bool resolved = isResolved(pack.matchStatus);
+    if (pack.doNotSuppress) {
+        ++c.notSuppressed;
+        if (resolved) ++c.pickedNow;
+    } else if (pack.matchStatus == MatchStatus::NEEDS_PICK) {
+        ++c.needPick;
+    } else if (resolved) {
+        ++c.ownMap;
+        ++c.pickedNow;
+    } else if (pack.matchStatus == MatchStatus::NO_ADDON_MAP) {
+        ++c.baseMap;
+    } else {
+        ++c.notSuppressed;
+    }
+}
+
+}  // namespace
+
+PackList buildPackList(const std::vector<PackAirport>& packs, const std::set<uint64_t>& touched, bool showAll) {
+    PackList list;
+    PackCounters& c = list.counters;
+    for (uint64_t i = 0; i < packs.size(); ++i) {
+        const PackAirport& pack = packs[i];
+        if (touched.count(i) != 0) {
+            countTouched(pack, c);
+            list.rows.push_back(rowOf(i, pack));
+            continue;
+        }
+        if (!pack.doNotSuppress && pack.matchStatus == MatchStatus::NEEDS_PICK) {
+            ++c.needPick;
+            list.rows.push_back(rowOf(i, pack));
+            continue;
+        }
+        if (pack.doNotSuppress || pack.matchStatus == MatchStatus::NO_LIST)
+            ++c.notSuppressed;
+        else if (isResolved(pack.matchStatus))
+            ++c.ownMap;
+        else if (pack.matchStatus == MatchStatus::NO_ADDON_MAP)
+            ++c.baseMap;
+        ++c.hideable;
+        if (showAll) list.rows.push_back(rowOf(i, pack));
+    }
+    return list;
+}
+
+void partitionPackRows(std::vector<PackRow>& rows) {
+    std::stable_partition(rows.begin(), rows.end(), [](const PackRow& row) {
+        return !row.resolved && !row.doNotSuppress && !row.candidateMaps.empty();
+    });
+}
+
+PackListHeight packListHeight(size_t rowCount, const PackListMetrics& m) {
+    const float row = m.textLineWithSpacing + m.frameWithSpacing + m.itemSpacingY;
+    const float pad = 2 * m.windowPaddingY;
+    const float room = m.availableHeight - (2 * m.textLineWithSpacing + m.frameWithSpacing + pad);
+    const float want = static_cast<float>(std::min<size_t>(rowCount, 3)) * row + pad - m.itemSpacingY;
+    PackListHeight out;
+    if (room < want) out.requestedClientHeight = static_cast<int>(want - room + m.displayHeight + 1);
+    out.height = std::min(std::max(room, row + pad - m.itemSpacingY), want);
+    const float allRows = static_cast<float>(rowCount) * row + pad - m.itemSpacingY;
+    out.scrollBar = allRows > out.height + 1;
+    return out;
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The rows and counters of the Custom Sceneries list, and how tall the list
+// may be, as plain functions over the matched packs.
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "packs/pack_airport.h"
+
+struct PackRow {
+    uint64_t index = 0;  // into the shared pack list
+    std::string packName;
+    std::string airport;
+    std::string chosenMap;  // empty: the base map
+    std::string statusText;
+    std::vector<std::string> candidateMaps;
+    bool doNotSuppress = false;
+    bool resolved = false;  // the user picked a map or the pack's name matched one
+};
+
+struct PackCounters {
+    int needPick = 0;
+    int pickedNow = 0;
+    int ownMap = 0;
+    int baseMap = 0;
+    int notSuppressed = 0;
+    int hideable = 0;
+};
+
+struct PackList {
+    std::vector<PackRow> rows;
+    PackCounters counters;
+};
+
+// Picked by the user or matched by the pack's name.
+bool isResolved(MatchStatus status);
+
+// "not suppressed", the reason a record has no map, or empty for a resolved one.
+std::string packStatusText(const PackAirport& pack);
+
+// Walks the packs in order: counts every record and lists those the user
+// should see (touched ones, ones that need a pick, and the rest when
+// `showAll`).
+PackList buildPackList(const std::vector<PackAirport>& packs, const std::set<uint64_t>& touched, bool showAll);
+
+// Rows still waiting for the user's pick first (not resolved, not kept out,
+// with maps to choose from); each group keeps the packs' order.
+void partitionPackRows(std::vector<PackRow>& rows);
+
+// The list's measures, in pixels, as the panel knows them when it lays out
+// the list.
+struct PackListMetrics {
+    float textLineWithSpacing = 0;
+    float frameWithSpacing = 0;
+    float itemSpacingY = 0;
+    float windowPaddingY = 0;
+    float availableHeight = 0;  // left in the panel where the list starts
+    float displayHeight = 0;    // the window's client height now
+};
+
+struct PackListHeight {
+    float height = 0;             // of the bordered list region
+    bool scrollBar = false;       // all rows do not fit
+    int requestedClientHeight = 0;  // 0: the window is tall enough
+};
+
+// At most three rows tall; when even that does not fit, asks the window to
+// grow by what is missing (plus one pixel).
+PackListHeight packListHeight(size_t rowCount, const PackListMetrics& m);

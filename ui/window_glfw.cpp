@@ -1,0 +1,315 @@
+// The window on Linux: GLFW with an OpenGL 3 context and Dear ImGui's GLFW and
+// OpenGL 3 layers.
+//
+// The loop rests: vertical sync does not pace it everywhere (under Xvfb and
+// some drivers it would spin a whole core), so while nothing changes it waits
+// for events with a time-out. Input earns a few frames, a running task keeps
+// frames coming (the busy label, the log and the progress stay live), and the
+// 2000 ms status refresh still runs.
+//
+// There is no tray icon here: without a desktop toolkit's main loop there is
+// no dependable one on Linux, so minimising works as any window's does.
+//
+// VARONEL_SCREENSHOT names a PNG to write from the back buffer, and
+// VARONEL_SCREENSHOT_AT when: "first" (the first frame), "idle" (the default:
+// once no task runs) or "busy" (a second into a running task). The window
+// closes after writing it; tests and the benchmark use this.
+#include "ui/window.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <GLFW/glfw3.h>
+#include <backends/imgui_impl_glfw.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
+#include <stb_image_write.h>
+
+#include "core/app_state.h"
+#include "install/status_refresh.h"
+#include "install/status_report.h"
+#include "ui/folder_dialog.h"
+#include "ui/palette.h"
+#include "ui/panel.h"
+#include "ui/style.h"
+#include "ui/window_rules.h"
+
+namespace {
+
+constexpr int WINDOW_WIDTH = 900;
+constexpr double REFRESH_SECONDS = 2.0;
+constexpr double BUSY_FRAME_SECONDS = 1.0 / 30;
+constexpr double TICK_SECONDS = 0.1;
+constexpr int FRAMES_AFTER_INPUT = 3;
+
+GLFWwindow* window = nullptr;
+ImFont* boldFont = nullptr;
+bool inputSeen = true;
+
+void noteInput(GLFWwindow*) { inputSeen = true; }
+
+// Hover, clicks, typing, resizing and exposure all need a fresh frame.
+void installWakeCallbacks(GLFWwindow* w) {
+    glfwSetCursorPosCallback(w, [](GLFWwindow* win, double, double) { noteInput(win); });
+    glfwSetMouseButtonCallback(w, [](GLFWwindow* win, int, int, int) { noteInput(win); });
+    glfwSetScrollCallback(w, [](GLFWwindow* win, double, double) { noteInput(win); });
+    glfwSetKeyCallback(w, [](GLFWwindow* win, int, int, int, int) { noteInput(win); });
+    glfwSetCharCallback(w, [](GLFWwindow* win, unsigned int) { noteInput(win); });
+    glfwSetCursorEnterCallback(w, [](GLFWwindow* win, int) { noteInput(win); });
+    glfwSetWindowFocusCallback(w, [](GLFWwindow* win, int) { noteInput(win); });
+    glfwSetFramebufferSizeCallback(w, [](GLFWwindow* win, int, int) { noteInput(win); });
+    glfwSetWindowRefreshCallback(w, noteInput);
+    glfwSetWindowIconifyCallback(w, [](GLFWwindow* win, int) { noteInput(win); });
+}
+
+int primaryWorkAreaHeight() {
+    GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+    if (!monitor) return 0;
+    int x = 0, y = 0, w = 0, h = 0;
+    glfwGetMonitorWorkarea(monitor, &x, &y, &w, &h);
+    return h;
+}
+
+void growWindow(int requested) {
+    if (glfwGetWindowAttrib(window, GLFW_ICONIFIED)) return;
+    GrowthInput in;
+    int width = 0, left = 0, right = 0, x = 0;
+    glfwGetWindowSize(window, &width, &in.clientHeight);
+    glfwGetWindowPos(window, &x, &in.clientTop);
+    glfwGetWindowFrameSize(window, &left, &in.frameTop, &right, &in.frameBottom);
+    in.requestedHeight = requested;
+    // The monitor under the window's centre, else the primary one.
+    int count = 0;
+    GLFWmonitor** monitors = glfwGetMonitors(&count);
+    for (int i = 0; i < count && !in.haveWorkArea; ++i) {
+        int wx = 0, wy = 0, ww = 0, wh = 0;
+        glfwGetMonitorWorkarea(monitors[i], &wx, &wy, &ww, &wh);
+        const int cx = x + width / 2, cy = in.clientTop + in.clientHeight / 2;
+        if (cx >= wx && cx < wx + ww && cy >= wy && cy < wy + wh) {
+            in.haveWorkArea = true;
+            in.workTop = wy;
+            in.workHeight = wh;
+        }
+    }
+    if (!in.haveWorkArea && count > 0) {
+        int wx = 0, ww = 0;
+        glfwGetMonitorWorkarea(glfwGetPrimaryMonitor(), &wx, &in.workTop, &ww, &in.workHeight);
+        in.haveWorkArea = in.workHeight > 0;
+    }
+    GrowthPlan plan = planGrowth(in);
+    if (!plan.grow) return;
+    glfwSetWindowPos(window, x, plan.clientTop);
+    glfwSetWindowSize(window, width, plan.clientHeight);
+}
+
+// ---- Screenshots for tests and the benchmark ---------------------------------
+
+struct ScreenshotRequest {
+    std::string path;
+    std::string when = "idle";
+};
+
+ScreenshotRequest screenshotRequest() {
+    ScreenshotRequest request;
+    if (const char* path = std::getenv("VARONEL_SCREENSHOT")) request.path = path;
+    if (const char* when = std::getenv("VARONEL_SCREENSHOT_AT")) request.when = when;
+    return request;
+}
+
+bool writeScreenshot(const std::string& path) {
+    int width = 0, height = 0;
+    glfwGetFramebufferSize(window, &width, &height);
+    if (width <= 0 || height <= 0) return false;
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    stbi_flip_vertically_on_write(1);
+    return stbi_write_png(path.c_str(), width, height, 4, pixels.data(), width * 4) != 0;
+}
+
+// One frame of `drawPanel` into `w`, not yet shown.
+void renderFrame(GLFWwindow* w, const std::function<void()>& drawPanel) {
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplGlfw_NewFrame();
+    ImGui::NewFrame();
+    drawPanel();
+    ImGui::Render();
+    int width = 0, height = 0;
+    glfwGetFramebufferSize(w, &width, &height);
+    glViewport(0, 0, width, height);
+    const ImVec4& bg = colWindowBackground;
+    glClearColor(bg.x, bg.y, bg.z, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+void closeWindow() {
+    closeFolderDialog();
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplGlfw_Shutdown();
+    ImGui::DestroyContext();
+    glfwDestroyWindow(window);
+    window = nullptr;
+    glfwTerminate();
+}
+
+GLFWwindow* createContextWindow(int width, int height, const char* title) {
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+    GLFWwindow* w = glfwCreateWindow(width, height, title, nullptr, nullptr);
+    if (!w) return nullptr;
+    glfwMakeContextCurrent(w);
+    glfwSwapInterval(1);
+    return w;
+}
+
+void startImGui(GLFWwindow* w) {
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    applyStyle(ImGui::GetStyle());
+    ImGui_ImplGlfw_InitForOpenGL(w, true);
+    ImGui_ImplOpenGL3_Init("#version 130");
+}
+
+}  // namespace
+
+WindowOpen openWindow() {
+    if (!glfwInit()) return WindowOpen::NO_DISPLAY;
+    const int height = initialWindowHeight(primaryWorkAreaHeight());
+    window = createContextWindow(WINDOW_WIDTH, height, "Varonel Launcher");
+    if (!window) {
+        glfwTerminate();
+        return WindowOpen::NO_GRAPHICS;
+    }
+    glfwSetWindowPos(window, 100, 100);
+    installWakeCallbacks(window);
+    glfwShowWindow(window);
+    // The height is the whole window's; the client area gives up the frame.
+    int left = 0, top = 0, right = 0, bottom = 0;
+    glfwGetWindowFrameSize(window, &left, &top, &right, &bottom);
+    if (top + bottom > 0 && height > top + bottom) glfwSetWindowSize(window, WINDOW_WIDTH, height - top - bottom);
+
+    startImGui(window);
+    std::string root;
+    {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        root = appState.XPlaneRoot;
+    }
+    boldFont = loadFonts(ImGui::GetIO(), findFonts(root));
+    return WindowOpen::OPENED;
+}
+
+void runFrameLoop() {
+    const ScreenshotRequest shot = screenshotRequest();
+    const auto started = std::chrono::steady_clock::now();
+    auto busySince = started;
+    int framesLeft = FRAMES_AFTER_INPUT;
+    int idleFrames = 0;
+    bool wasBusy = appState.taskBusy;
+    double lastRefresh = -REFRESH_SECONDS;  // the first frame refreshes
+
+    while (!glfwWindowShouldClose(window)) {
+        bool busy = appState.taskBusy;
+        // An open dialog is polled for its answer; a focused text field keeps its caret blinking.
+        const bool ticking = folderDialogOpen() || ImGui::GetIO().WantTextInput;
+        const double now = glfwGetTime();
+        if (busy)
+            glfwWaitEventsTimeout(BUSY_FRAME_SECONDS);
+        else if (framesLeft > 0)
+            glfwPollEvents();
+        else
+            glfwWaitEventsTimeout(ticking ? TICK_SECONDS
+                                         : std::max(0.01, lastRefresh + REFRESH_SECONDS - now));
+        if (glfwWindowShouldClose(window)) break;
+        if (appState.quitRequested && !appState.taskBusy) break;
+
+        busy = appState.taskBusy;
+        if (inputSeen || (wasBusy && !busy)) framesLeft = FRAMES_AFTER_INPUT;
+        inputSeen = false;
+        if (busy && !wasBusy) busySince = std::chrono::steady_clock::now();
+        wasBusy = busy;
+        if (glfwGetTime() - lastRefresh > REFRESH_SECONDS) {
+            lastRefresh = glfwGetTime();
+            if (!busy) {
+                // Drawing costs more than the refresh: redraw only for news.
+                const std::vector<std::string> before = statusReport();
+                refreshStatus(false);
+                if (statusReport() != before) framesLeft = std::max(framesLeft, 1);
+            }
+        }
+        if (!busy && !ticking && framesLeft == 0) continue;
+        if (framesLeft > 0) --framesLeft;
+
+        renderFrame(window, [] { draw(boldFont); });
+        idleFrames = busy ? 0 : idleFrames + 1;
+        if (!shot.path.empty()) {
+            const auto elapsed = std::chrono::steady_clock::now() - (busy ? busySince : started);
+            const bool due = shot.when == "first" || (shot.when == "idle" && idleFrames >= FRAMES_AFTER_INPUT) ||
+                             (shot.when == "busy" && busy && elapsed > std::chrono::seconds(1));
+            if (due) {
+                // Said before the read-back, so timing the first frame leaves out the PNG.
+                std::printf("frame drawn\n");
+                std::fflush(stdout);
+                const bool written = writeScreenshot(shot.path);
+                std::printf("%s %s\n", written ? "screenshot:" : "!! no screenshot:", shot.path.c_str());
+                std::fflush(stdout);
+                break;
+            }
+        }
+        glfwSwapBuffers(window);
+
+        const int requested = requestedClientHeight;
+        requestedClientHeight = 0;
+        if (requested >= 1) growWindow(requested);
+    }
+    closeWindow();
+}
+
+bool showMessageWindow(const char* text) {
+    if (!glfwInit()) return false;
+    GLFWwindow* w = createContextWindow(440, 110, "Varonel Launcher");
+    if (!w) {
+        glfwTerminate();
+        return false;
+    }
+    // In the middle of the primary monitor's work area, in the launcher's own font.
+    if (GLFWmonitor* monitor = glfwGetPrimaryMonitor()) {
+        int x = 0, y = 0, width = 0, height = 0;
+        glfwGetMonitorWorkarea(monitor, &x, &y, &width, &height);
+        glfwSetWindowPos(w, x + (width - 440) / 2, y + (height - 110) / 2);
+    }
+    glfwShowWindow(w);
+    startImGui(w);
+    loadFonts(ImGui::GetIO(), findFonts(""));
+    bool done = false;
+    while (!done && !glfwWindowShouldClose(w)) {
+        glfwWaitEventsTimeout(0.5);
+        renderFrame(w, [&] {
+            ImGui::SetNextWindowPos(ImVec2(0, 0));
+            ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+            ImGui::Begin("##message", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+            statusDot(colDim);
+            ImGui::TextUnformatted(text);
+            ImGui::Dummy(ImVec2(0, 6));
+            ImGui::SetCursorPosX(ImGui::GetWindowWidth() - 90);
+            done = ImGui::Button("OK", ImVec2(70, 0));
+            ImGui::End();
+        });
+        glfwSwapBuffers(w);
+    }
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplGlfw_Shutdown();
+    ImGui::DestroyContext();
+    glfwDestroyWindow(w);
+    glfwTerminate();
+    return true;
+}
