@@ -8,7 +8,7 @@ set(CMAKE_C_COMPILER ${MINGW_TRIPLET}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${MINGW_TRIPLET}-g++-posix)
 set(CMAKE_RC_COMPILER ${MINGW_TRIPLET}-windres)
 
-# Libraries built for this target (GoogleTest) live in the dependency
+# Libraries built for this target (GoogleTest, libsodium, simdjson) live in the dependency
 # folder, and so does a copy of the header-only nlohmann/json, so nothing
 # of the build machine's /usr/include reaches this build.
 set(VARONEL_WINDOWS_DEPS "$ENV{HOME}/.cache/varonel/mingw-w64" CACHE PATH "Libraries built for the Windows flavour")
@@ -17,6 +17,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# pkg-config sees only the libraries built for this target (libsodium).
+set(ENV{PKG_CONFIG_LIBDIR} "${VARONEL_WINDOWS_DEPS}/lib/pkgconfig")
+set(ENV{PKG_CONFIG_PATH} "")
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 

@@ -1,37 +1,17 @@
 // Windows flavour of the platform services. Paths the system hands back get
 // "/" separators; "\" appears only in command lines and working folders.
 #include "core/platform.h"
+#include "core/platform_shared.h"
 #include "core/platform_win32.h"
 
-#include <atomic>
+#include <algorithm>
 #include <mutex>
 
 #include <windows.h>
+#include <shellapi.h>
 #include <tlhelp32.h>
 
 namespace {
-
-std::mutex hookMutex;
-FaultHook faultHook;
-std::atomic<bool> hookSet{false};
-
-// The error an injected fault leaves behind, as a failing disk would.
-constexpr DWORD INJECTED_ERROR = ERROR_IO_DEVICE;
-
-// Consults the test hook; sets the thread's last error like the system would.
-bool faulted(FileOp op, const std::string& path) {
-    if (!hookSet.load(std::memory_order_acquire)) return false;
-    FaultHook hook;
-    {
-        std::lock_guard<std::mutex> lock(hookMutex);
-        hook = faultHook;
-    }
-    if (hook && hook(op, path)) {
-        ::SetLastError(INJECTED_ERROR);
-        return true;
-    }
-    return false;
-}
 
 std::string withForwardSlashes(std::string s) {
     for (char& c : s)
@@ -80,6 +60,12 @@ std::string readRegistryString(HKEY root, const char* subkey, const char* value)
     return text;
 }
 
+std::string folderOf(const std::string& path) {
+    auto slash = path.find_last_of("/\\");
+    if (slash == std::string::npos) return ".";
+    return path.substr(0, slash == 0 ? 1 : slash);
+}
+
 bool isFolderPath(const std::string& path) {
     DWORD attributes = ::GetFileAttributesA(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
@@ -87,26 +73,21 @@ bool isFolderPath(const std::string& path) {
 
 }  // namespace
 
-const char* fileOpName(FileOp op) {
-    switch (op) {
-        case FileOp::OPEN: return "open";
-        case FileOp::READ: return "read";
-        case FileOp::WRITE: return "write";
-        case FileOp::FLUSH: return "flush";
-        case FileOp::RENAME: return "rename";
-        case FileOp::REMOVE: return "remove";
-        case FileOp::LINK: return "link";
-        case FileOp::STAT: return "stat";
-        case FileOp::CLOSE: return "close";
+int systemCodeOf(FaultError error) {
+    switch (error) {
+        case FaultError::IO: return ERROR_IO_DEVICE;
+        case FaultError::NO_SPACE: return ERROR_DISK_FULL;
+        case FaultError::ACCESS_DENIED: return ERROR_ACCESS_DENIED;
+        case FaultError::CROSS_DEVICE: return ERROR_NOT_SAME_DEVICE;
     }
-    return "?";
+    return ERROR_IO_DEVICE;
 }
 
-void setFaultHook(FaultHook hook) {
-    std::lock_guard<std::mutex> lock(hookMutex);
-    faultHook = std::move(hook);
-    hookSet.store(static_cast<bool>(faultHook), std::memory_order_release);
-}
+int lastFileError() { return static_cast<int>(::GetLastError()); }
+
+void setLastFileError(int code) { ::SetLastError(static_cast<DWORD>(code)); }
+
+const int NOT_A_REGULAR_FILE = ERROR_BAD_FILE_TYPE;
 
 FileStatus fileStatus(const std::string& path) {
     FileStatus st;
@@ -117,6 +98,7 @@ FileStatus fileStatus(const std::string& path) {
     st.size = (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     st.mtime = unixSeconds(data.ftLastWriteTime);
     st.isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    st.isRegular = !st.isFolder && !(data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE);
     if (st.isFolder) st.size = 0;
     return st;
 }
@@ -131,9 +113,16 @@ bool flushToDisk(const std::string& path) {
     return ok;
 }
 
+// MOVEFILE_WRITE_THROUGH returns only once the rename is on the disk, and a
+// folder cannot be opened for flushing here: nothing is left to do but pass
+// the seam, so the tests can fail this step on both systems.
+bool flushFolder(const std::string& folder) { return !faulted(FileOp::FLUSH_FOLDER, folder); }
+
 bool replaceFileDurably(const std::string& from, const std::string& to) {
     if (faulted(FileOp::RENAME, to)) return false;
-    return ::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    if (!::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return false;
+    flushFolder(folderOf(to));
+    return true;
 }
 
 bool renameFile(const std::string& from, const std::string& to) {
@@ -150,7 +139,9 @@ bool removeFile(const std::string& path) {
 
 bool makeHardLink(const std::string& existing, const std::string& linkPath) {
     if (faulted(FileOp::LINK, linkPath)) return false;
-    return ::CreateHardLinkA(linkPath.c_str(), existing.c_str(), nullptr) != 0;
+    if (!::CreateHardLinkA(linkPath.c_str(), existing.c_str(), nullptr)) return false;
+    flushFolder(folderOf(linkPath));
+    return true;
 }
 
 bool sameFileOnDisk(const std::string& a, const std::string& b) {
@@ -175,10 +166,14 @@ bool createFolders(const std::string& path) {
     while (pos != std::string::npos) {
         pos = p.find('/', pos + 1);
         const std::string current = p.substr(0, pos);
-        // Drive roots and existing parents answer with an error; only the end counts.
-        if (!current.empty() && current.back() != ':') ::CreateDirectoryA(current.c_str(), nullptr);
+        // Drive roots and existing parents are left alone; only the end counts.
+        if (current.empty() || current.back() == ':' || isFolderPath(current)) continue;
+        if (faulted(FileOp::CREATE_FOLDER, current)) return false;
+        if (!::CreateDirectoryA(current.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS) return false;
     }
-    return isFolderPath(p);
+    if (isFolderPath(p)) return true;
+    ::SetLastError(ERROR_DIRECTORY);
+    return false;
 }
 
 bool removeFolderTree(const std::string& path) {
@@ -191,14 +186,19 @@ bool removeFolderTree(const std::string& path) {
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
         bool ok = true;
         for (const std::string& name : listFolder(path)) ok = removeFolderTree(path + "/" + name) && ok;
+        if (faulted(FileOp::REMOVE_FOLDER, path)) return false;
         return ::RemoveDirectoryA(path.c_str()) != 0 && ok;
     }
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return ::RemoveDirectoryA(path.c_str()) != 0;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        if (faulted(FileOp::REMOVE_FOLDER, path)) return false;
+        return ::RemoveDirectoryA(path.c_str()) != 0;
+    }
     return removeFile(path);
 }
 
 std::vector<std::string> listFolder(const std::string& path) {
     std::vector<std::string> names;
+    if (faulted(FileOp::LIST_FOLDER, path)) return names;
     WIN32_FIND_DATAA entry{};
     HANDLE find = ::FindFirstFileA((path + "/*").c_str(), &entry);
     if (find == INVALID_HANDLE_VALUE) return names;
@@ -231,28 +231,44 @@ std::string resolvedPath(const std::string& path) {
 
 bool openForRead(const std::string& path, FileHandle& out) {
     out.value = -1;
+    out.path = path;
     if (faulted(FileOp::OPEN, path)) return false;
     // Others may read, write, rename or delete meanwhile, as on the POSIX side.
     HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                              nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
+    // A pipe, console or device put in place of a file could block a read.
+    if (::GetFileType(h) != FILE_TYPE_DISK) {
+        ::CloseHandle(h);
+        ::SetLastError(NOT_A_REGULAR_FILE);
+        return false;
+    }
     out.value = reinterpret_cast<intptr_t>(h);
     return true;
 }
 
-bool createForWrite(const std::string& path, FileHandle& out) {
+namespace {
+
+bool openForWrite(const std::string& path, DWORD disposition, FileHandle& out) {
     out.value = -1;
+    out.path = path;
     if (faulted(FileOp::OPEN, path)) return false;
     HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+                             disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
     out.value = reinterpret_cast<intptr_t>(h);
     return true;
 }
 
+}  // namespace
+
+bool createForWrite(const std::string& path, FileHandle& out) { return openForWrite(path, CREATE_ALWAYS, out); }
+
+bool createNewForWrite(const std::string& path, FileHandle& out) { return openForWrite(path, CREATE_NEW, out); }
+
 int64_t readSome(FileHandle& file, char* buffer, size_t size) {
     if (!file.isOpen()) return -1;
-    if (faulted(FileOp::READ, {})) return -1;
+    if (faulted(FileOp::READ, file.path)) return -1;
     DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
     DWORD n = 0;
     if (!::ReadFile(asHandle(file), buffer, chunk, &n, nullptr)) return -1;
@@ -261,7 +277,7 @@ int64_t readSome(FileHandle& file, char* buffer, size_t size) {
 
 bool writeAll(FileHandle& file, const char* data, size_t size) {
     if (!file.isOpen()) return false;
-    if (faulted(FileOp::WRITE, {})) return false;
+    if (faulted(FileOp::WRITE, file.path)) return false;
     while (size > 0) {
         DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
         DWORD n = 0;
@@ -274,7 +290,7 @@ bool writeAll(FileHandle& file, const char* data, size_t size) {
 
 bool syncFile(FileHandle& file) {
     if (!file.isOpen()) return false;
-    if (faulted(FileOp::FLUSH, {})) return false;
+    if (faulted(FileOp::FLUSH, file.path)) return false;
     return ::FlushFileBuffers(asHandle(file)) != 0;
 }
 
@@ -282,35 +298,14 @@ bool closeFile(FileHandle& file) {
     if (!file.isOpen()) return true;
     HANDLE h = asHandle(file);
     file.value = -1;
-    bool injected = faulted(FileOp::CLOSE, {});
-    bool ok = ::CloseHandle(h) != 0;
-    return ok && !injected;
-}
-
-bool readWholeFile(const std::string& path, std::string& out) {
-    out.clear();
-    FileHandle f;
-    if (!openForRead(path, f)) return false;
-    char buffer[65536];
-    for (;;) {
-        int64_t n = readSome(f, buffer, sizeof buffer);
-        if (n < 0) {
-            closeFile(f);
-            out.clear();
-            return false;
-        }
-        if (n == 0) break;
-        out.append(buffer, static_cast<size_t>(n));
+    const bool injected = faulted(FileOp::CLOSE, file.path);
+    const int lastError = lastFileError();
+    if (injected) {
+        ::CloseHandle(h);
+        ::SetLastError(static_cast<DWORD>(lastError));
+        return false;
     }
-    closeFile(f);
-    return true;
-}
-
-bool writeWholeFile(const std::string& path, const std::string& text) {
-    FileHandle f;
-    if (!createForWrite(path, f)) return false;
-    bool ok = writeAll(f, text.data(), text.size());
-    return closeFile(f) && ok;
+    return ::CloseHandle(h) != 0;
 }
 
 bool processRunningUnder(const std::string& lowerPrefix) {
@@ -390,7 +385,10 @@ StartResult startProgram(const std::vector<std::string>& arguments, const std::s
     // a bare name is looked up the system's way.
     const std::string program = withBackslashes(arguments[0]);
     const bool exact = program.find_first_of("\\:") != std::string::npos;
-    if (!::CreateProcessA(exact ? program.c_str() : nullptr, line.data(), nullptr, nullptr, FALSE, hidden ? CREATE_NO_WINDOW : 0, nullptr,
+    // No handles of ours go with it, and a group of its own keeps our
+    // console's Ctrl-C from reaching it.
+    const DWORD flags = CREATE_NEW_PROCESS_GROUP | (hidden ? CREATE_NO_WINDOW : 0);
+    if (!::CreateProcessA(exact ? program.c_str() : nullptr, line.data(), nullptr, nullptr, FALSE, flags, nullptr,
                           folder.empty() ? nullptr : folder.c_str(), &startup, &info)) {
         result.errorCode = static_cast<int>(::GetLastError());
         return result;
@@ -411,6 +409,102 @@ StartResult startProgram(const std::vector<std::string>& arguments, const std::s
     }
     ::CloseHandle(info.hProcess);
     return result;
+}
+
+// MinGW's headers lack the name of this code.
+const int NEEDS_ELEVATION = 740;  // ERROR_ELEVATION_REQUIRED
+const int ELEVATION_DISMISSED = ERROR_CANCELLED;
+
+StartResult startElevated(const std::string& program, const std::string& workFolder) {
+    StartResult result;
+    const std::string file = withBackslashes(program);
+    const std::string folder = withBackslashes(workFolder);
+    SHELLEXECUTEINFOA request{};
+    request.cbSize = sizeof request;
+    request.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
+    request.lpVerb = "runas";
+    request.lpFile = file.c_str();
+    request.lpDirectory = folder.empty() ? nullptr : folder.c_str();
+    request.nShow = SW_SHOWNORMAL;
+    if (!::ShellExecuteExA(&request)) {
+        result.errorCode = static_cast<int>(::GetLastError());
+        return result;
+    }
+    result.started = true;
+    if (request.hProcess) ::CloseHandle(request.hProcess);
+    return result;
+}
+
+bool startAnsweringProgram(const std::vector<std::string>& arguments, AnsweringProgram& program,
+                           int& errorCode) {
+    errorCode = 0;
+    if (arguments.empty()) {
+        errorCode = ERROR_INVALID_PARAMETER;
+        return false;
+    }
+    // Only the pipe's write end is inheritable, and only it is handed over.
+    SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    if (!::CreatePipe(&readEnd, &writeEnd, &inheritable, 0)) {
+        errorCode = static_cast<int>(::GetLastError());
+        return false;
+    }
+    ::SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    std::string line = commandLineOf(arguments);
+    const std::string exe = withBackslashes(arguments[0]);
+    const bool exact = exe.find_first_of("\\:") != std::string::npos;
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = writeEnd;
+    PROCESS_INFORMATION info{};
+    const BOOL started = ::CreateProcessA(exact ? exe.c_str() : nullptr, line.data(), nullptr, nullptr, TRUE,
+                                          CREATE_NO_WINDOW, nullptr, nullptr, &startup, &info);
+    const DWORD error = ::GetLastError();
+    ::CloseHandle(writeEnd);
+    if (!started) {
+        ::CloseHandle(readEnd);
+        errorCode = static_cast<int>(error);
+        return false;
+    }
+    if (info.hThread) ::CloseHandle(info.hThread);
+    program.id = info.dwProcessId;
+    program.output = reinterpret_cast<intptr_t>(readEnd);
+    program.process = info.hProcess ? reinterpret_cast<intptr_t>(info.hProcess) : -1;
+    return true;
+}
+
+std::string readProgramAnswer(AnsweringProgram& program, size_t maxBytes, int* exitCode) {
+    std::string answer;
+    if (program.output >= 0) {
+        HANDLE output = reinterpret_cast<HANDLE>(program.output);
+        char buffer[4096];
+        DWORD got = 0;
+        while (::ReadFile(output, buffer, sizeof buffer, &got, nullptr) && got > 0)
+            answer.append(buffer, std::min(static_cast<size_t>(got), maxBytes - std::min(maxBytes, answer.size())));
+        ::CloseHandle(output);
+        program.output = -1;
+    }
+    DWORD code = 1;
+    if (program.process != -1) {
+        HANDLE process = reinterpret_cast<HANDLE>(program.process);
+        ::WaitForSingleObject(process, INFINITE);
+        if (!::GetExitCodeProcess(process, &code)) code = 1;
+        ::CloseHandle(process);
+        program.process = -1;
+    }
+    program.id = -1;
+    if (exitCode) *exitCode = static_cast<int>(code);
+    return answer;
+}
+
+void askProgramToEnd(int64_t id) {
+    // A windowless program has no gentler way to be asked.
+    if (id <= 0) return;
+    if (HANDLE process = ::OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(id))) {
+        ::TerminateProcess(process, 1);
+        ::CloseHandle(process);
+    }
 }
 
 std::string systemErrorText(int code) {
@@ -451,6 +545,13 @@ std::string ownExecutablePath() {
     return path;
 }
 
+std::string systemFolder() {
+    char buffer[MAX_PATH + 1];
+    UINT n = ::GetSystemDirectoryA(buffer, sizeof buffer);
+    if (n == 0 || n >= sizeof buffer) return {};
+    return withForwardSlashes(std::string(buffer, n));
+}
+
 std::string temporaryFolder() {
     char buffer[MAX_PATH + 1];
     DWORD n = ::GetTempPathA(sizeof buffer, buffer);
@@ -459,10 +560,19 @@ std::string temporaryFolder() {
     return t;
 }
 
+// The user's own data folder: the temporary folder may be the system's, shared by all.
 std::string runtimeFolder() {
-    std::string t = temporaryFolder();
-    t.pop_back();
-    return t;
+    std::string own = userDataFolder();
+    if (own.empty()) return {};
+    createFolders(own);
+    return own;
+}
+
+bool standardErrorIsTerminal() {
+    HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    return error && error != INVALID_HANDLE_VALUE && ::GetFileType(error) == FILE_TYPE_CHAR &&
+           ::GetConsoleMode(error, &mode);
 }
 
 std::string steamFolder() {

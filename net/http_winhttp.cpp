@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <winhttp.h>
 
+#include <chrono>
 #include <cwchar>
 #include <list>
 #include <memory>
@@ -15,8 +16,6 @@
 namespace {
 
 constexpr int SEND_TIMEOUT_MS = 2000;
-// Redirects are followed by the service, never from https to http, and only so far.
-constexpr DWORD MAX_REDIRECTS = 10;
 
 struct CachedConnection {
     HINTERNET handle = nullptr;
@@ -140,10 +139,23 @@ std::wstring requestTarget(const std::string& path) {
     return widened(!path.empty() && path[0] == '/' ? path : "/" + path);
 }
 
-void setRequestOptions(HINTERNET request, int receiveTimeoutMs) {
+// What a request saw of its redirects, told by the service as it follows them.
+struct Redirects {
+    int count = 0;
+    bool toPlainHttp = false;
+};
+
+void CALLBACK noteRedirect(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info, DWORD) {
+    if (status != WINHTTP_CALLBACK_STATUS_REDIRECT || !context) return;
+    auto& seen = *reinterpret_cast<Redirects*>(context);
+    ++seen.count;
+    const auto* target = static_cast<const wchar_t*>(info);
+    if (target && std::wcsncmp(target, L"http:", 5) == 0) seen.toPlainHttp = true;
+}
+
+void setRequestOptions(HINTERNET request, int receiveTimeoutMs, Redirects& redirects) {
     const DWORD receive = receiveTimeoutMs > 0 ? static_cast<DWORD>(receiveTimeoutMs) : RECEIVE_TIMEOUT_MS;
-    if (receiveTimeoutMs > 0)
-        ::WinHttpSetTimeouts(request, RESOLVE_TIMEOUT_MS, CONNECT_TIMEOUT_MS, SEND_TIMEOUT_MS, receiveTimeoutMs);
+    ::WinHttpSetTimeouts(request, RESOLVE_TIMEOUT_MS, CONNECT_TIMEOUT_MS, SEND_TIMEOUT_MS, static_cast<int>(receive));
     // The wait for the response head has a limit of its own (Wine keeps it
     // apart from the receive time-out); it is the same wait.
     ::WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, const_cast<DWORD*>(&receive), sizeof receive);
@@ -153,8 +165,11 @@ void setRequestOptions(HINTERNET request, int receiveTimeoutMs) {
     ::WinHttpSetOption(request, WINHTTP_OPTION_DECOMPRESSION, &decompression, sizeof decompression);
     DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_DISALLOW_HTTPS_TO_HTTP;
     ::WinHttpSetOption(request, WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof policy);
-    DWORD redirects = MAX_REDIRECTS;
-    ::WinHttpSetOption(request, WINHTTP_OPTION_MAX_HTTP_AUTOMATIC_REDIRECTS, &redirects, sizeof redirects);
+    DWORD most = MAX_REDIRECTS;
+    ::WinHttpSetOption(request, WINHTTP_OPTION_MAX_HTTP_AUTOMATIC_REDIRECTS, &most, sizeof most);
+    DWORD_PTR context = reinterpret_cast<DWORD_PTR>(&redirects);
+    ::WinHttpSetOption(request, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context);
+    ::WinHttpSetStatusCallback(request, noteRedirect, WINHTTP_CALLBACK_FLAG_REDIRECT, 0);
 }
 
 // The length the server announced for an undecoded body; -1 when none.
@@ -172,33 +187,58 @@ int64_t announcedLength(HINTERNET request) {
     return std::wcstoll(length, nullptr, 10);
 }
 
-// Reads the whole body; false (and an empty body) when a read fails or the
-// connection ends before the announced length (some WinHTTP versions report
-// that as a normal end).
-bool readBody(HINTERNET request, std::string& body) {
+enum class Broken { NONE, TOO_LARGE, TOO_SLOW };
+
+constexpr std::chrono::milliseconds PROGRESS_INTERVAL{100};
+
+// Reads the whole body, counting it as it arrives (after decoding) against
+// the cap and the clock against the deadline. False (and an empty body) when
+// a read fails, a rule is broken, or the connection ends before the
+// announced length (some WinHTTP versions report that as a normal end).
+bool readBody(HINTERNET request, const RequestRules& rules, std::chrono::steady_clock::time_point deadline,
+              std::string& body, Broken& broken) {
     const int64_t expected = announcedLength(request);
     const size_t start = body.size();
+    auto lastReport = std::chrono::steady_clock::now();
+    int64_t reported = -1;
     for (;;) {
         DWORD available = 0;
         if (!::WinHttpQueryDataAvailable(request, &available)) break;
+        const int64_t got = static_cast<int64_t>(body.size() - start);
+        const auto now = std::chrono::steady_clock::now();
+        if (now > deadline) {
+            broken = Broken::TOO_SLOW;
+            break;
+        }
         if (available == 0) {
-            if (expected >= 0 && static_cast<int64_t>(body.size() - start) != expected) break;
+            if (expected >= 0 && got != expected) break;
+            if (rules.progress) rules.progress(got, expected);
             return true;
+        }
+        if (got + static_cast<int64_t>(available) > rules.limits.maxBytes) {
+            broken = Broken::TOO_LARGE;
+            break;
         }
         std::string chunk(available, '\0');
         DWORD read = 0;
         if (!::WinHttpReadData(request, chunk.data(), available, &read)) break;
         body.append(chunk.data(), read);
+        if (rules.progress && got + read != reported && now - lastReport >= PROGRESS_INTERVAL) {
+            reported = got + read;
+            lastReport = now;
+            rules.progress(reported, expected);
+        }
     }
-    body.clear();
+    body.resize(start);
     return false;
 }
 
 }  // namespace
 
-bool requestOnce(const ServerEndpoint& server, const std::string& path, int receiveTimeoutMs,
-                 std::string& body, int* status, bool& received) {
+bool requestOnce(const ServerEndpoint& server, const std::string& path, const RequestRules& rules,
+                 std::string& body, int* status, bool& received, std::string& failure) {
     received = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(rules.limits.deadlineMs);
     CachedConnection* connection = takeConnection(server);
     if (!connection) return false;
 
@@ -210,11 +250,19 @@ bool requestOnce(const ServerEndpoint& server, const std::string& path, int rece
         releaseConnection(connection, true, true);
         return false;
     }
-    setRequestOptions(request, receiveTimeoutMs);
+    Redirects redirects;
+    setRequestOptions(request, rules.receiveTimeoutMs, redirects);
     if (!::WinHttpSendRequest(request, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0) ||
         !::WinHttpReceiveResponse(request, nullptr)) {
+        const DWORD error = ::GetLastError();
         ::WinHttpCloseHandle(request);
         releaseConnection(connection, true, true);
+        // The service refuses an encrypted request's redirect to plain HTTP
+        // before following it, and stops after the most redirects it may follow.
+        if (error == ERROR_WINHTTP_REDIRECT_FAILED || redirects.toPlainHttp) {
+            const bool insecure = secure && (redirects.toPlainHttp || redirects.count < MAX_REDIRECTS);
+            failure = insecure ? insecureRedirectMessage(server.host) : tooManyRedirectsMessage(server.host);
+        }
         return false;
     }
     received = true;
@@ -223,7 +271,17 @@ bool requestOnce(const ServerEndpoint& server, const std::string& path, int rece
     ::WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX,
                           &code, &size, WINHTTP_NO_HEADER_INDEX);
     if (status) *status = static_cast<int>(code);
-    const bool whole = readBody(request, body);
+    // The service hands back the last redirect when it stops following.
+    if (code >= 300 && code <= 399 && redirects.count >= MAX_REDIRECTS) {
+        failure = tooManyRedirectsMessage(server.host);
+        ::WinHttpCloseHandle(request);
+        releaseConnection(connection, false, false);
+        return false;
+    }
+    Broken broken = Broken::NONE;
+    const bool whole = readBody(request, rules, deadline, body, broken);
+    if (broken == Broken::TOO_LARGE) failure = tooLargeMessage(server.host, rules.limits.maxBytes);
+    if (broken == Broken::TOO_SLOW) failure = tooSlowMessage(server.host, rules.limits.deadlineMs);
     ::WinHttpCloseHandle(request);
     releaseConnection(connection, !whole, false);
     return whole && code >= 200 && code <= 299;

@@ -159,6 +159,9 @@ TEST_F(HttpLimitsTest, AnEncryptedRequestIsNeverRedirectedToPlainHttp) {
     const std::string certs = std::string(VARONEL_SOURCE_DIR) + "/tests/net/data/";
     DevServer server(data.path(), DevServerSettings{443, true, certs + "loopback.pem", certs + "loopback.key"});
     if (!server.running()) GTEST_SKIP() << "port 443 on 127.0.0.1 is not available: " << server.failure();
+#ifdef _WIN32
+    GTEST_SKIP() << "WinHTTP trusts only the system's certificate store, where the test authority is not";
+#endif
     ASSERT_TRUE(setHttpCaFileForTests(certs + "test-ca.pem"));
     TempFolder plainData;
     fill(plainData);

@@ -1,5 +1,7 @@
-// Windows flavour of the child programs with a piped output.
-#include "core/platform.h"
+// Child programs with a piped output (Windows).
+#ifdef _WIN32
+#include "tests/support/child_program.h"
+
 #include "core/platform_win32.h"
 
 #include <chrono>
@@ -108,3 +110,4 @@ bool readProgramLine(ChildProgram& child, std::string& line, int timeoutMs) {
 void stopProgram(ChildProgram& child) { endChild(child); }
 
 void killProgram(ChildProgram& child) { endChild(child); }
+#endif
