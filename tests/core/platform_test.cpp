@@ -149,12 +149,20 @@ TEST(FaultSeam, theFailingOperationReportsTheChosenError) {
         FileHandle file;
         ASSERT_TRUE(createForWrite(tmp / "w", file));
         EXPECT_FALSE(writeAll(file, "data", 4));
+#ifdef _WIN32
+        // Wine's texts are not Windows'; the code is what callers pass on.
+        EXPECT_EQ(lastFileError(), systemCodeOf(c.error)) << c.text;
+#else
         EXPECT_EQ(systemErrorText(lastFileError()), c.text);
+#endif
         closeFile(file);
     }
 }
 
 TEST(OpenForRead, refusesAPipeAtOnceInsteadOfWaitingForAWriter) {
+#ifdef _WIN32
+    GTEST_SKIP() << "mkfifo makes a POSIX pipe; the Windows device case is OpenForReadWin32";
+#endif
     TempFolder tmp;
     const std::string pipe = tmp / "apt.dat";
     ASSERT_EQ(startProgram({"/usr/bin/mkfifo", pipe}, "", true, 10000).exitCode, 0);
@@ -202,6 +210,9 @@ TEST(StartProgram, aWaitThatRunsOutReportsTheProgramAsStillRunning) {
 }
 
 TEST(StartProgram, theProgramRunsInItsOwnSessionWithItsStandardHandlesOnDevNull) {
+#ifdef _WIN32
+    GTEST_SKIP() << "sessions and /proc are POSIX; Windows children get a process group of their own";
+#endif
     TempFolder tmp;
     const std::string report = tmp / "report";
     // Field 6 of /proc/<pid>/stat is the session id; the shell's own handles

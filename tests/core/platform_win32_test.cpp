@@ -3,8 +3,12 @@
 #ifdef _WIN32
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "core/platform.h"
 #include "core/platform_win32.h"
+#include "tests/support/programs.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -52,5 +56,22 @@ TEST(CommandLine, everyArgumentReachesTheProgramUnchanged) {
         {{"prog", "x\\\"y"}, "prog \"x\\\\\\\"y\""},
     };
     for (const Case& c : cases) EXPECT_EQ(commandLineOf(c.arguments), c.line) << c.line;
+}
+TEST(OpenForReadWin32, refusesADeviceAtOnce) {
+    FileHandle file;
+    EXPECT_FALSE(openForRead("NUL", file));
+    EXPECT_EQ(lastFileError(), NOT_A_REGULAR_FILE);
+}
+
+TEST(Elevation, TheSystemsRequestForAdministratorStartsTheProgramInItsFolder) {
+    TempFolder tmp;
+    const std::string folder = tmp / "X-Plane 12/";
+    ASSERT_TRUE(createFolders(folder));
+    std::filesystem::copy_file(sleepProgram(), folder + "X-Plane.exe");
+    StartResult started = startElevated(folder + "X-Plane.exe", folder);
+    ASSERT_TRUE(started.started) << systemErrorText(started.errorCode);
+    std::string lower = folder;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_TRUE(processRunningUnder(lower));
 }
 #endif
