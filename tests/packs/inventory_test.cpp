@@ -63,6 +63,9 @@ TEST(Inventory, entriesResolveRelativeOrAbsolute) {
 }
 
 TEST(Inventory, aPackUnderTwoSpellingsIsListedOnceUnderTheFirst) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a folder symlink needs a privilege on Windows, and Wine makes none";
+#endif
     XPlaneFolder xp;
     std::string global = xp.writeGlobal("I\n");
     std::string real = xp.addPack("Real", "I\n");
