@@ -164,18 +164,32 @@ constexpr int NO_WAIT = -1;
 StartResult startProgram(const std::vector<std::string>& arguments, const std::string& workFolder,
                          bool hidden, int waitMs);
 
+// The error startProgram reports for a program that demands administrator
+// rights (on Windows ERROR_ELEVATION_REQUIRED; never reported elsewhere).
+extern const int NEEDS_ELEVATION;
+// The error startElevated reports when the user dismissed the system's
+// prompt (on Windows ERROR_CANCELLED).
+extern const int ELEVATION_DISMISSED;
+
+// Asks the system to start `program` with administrator rights in
+// `workFolder`, in a normal window, without waiting; the system may ask the
+// user first. Not started where no such request exists.
+StartResult startElevated(const std::string& program, const std::string& workFolder);
+
 // A program whose answer we read, such as the desktop's folder dialog: its
 // standard output comes to us through a pipe, its input and errors go nowhere.
 struct AnsweringProgram {
     int64_t id = -1;       // process id; -1 when none was started
     intptr_t output = -1;  // read end of its standard output
+    intptr_t process = -1; // Windows: the process handle kept for its exit code
 };
 bool startAnsweringProgram(const std::vector<std::string>& arguments, AnsweringProgram& program,
                            int& errorCode);
 // Reads what the program writes until it closes its output (keeping at most
-// maxBytes), then waits for it to end and closes the pipe. Blocks: call it
-// off the window's thread.
-std::string readProgramAnswer(AnsweringProgram& program, size_t maxBytes);
+// maxBytes), then waits for it to end and closes the pipe; `exitCode` (when
+// given) gets its exit code, 1 when it cannot be read. Blocks: call it off
+// the window's thread.
+std::string readProgramAnswer(AnsweringProgram& program, size_t maxBytes, int* exitCode = nullptr);
 // Asks a started program to end; its reader then sees the output close.
 void askProgramToEnd(int64_t id);
 
@@ -194,6 +208,9 @@ std::string ownExecutablePath();
 // True when the process's standard error is a terminal (a line may then be
 // redrawn in place).
 bool standardErrorIsTerminal();
+// The system's own program folder (on Windows the system folder, where
+// tar.exe lives), forward slashes, no trailing "/"; empty where none is known.
+std::string systemFolder();
 // The user's temporary folder, forward slashes, ending with "/".
 std::string temporaryFolder();
 // Where this platform keeps per-user runtime files such as locks: the

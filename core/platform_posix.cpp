@@ -1,8 +1,8 @@
 // POSIX flavour of the platform services (Linux).
 #include "core/platform.h"
+#include "core/platform_shared.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -24,28 +24,6 @@
 extern char** environ;
 
 namespace {
-
-std::mutex hookMutex;
-FaultHook faultHook;
-int faultCode = EIO;
-std::atomic<bool> hookSet{false};
-
-// Consults the test hook; sets errno to the chosen error as the system would.
-bool faulted(FileOp op, const std::string& path) {
-    if (!hookSet.load(std::memory_order_acquire)) return false;
-    FaultHook hook;
-    int code = EIO;
-    {
-        std::lock_guard<std::mutex> lock(hookMutex);
-        hook = faultHook;
-        code = faultCode;
-    }
-    if (hook && hook(op, path)) {
-        errno = code;
-        return true;
-    }
-    return false;
-}
 
 // Closes a descriptor without letting the close change errno, so the error of
 // the call that failed before it is the one reported.
@@ -77,26 +55,6 @@ std::string homeFolder() { return envText("HOME"); }
 
 }  // namespace
 
-const char* fileOpName(FileOp op) {
-    switch (op) {
-        case FileOp::OPEN: return "open";
-        case FileOp::READ: return "read";
-        case FileOp::WRITE: return "write";
-        case FileOp::FLUSH: return "flush";
-        case FileOp::RENAME: return "rename";
-        case FileOp::REMOVE: return "remove";
-        case FileOp::LINK: return "link";
-        case FileOp::STAT: return "stat";
-        case FileOp::CLOSE: return "close";
-        case FileOp::CREATE_FOLDER: return "create folder";
-        case FileOp::REMOVE_FOLDER: return "remove folder";
-        case FileOp::LIST_FOLDER: return "list folder";
-        case FileOp::FLUSH_FOLDER: return "flush folder";
-        case FileOp::WRITE_BACK: return "write back";
-    }
-    return "?";
-}
-
 int systemCodeOf(FaultError error) {
     switch (error) {
         case FaultError::IO: return EIO;
@@ -107,14 +65,9 @@ int systemCodeOf(FaultError error) {
     return EIO;
 }
 
-void setFaultHook(FaultHook hook, FaultError error) {
-    std::lock_guard<std::mutex> lock(hookMutex);
-    faultHook = std::move(hook);
-    faultCode = systemCodeOf(error);
-    hookSet.store(static_cast<bool>(faultHook), std::memory_order_release);
-}
-
 int lastFileError() { return errno; }
+
+void setLastFileError(int code) { errno = code; }
 
 // No errno means "not a regular file"; EINVAL reads as an invalid argument to
 // the call, which is what opening a pipe or device as a file is.
@@ -324,34 +277,6 @@ bool closeFile(FileHandle& file) {
     return ::close(fd) == 0;
 }
 
-bool readWholeFile(const std::string& path, std::string& out) {
-    out.clear();
-    FileHandle f;
-    if (!openForRead(path, f)) return false;
-    char buffer[65536];
-    for (;;) {
-        int64_t n = readSome(f, buffer, sizeof buffer);
-        if (n < 0) {
-            int error = errno;
-            closeFile(f);
-            errno = error;
-            out.clear();
-            return false;
-        }
-        if (n == 0) break;
-        out.append(buffer, static_cast<size_t>(n));
-    }
-    closeFile(f);
-    return true;
-}
-
-bool writeWholeFile(const std::string& path, const std::string& text) {
-    FileHandle f;
-    if (!createForWrite(path, f)) return false;
-    bool ok = writeAll(f, text.data(), text.size());
-    return closeFile(f) && ok;
-}
-
 bool processRunningUnder(const std::string& lowerPrefix) {
     if (lowerPrefix.empty()) return false;
     const pid_t self = ::getpid();
@@ -455,6 +380,16 @@ StartResult startProgram(const std::vector<std::string>& arguments, const std::s
     }
 }
 
+// Nothing here demands elevation at start, so nothing asks for it.
+const int NEEDS_ELEVATION = -1;
+const int ELEVATION_DISMISSED = -2;
+
+StartResult startElevated(const std::string&, const std::string&) {
+    StartResult result;
+    result.errorCode = ENOSYS;
+    return result;
+}
+
 bool startAnsweringProgram(const std::vector<std::string>& arguments, AnsweringProgram& program,
                            int& errorCode) {
     errorCode = 0;
@@ -475,7 +410,7 @@ bool startAnsweringProgram(const std::vector<std::string>& arguments, AnsweringP
     return true;
 }
 
-std::string readProgramAnswer(AnsweringProgram& program, size_t maxBytes) {
+std::string readProgramAnswer(AnsweringProgram& program, size_t maxBytes, int* exitCode) {
     std::string answer;
     if (program.output >= 0) {
         char buffer[4096];
@@ -490,9 +425,13 @@ std::string readProgramAnswer(AnsweringProgram& program, size_t maxBytes) {
     }
     if (program.id > 0) {
         int status = 0;
-        while (::waitpid(static_cast<pid_t>(program.id), &status, 0) < 0 && errno == EINTR) {
+        pid_t done = -1;
+        while ((done = ::waitpid(static_cast<pid_t>(program.id), &status, 0)) < 0 && errno == EINTR) {
         }
+        if (exitCode) *exitCode = done > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : 1;
         program.id = -1;
+    } else if (exitCode) {
+        *exitCode = 1;
     }
     return answer;
 }
@@ -541,6 +480,8 @@ std::string ownExecutablePath() {
 }
 
 bool standardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
+
+std::string systemFolder() { return {}; }
 
 std::string temporaryFolder() {
     std::string t = envText("TMPDIR");

@@ -1,27 +1,109 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the demo and the tests need.
-# Safe to run again: packages already present are left alone.
+# Installs every Debian package the build, the demo and the tests need, then
+# builds what Debian does not ship for the Windows flavour (GoogleTest,
+# libsodium and simdjson for MinGW-w64) into the dependency folder.
+# Safe to run again: packages already present and libraries already built are
+# left alone.
 set -euo pipefail
+cd "$(dirname "$0")/.."
 
 PACKAGES=(
   build-essential cmake pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev googletest
   nlohmann-json3-dev libsimdjson-dev libcurl4-openssl-dev libcpp-httplib-dev libssl-dev zlib1g-dev
   libimgui-dev libglfw3-dev libgl-dev libstb-dev fonts-roboto-unhinted
   libarchive-tools libarchive-dev libsodium-dev xvfb openssl
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev ccache
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools wine wine64
+  dpkg-dev autoconf automake libtool
 )
+
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
 
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+  $SUDO apt-get update -q
+  $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-SUDO=""
-[ "$(id -u)" -eq 0 ] || SUDO="sudo"
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -q
-$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+# ---- Libraries for the Windows flavour ---------------------------------------
+# Built once per machine; VARONEL_WINDOWS_DEPS moves the folder.
+DEPS="${VARONEL_WINDOWS_DEPS:-$HOME/.cache/varonel/mingw-w64}"
+TOOLCHAIN="$PWD/cmake/mingw-w64.cmake"
+WORK="$DEPS/.work"
+
+# nlohmann/json is header-only; a copy beside the other libraries keeps the
+# build machine's /usr/include out of the Windows build.
+if [ ! -f "$DEPS/share/cmake/nlohmann_json/nlohmann_jsonConfig.cmake" ]; then
+  mkdir -p "$DEPS/include" "$DEPS/share/cmake"
+  cp -R /usr/include/nlohmann "$DEPS/include/"
+  cp -R /usr/share/cmake/nlohmann_json "$DEPS/share/cmake/"
+fi
+
+if [ ! -f "$DEPS/lib/libgtest.a" ]; then
+  echo "== building GoogleTest for MinGW-w64 into $DEPS"
+  rm -rf "$WORK/googletest"
+  cmake -S /usr/src/googletest -B "$WORK/googletest" -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$DEPS" -DVARONEL_WINDOWS_DEPS="$DEPS" >/dev/null
+  cmake --build "$WORK/googletest" -j"$(nproc)" >/dev/null
+  cmake --install "$WORK/googletest" >/dev/null
+  rm -rf "$WORK/googletest"
+fi
+
+# Debian's own source packages are built, so both flavours use the same
+# releases; the source entries are added for the suites the machine installs
+# from when they are missing.
+fetch_source() {
+  if ! apt-get source --print-uris "$1" >/dev/null 2>&1; then
+    if [ -f /etc/apt/sources.list.d/debian.sources ] && ! grep -q '^Types:.*deb-src' /etc/apt/sources.list.d/debian.sources; then
+      sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
+        $SUDO tee /etc/apt/sources.list.d/varonel-src.sources >/dev/null
+    elif [ -f /etc/apt/sources.list ]; then
+      grep '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' |
+        $SUDO tee /etc/apt/sources.list.d/varonel-src.list >/dev/null
+    fi
+    $SUDO apt-get update -q
+  fi
+  apt-get source -q --download-only "$1" && dpkg-source -x ./*.dsc src
+}
+
+# Runs one library's build in $WORK/$1 with its output kept in a log that is
+# shown only when the build fails.
+build_dependency() {
+  local name="$1"
+  shift
+  echo "== building $name for MinGW-w64 into $DEPS"
+  rm -rf "${WORK:?}/$name"
+  mkdir -p "$WORK/$name"
+  local log="$WORK/$name.log"
+  if ! (cd "$WORK/$name" && "$@") >"$log" 2>&1; then
+    tail -n 40 "$log"
+    echo "!! $name did not build (whole log: $log)"
+    exit 1
+  fi
+  rm -rf "${WORK:?}/$name" "$log"
+}
+
+# libsodium checks the installers' signatures.
+build_libsodium() {
+  fetch_source libsodium && cd src && autoreconf -fi &&
+    ./configure --host=x86_64-w64-mingw32 CC=x86_64-w64-mingw32-gcc-posix --prefix="$DEPS" \
+      --disable-shared --enable-static --disable-dependency-tracking &&
+    make -j"$(nproc)" && make install
+}
+[ -f "$DEPS/lib/libsodium.a" ] || build_dependency libsodium build_libsodium
+
+# simdjson reads the geometry database.
+build_simdjson() {
+  fetch_source simdjson &&
+    cmake -S src -B build -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_INSTALL_PREFIX="$DEPS" -DVARONEL_WINDOWS_DEPS="$DEPS" -DBUILD_SHARED_LIBS=OFF \
+      -DSIMDJSON_DEVELOPER_MODE=OFF &&
+    cmake --build build -j"$(nproc)" && cmake --install build
+}
+[ -f "$DEPS/lib/libsimdjson.a" ] || build_dependency simdjson build_simdjson

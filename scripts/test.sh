@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test, then runs each fuzz target briefly as
-# a regression net (scripts/fuzz.sh; FUZZ_SECONDS=0 skips it).
+# Sets up, builds and runs every test: the Linux flavour, then the Windows
+# flavour cross-built with MinGW-w64 and run under Wine, then each fuzz
+# target briefly as a regression net (scripts/fuzz.sh; FUZZ_SECONDS=0 skips it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
 (cd build && ctest --output-on-failure -j"$(nproc)")
+bash scripts/build_windows.sh
+ctest --test-dir build-windows --output-on-failure -j"$(nproc)"
 if [ "${FUZZ_SECONDS:-30}" -gt 0 ]; then
   bash scripts/fuzz.sh "${FUZZ_SECONDS:-30}"
 fi

@@ -20,6 +20,17 @@ bool launchXPlane(const std::string& folder, std::string& message) {
     }
     StartResult started = startProgram({exe}, folder, false, NO_WAIT);
     if (started.started) return true;
-    message = "could not start X-Plane (" + systemErrorText(started.errorCode) + ")";
+    if (started.errorCode != NEEDS_ELEVATION) {
+        message = "could not start X-Plane (" + systemErrorText(started.errorCode) + ")";
+        return false;
+    }
+    StartResult elevated = startElevated(exe, folder);
+    if (elevated.started) return true;
+    if (elevated.errorCode == ELEVATION_DISMISSED)
+        message = "X-Plane asked for administrator and the Windows prompt was dismissed - your scenery is still "
+                  "suppressed, press Launch again or start X-Plane yourself";
+    else
+        message = "X-Plane wants to run as administrator and Windows refused to ask (" +
+                  systemErrorText(elevated.errorCode) + ") - start X-Plane yourself; your scenery is already suppressed";
     return false;
 }

@@ -56,7 +56,9 @@ TEST_F(FolderPick, AFolderThatIsNoInstallationChangesNothing) {
 
 TEST_F(FolderPick, ALinkToAnInstallationIsStoredInItsResolvedForm) {
     tmp.write("disk/X-Plane 12/X-Plane-x86_64", "");
-    std::filesystem::create_directory_symlink(tmp / "disk/X-Plane 12", tmp / "sim-link");
+    std::error_code linkError;
+    std::filesystem::create_directory_symlink(tmp / "disk/X-Plane 12", tmp / "sim-link", linkError);
+    if (linkError) GTEST_SKIP() << "this system makes no folder links: " << linkError.message();
     const std::string resolved = tmp / "disk/X-Plane 12/";
 
     EXPECT_TRUE(acceptPickedFolder(tmp / "sim-link").ok);

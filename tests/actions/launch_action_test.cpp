@@ -9,6 +9,7 @@
 
 #include "core/app_state.h"
 #include "core/platform.h"
+#include "tests/support/programs.h"
 #include "tests/support/temp_folder.h"
 #include "xplane/xplane_launch.h"
 
@@ -27,7 +28,7 @@ struct SimFolder {
     std::string copySleep(const std::string& relative) const {
         std::string target = root + relative;
         fs::create_directories(fs::path(target).parent_path());
-        fs::copy_file("/bin/sleep", target);
+        fs::copy_file(sleepProgram(), target);
         fs::permissions(target, fs::perms::owner_all);
         return target;
     }
@@ -70,6 +71,9 @@ void setLogTime(const std::string& path, fs::file_time_type when) { fs::last_wri
 }  // namespace
 
 TEST_F(LaunchTask, ASimulatorSeenAsAProcessClosesTheLauncherWithoutLookingAtTheLog) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the simulator here is a shell script";
+#endif
     sim.copySleep("bin/sim");
     sim.writeScript("exec \"" + sim.root + "bin/sim\" 1");
     int sleeps = 0;

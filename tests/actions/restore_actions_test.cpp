@@ -11,6 +11,7 @@
 #include "scenery/manifest.h"
 #include "scenery/rewrite.h"
 #include "tests/scenery/scenery_fixture.h"
+#include "tests/support/programs.h"
 #include "tests/support/xplane_folder.h"
 
 namespace {
@@ -72,7 +73,7 @@ TEST_F(RestoreActions, AFileUpdatedSinceTheCutCountsAsNotPutBack) {
 TEST_F(RestoreActions, NothingIsRestoredWhileXPlaneRuns) {
     std::string apt = cutPack("P");
     std::string sim = xp.temp / "X-Plane-x86_64";
-    std::filesystem::copy_file("/bin/sleep", sim);
+    std::filesystem::copy_file(sleepProgram(), sim);
     ASSERT_TRUE(startProgram({sim, "1"}, "", true, NO_WAIT).started);
     EXPECT_EQ(restoreOriginals().message, "X-Plane is running. Close it first.");
     EXPECT_EQ(logSnapshot(), std::vector<std::string>{"!! X-Plane is running. Close it first."});

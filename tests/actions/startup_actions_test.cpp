@@ -46,6 +46,9 @@ struct Startup : ::testing::Test {
 }  // namespace
 
 TEST_F(Startup, ASteamInstallationIsFoundRememberedAndItsStatusRefreshedAfterEachTask) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Steam is found under $HOME here; on Windows through the registry (RegistryKeys)";
+#endif
     std::string steamRoot = tmp / "home/.steam/steam/steamapps/common/X-Plane 12/";
     tmp.write("home/.steam/steam/steamapps/common/X-Plane 12/Resources/version.txt", "12.1.0");
     tmp.write("local/Varonel/restore-on-quit.txt", "0");

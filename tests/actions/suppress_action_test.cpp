@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "actions/restore_actions.h"
 #include "net/server_state.h"
 #include "tests/pass/pass_world.h"
+#include "tests/support/programs.h"
 
 namespace {
 
@@ -164,11 +167,8 @@ TEST(UpdateAndSuppress, RefusesWhileXPlaneRunsAndWritesNothing) {
     world.aim(world.endpoint());
     // Any program started from inside the installation counts as the simulator.
     const std::string sim = world.root() + "X-Plane-x86_64";
-    std::string program;
-    ASSERT_TRUE(readWholeFile("/bin/sleep", program));
-    writeWholeFile(sim, program);
-    std::vector<std::string> run = {"/bin/chmod", "755", sim};
-    ASSERT_EQ(startProgram(run, "", true, 5000).exitCode, 0);
+    std::filesystem::copy_file(sleepProgram(), sim);
+    std::filesystem::permissions(sim, std::filesystem::perms::owner_all);
     ChildProgram child;
     int error = 0;
     ASSERT_TRUE(startProgramWithOutput({sim, "30"}, child, error));

@@ -118,7 +118,11 @@ TEST_F(DurableFileTest, theFailingStepsErrorIsReported) {
         FaultInjector fault(1, {op}, FaultError::NO_SPACE);
         int error = 0;
         EXPECT_FALSE(replaceFileWithText(target, PART_SUFFIX, "new", &error)) << fileOpName(op);
+#ifdef _WIN32
+        EXPECT_EQ(error, systemCodeOf(FaultError::NO_SPACE)) << fileOpName(op);  // Wine's texts are not Windows'
+#else
         EXPECT_EQ(systemErrorText(error), "error 28 - No space left on device") << fileOpName(op);
+#endif
         EXPECT_EQ(fault.hitPath, op == FileOp::RENAME ? target : temporary) << fileOpName(op);
         fault.disarm();
         EXPECT_EQ(slurp(target), "old");

@@ -7,6 +7,7 @@
 
 #include "core/platform.h"
 #include "tests/support/fault_injector.h"
+#include "tests/support/programs.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -15,7 +16,7 @@ namespace {
 // runs "from inside" it.
 std::string copyProgram(const TempFolder& tmp, const std::string& name) {
     std::string target = tmp / name;
-    std::filesystem::copy_file("/bin/sleep", target);
+    std::filesystem::copy_file(sleepProgram(), target);
     std::filesystem::permissions(target, std::filesystem::perms::owner_all);
     return target;
 }
@@ -155,12 +156,20 @@ TEST(FaultSeam, theFailingOperationReportsTheChosenError) {
         FileHandle file;
         ASSERT_TRUE(createForWrite(tmp / "w", file));
         EXPECT_FALSE(writeAll(file, "data", 4));
+#ifdef _WIN32
+        // Wine's texts are not Windows'; the code is what callers pass on.
+        EXPECT_EQ(lastFileError(), systemCodeOf(c.error)) << c.text;
+#else
         EXPECT_EQ(systemErrorText(lastFileError()), c.text);
+#endif
         closeFile(file);
     }
 }
 
 TEST(OpenForRead, refusesAPipeAtOnceInsteadOfWaitingForAWriter) {
+#ifdef _WIN32
+    GTEST_SKIP() << "mkfifo makes a POSIX pipe; the Windows device case is OpenForReadWin32";
+#endif
     TempFolder tmp;
     const std::string pipe = tmp / "apt.dat";
     ASSERT_EQ(startProgram({"/usr/bin/mkfifo", pipe}, "", true, 10000).exitCode, 0);
@@ -187,27 +196,30 @@ TEST(CreateNewForWrite, neverOpensAnExistingName) {
 }
 
 TEST(StartProgram, reportsTheExitCodeOfAProgramItWaitedFor) {
-    StartResult ok = startProgram({"/bin/sh", "-c", "exit 0"}, "", true, 10000);
+    StartResult ok = startProgram(shellCommand("exit 0"), "", true, 10000);
     EXPECT_TRUE(ok.started);
     EXPECT_EQ(ok.exitCode, 0);
-    StartResult three = startProgram({"/bin/sh", "-c", "exit 3"}, "", true, 10000);
+    StartResult three = startProgram(shellCommand("exit 3"), "", true, 10000);
     EXPECT_EQ(three.exitCode, 3);
 }
 
 TEST(StartProgram, runsInTheGivenWorkingFolder) {
     TempFolder tmp;
-    StartResult r = startProgram({"/bin/sh", "-c", "echo here > marker"}, tmp.path(), true, 10000);
+    StartResult r = startProgram(shellCommand("echo here>marker"), tmp.path(), true, 10000);
     ASSERT_TRUE(r.started);
-    EXPECT_EQ(slurp(tmp / "marker"), "here\n");
+    EXPECT_EQ(slurp(tmp / "marker").rfind("here", 0), 0u);
 }
 
 TEST(StartProgram, aWaitThatRunsOutReportsTheProgramAsStillRunning) {
-    StartResult r = startProgram({"/bin/sleep", "1"}, "", true, 50);
+    StartResult r = startProgram({sleepProgram(), "1"}, "", true, 50);
     EXPECT_TRUE(r.started);
     EXPECT_EQ(r.exitCode, STILL_RUNNING_EXIT_CODE);
 }
 
 TEST(StartProgram, theProgramRunsInItsOwnSessionWithItsStandardHandlesOnDevNull) {
+#ifdef _WIN32
+    GTEST_SKIP() << "sessions and /proc are POSIX; Windows children get a process group of their own";
+#endif
     TempFolder tmp;
     const std::string report = tmp / "report";
     // Field 6 of /proc/<pid>/stat is the session id; the shell's own handles
@@ -253,7 +265,12 @@ TEST(StartProgram, aMissingProgramIsNotStartedAndSaysWhy) {
     StartResult r = startProgram({"/no/such/program"}, "", true, 1000);
     EXPECT_FALSE(r.started);
     EXPECT_NE(r.errorCode, 0);
+#ifdef _WIN32
+    // File or path not found; the texts differ between Windows and Wine.
+    EXPECT_TRUE(r.errorCode == 2 || r.errorCode == 3) << r.errorCode;
+#else
     EXPECT_EQ(systemErrorText(r.errorCode), "error 2 - No such file or directory");
+#endif
 }
 
 TEST(AnsweringProgram, itsAnswerArrivesWholeAndAnEndedProgramIsReaped) {
@@ -272,7 +289,14 @@ TEST(AnsweringProgram, itsAnswerArrivesWholeAndAnEndedProgramIsReaped) {
 }
 
 TEST(SystemErrorText, hasTheCodeAndTheMessageWithoutTrailingPunctuation) {
+#ifdef _WIN32
+    const std::string text = systemErrorText(5);  // access denied
+    EXPECT_EQ(text.rfind("error 5 - ", 0), 0u) << text;
+    EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.back(), '.') << text;
+#else
     EXPECT_EQ(systemErrorText(13), "error 13 - Permission denied");
+#endif
     EXPECT_EQ(systemErrorText(999999), "error 999999");
 }
 

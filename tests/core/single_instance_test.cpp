@@ -24,6 +24,9 @@ TEST_F(SingleInstanceTest, aSecondLauncherGivesUpAfterItsAttempts) {
 }
 
 TEST_F(SingleInstanceTest, aLockFileLeftByALauncherThatEndedNeverRefuses) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the lock is a file held with flock here; on Windows it is a named mutex, which ends with its holder";
+#endif
     // A launcher that took the lock and ended (as a crash would) leaves the file.
     StartResult ended = startProgram({"/usr/bin/flock", lockFile, "/bin/true"}, "", true, 10000);
     ASSERT_EQ(ended.exitCode, 0);
@@ -32,6 +35,9 @@ TEST_F(SingleInstanceTest, aLockFileLeftByALauncherThatEndedNeverRefuses) {
 }
 
 TEST_F(SingleInstanceTest, aLockHeldByARunningLauncherRefuses) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the lock is a file held with flock here; on Windows it is a named mutex, which ends with its holder";
+#endif
     ChildProgram holder;
     int error = 0;
     ASSERT_TRUE(startProgramWithOutput({"/usr/bin/flock", lockFile, "/bin/sh", "-c", "echo held; sleep 30"}, holder,
@@ -45,6 +51,9 @@ TEST_F(SingleInstanceTest, aLockHeldByARunningLauncherRefuses) {
 }
 
 TEST_F(SingleInstanceTest, withoutARuntimeFolderTheLockIsTheUsersOwnNotOneSharedByAllUsers) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the lock is a file held with flock here; on Windows it is a named mutex, which ends with its holder";
+#endif
     env.set("XDG_RUNTIME_DIR", std::nullopt);
     env.set("LOCALAPPDATA", std::nullopt);
     env.set("XDG_DATA_HOME", tmp / "data");

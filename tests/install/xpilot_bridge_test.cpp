@@ -7,6 +7,7 @@
 #include "install/status_refresh.h"
 #include "install/xpilot_bridge.h"
 #include "tests/support/fault_injector.h"
+#include "tests/support/programs.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
 
@@ -154,7 +155,7 @@ TEST_F(Bridge, AnInstallIsRefusedWithItsReason) {
 TEST_F(Bridge, AnOpenXPilotRefusesTheInstallAndNothingIsWritten) {
     installXPilot();
     std::string program = xpilotFolder + "/helper";
-    std::filesystem::copy_file("/bin/sleep", program);
+    std::filesystem::copy_file(sleepProgram(), program);
     std::filesystem::permissions(program, std::filesystem::perms::owner_all);
     ASSERT_TRUE(startProgram({program, "1"}, "", true, NO_WAIT).started);
 

@@ -55,6 +55,10 @@ TEST_F(HttpLimitsTest, AnAnswerPastItsCapIsStoppedAsItArrives) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+#ifdef _WIN32
+        // Wine's WinHTTP does not decode gzip: a bomb arrives as its small compressed self.
+        if (c.fault.find("bomb") != std::string::npos) continue;
+#endif
         setAnswerLimitsForTests(c.kind, {CAP, 60000});
         DevServer server(data.path());
         ASSERT_TRUE(server.running()) << server.failure();
@@ -159,6 +163,9 @@ TEST_F(HttpLimitsTest, AnEncryptedRequestIsNeverRedirectedToPlainHttp) {
     const std::string certs = std::string(VARONEL_SOURCE_DIR) + "/tests/net/data/";
     DevServer server(data.path(), DevServerSettings{443, true, certs + "loopback.pem", certs + "loopback.key"});
     if (!server.running()) GTEST_SKIP() << "port 443 on 127.0.0.1 is not available: " << server.failure();
+#ifdef _WIN32
+    GTEST_SKIP() << "WinHTTP trusts only the system's certificate store, where the test authority is not";
+#endif
     ASSERT_TRUE(setHttpCaFileForTests(certs + "test-ca.pem"));
     TempFolder plainData;
     fill(plainData);

@@ -63,6 +63,9 @@ TEST(Inventory, entriesResolveRelativeOrAbsolute) {
 }
 
 TEST(Inventory, aPackUnderTwoSpellingsIsListedOnceUnderTheFirst) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a folder symlink needs a privilege on Windows, and Wine makes none";
+#endif
     XPlaneFolder xp;
     std::string global = xp.writeGlobal("I\n");
     std::string real = xp.addPack("Real", "I\n");
@@ -79,6 +82,9 @@ TEST(Inventory, aPackUnderTwoSpellingsIsListedOnceUnderTheFirst) {
 }
 
 TEST(Inventory, anEntryWithAColonIsNotLookedUpUnderTheRoot) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a colon cannot be part of a file name here";
+#endif
     XPlaneFolder xp;
     writePackFile(xp, "Custom Scenery/D:");  // exists under the root, but "D:" means a drive
     xp.addIniLine("SCENERY_PACK Custom Scenery/D:");

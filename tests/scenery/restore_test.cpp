@@ -278,6 +278,9 @@ TEST_F(RestoreTest, outdatedCopiesAreTheBackupsWhoseFileChangedSinceTheCut) {
 }
 
 TEST_F(RestoreTest, aPipeInPlaceOfAnAptDatOrOfTheIniNeverHangsAndIsNamed) {
+#ifdef _WIN32
+    GTEST_SKIP() << "mkfifo makes a POSIX pipe; Windows puts no pipes in folders";
+#endif
     std::string cut = cutPack("Cut");
     std::string pipe = xp.temp / "Custom Scenery/Pipe/Earth nav data/apt.dat";
     xp.addIniLine("SCENERY_PACK Custom Scenery/Pipe/");

@@ -1,4 +1,5 @@
 // Child programs with a piped output (POSIX).
+#ifndef _WIN32
 #include "tests/support/child_program.h"
 
 #include <cerrno>
@@ -122,3 +123,4 @@ void killProgram(ChildProgram& child) {
     }
     forgetChild(child);
 }
+#endif

@@ -1,6 +1,6 @@
 #pragma once
 // Child programs with a readable output, for tests that start a stand-in
-// server or a helper program and read what it prints. POSIX only.
+// server or a helper program and read what it prints.
 #include <cstdint>
 #include <string>
 #include <vector>

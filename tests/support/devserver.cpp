@@ -10,7 +10,13 @@ const std::string LISTENING = "listening on 127.0.0.1:";
 
 }  // namespace
 
-std::string devServerProgram() { return std::string(VARONEL_BINARY_DIR) + "/tools/devserver/varonel-devserver"; }
+std::string devServerProgram() {
+#ifdef VARONEL_DEVSERVER_PROGRAM
+    return VARONEL_DEVSERVER_PROGRAM;
+#else
+    return std::string(VARONEL_BINARY_DIR) + "/tools/devserver/varonel-devserver";
+#endif
+}
 
 DevServer::DevServer(const std::string& folder, DevServerSettings settings) : dataFolder(folder) {
 #ifndef _WIN32
@@ -26,6 +32,9 @@ DevServer::DevServer(const std::string& folder, DevServerSettings settings) : da
     if (!settings.certFile.empty()) {
         arguments.insert(arguments.end(), {"--cert", settings.certFile, "--key", settings.keyFile});
     }
+#ifdef _WIN32
+    startOnHost(arguments);
+#else
     int error = 0;
     if (!startProgramWithOutput(arguments, child, error)) {
         why = "cannot start " + arguments[0] + ": " + systemErrorText(error);
@@ -38,6 +47,7 @@ DevServer::DevServer(const std::string& folder, DevServerSettings settings) : da
     }
     stopProgram(child);
     why = "the devserver did not start listening (port " + std::to_string(settings.port) + ")";
+#endif
 }
 
 DevServer::~DevServer() { stop(); }
@@ -63,4 +73,6 @@ std::vector<SeenRequest> DevServer::requests() const {
 
 void DevServer::setFaults(const std::string& json) const { writeWholeFile(dataFolder + "/faults.json", json); }
 
+#ifndef _WIN32
 void DevServer::stop() { stopProgram(child); }
+#endif

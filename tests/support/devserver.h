@@ -51,6 +51,10 @@ struct DevServer {
     // Stops the server now; later connections are refused.
     void stop();
 
+    // The Windows tests run under Wine and use the build machine's server,
+    // started through the host's shell (Wine gives no handle to such a child).
+    void startOnHost(const std::vector<std::string>& arguments);
+
     std::string dataFolder;
     TempFolder scratch;  // holds the request log
     ChildProgram child;

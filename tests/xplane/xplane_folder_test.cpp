@@ -75,6 +75,9 @@ TEST_F(LocateXPlane, aRememberedFolderWithoutItsTrailingSlashIsFound) {
 }
 
 TEST_F(LocateXPlane, aRememberedFolderThatIsNoLongerAnInstallationGivesWayToSteam) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Steam is found under $HOME here; on Windows through the registry (RegistryKeys)";
+#endif
     tmp.write("local/Varonel/xproot.txt", tmp / "gone/");
     std::string steam = home + "/.steam/steam";
     std::string root = install("home/.steam/steam/steamapps/common/X-Plane 12");
@@ -83,11 +86,17 @@ TEST_F(LocateXPlane, aRememberedFolderThatIsNoLongerAnInstallationGivesWayToStea
 }
 
 TEST_F(LocateXPlane, theFlatpakSteamIsSearchedWhenItIsTheOnlyOne) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Steam is found under $HOME here; on Windows through the registry (RegistryKeys)";
+#endif
     std::string root = install("home/.var/app/com.valvesoftware.Steam/.local/share/Steam/steamapps/common/X-Plane 12");
     EXPECT_EQ(locateXPlane(tmp / "elsewhere/varonel"), root);
 }
 
 TEST_F(LocateXPlane, anInstallationInASecondSteamLibraryIsFound) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Steam is found under $HOME here; on Windows through the registry (RegistryKeys)";
+#endif
     std::string library = tmp / "games/SteamLibrary";
     tmp.write("home/.steam/steam/steamapps/libraryfolders.vdf",
               "\"libraryfolders\"\n{\n\t\"1\"\n\t{\n\t\t\"path\"\t\t\"" + library + "\"\n\t}\n}\n");
@@ -121,7 +130,9 @@ TEST_F(LocateXPlane, steamLibrariesOfAnUnknownOrMissingSteamFolderAreNone) {
 
 TEST_F(LocateXPlane, aFolderIsCanonicalWithLinksResolvedAndATrailingSlash) {
     std::string root = install("real/X-Plane 12");
-    std::filesystem::create_directory_symlink(tmp / "real", tmp / "link");
+    std::error_code linkError;
+    std::filesystem::create_directory_symlink(tmp / "real", tmp / "link", linkError);
+    if (linkError) GTEST_SKIP() << "this system makes no folder links: " << linkError.message();
     EXPECT_EQ(canonicalFolder(tmp / "link/./X-Plane 12"), root);
     EXPECT_EQ(canonicalFolder(tmp / "link/../real/X-Plane 12/"), root);
     EXPECT_EQ(canonicalFolder(tmp / "missing/"), tmp / "missing/");

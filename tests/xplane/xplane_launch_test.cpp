@@ -5,6 +5,7 @@
 
 #include "core/platform.h"
 #include "core/sim_process.h"
+#include "tests/support/programs.h"
 #include "tests/support/temp_folder.h"
 #include "xplane/xplane_launch.h"
 
@@ -23,7 +24,7 @@ struct SimFolder {
     std::string copySleep(const std::string& relative) const {
         std::string target = root + relative;
         fs::create_directories(fs::path(target).parent_path());
-        fs::copy_file("/bin/sleep", target);
+        fs::copy_file(sleepProgram(), target);
         fs::permissions(target, fs::perms::owner_all);
         return target;
     }
@@ -51,6 +52,9 @@ TEST(LaunchXPlane, AMissingOrUnstartableSimulatorSaysWhy) {
     EXPECT_FALSE(launchXPlane(sim.root, message));
     EXPECT_EQ(message, std::string(XPLANE_EXECUTABLE) + " is not in " + sim.root);
 
+#ifdef _WIN32
+    GTEST_SKIP() << "a file without the permission to run is a POSIX notion";
+#endif
     // No permission to run it: there is nobody to ask for more here.
     sim.tmp.write("X-Plane 12/" + std::string(XPLANE_EXECUTABLE), "#!/bin/sh\n");
     EXPECT_FALSE(launchXPlane(sim.root, message));
@@ -58,6 +62,9 @@ TEST(LaunchXPlane, AMissingOrUnstartableSimulatorSaysWhy) {
 }
 
 TEST(LaunchXPlane, StartsTheSimulatorInItsOwnFolder) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the simulator here is a shell script";
+#endif
     SimFolder sim;
     sim.writeScript("pwd > started-in");
     std::string message;

@@ -1,0 +1,86 @@
+// The parts of the platform services that need no system call of their own:
+// the fault seam's hook and the whole-file helpers.
+#include "core/platform_shared.h"
+
+#include <atomic>
+#include <mutex>
+
+namespace {
+
+std::mutex hookMutex;
+FaultHook faultHook;
+int faultCode = 0;
+std::atomic<bool> hookSet{false};
+
+}  // namespace
+
+bool faulted(FileOp op, const std::string& path) {
+    if (!hookSet.load(std::memory_order_acquire)) return false;
+    FaultHook hook;
+    int code = 0;
+    {
+        std::lock_guard<std::mutex> lock(hookMutex);
+        hook = faultHook;
+        code = faultCode;
+    }
+    if (hook && hook(op, path)) {
+        setLastFileError(code);
+        return true;
+    }
+    return false;
+}
+
+void setFaultHook(FaultHook hook, FaultError error) {
+    std::lock_guard<std::mutex> lock(hookMutex);
+    faultHook = std::move(hook);
+    faultCode = systemCodeOf(error);
+    hookSet.store(static_cast<bool>(faultHook), std::memory_order_release);
+}
+
+const char* fileOpName(FileOp op) {
+    switch (op) {
+        case FileOp::OPEN: return "open";
+        case FileOp::READ: return "read";
+        case FileOp::WRITE: return "write";
+        case FileOp::FLUSH: return "flush";
+        case FileOp::RENAME: return "rename";
+        case FileOp::REMOVE: return "remove";
+        case FileOp::LINK: return "link";
+        case FileOp::STAT: return "stat";
+        case FileOp::CLOSE: return "close";
+        case FileOp::CREATE_FOLDER: return "create folder";
+        case FileOp::REMOVE_FOLDER: return "remove folder";
+        case FileOp::LIST_FOLDER: return "list folder";
+        case FileOp::FLUSH_FOLDER: return "flush folder";
+        case FileOp::WRITE_BACK: return "write back";
+    }
+    return "?";
+}
+
+bool readWholeFile(const std::string& path, std::string& out) {
+    out.clear();
+    FileHandle f;
+    if (!openForRead(path, f)) return false;
+    char buffer[65536];
+    for (;;) {
+        int64_t n = readSome(f, buffer, sizeof buffer);
+        if (n < 0) {
+            int error = lastFileError();
+            closeFile(f);
+            setLastFileError(error);
+            out.clear();
+            return false;
+        }
+        if (n == 0) break;
+        out.append(buffer, static_cast<size_t>(n));
+    }
+    closeFile(f);
+    return true;
+}
+
+bool writeWholeFile(const std::string& path, const std::string& text) {
+    FileHandle f;
+    if (!createForWrite(path, f)) return false;
+    bool ok = writeAll(f, text.data(), text.size());
+    return closeFile(f) && ok;
+}

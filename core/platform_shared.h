@@ -1,0 +1,15 @@
+#pragma once
+// What both platform flavours share behind core/platform.h; only the
+// platform_* files include this.
+#include <string>
+
+#include "core/platform.h"
+
+// Consults the test hook before a file or folder operation; when it says
+// fail, sets the thread's file error to the chosen code (as the system would)
+// and returns true.
+bool faulted(FileOp op, const std::string& path);
+
+// Sets the error lastFileError reports (errno / SetLastError), so a failure's
+// own error survives the clean-up calls after it.
+void setLastFileError(int code);

@@ -1,0 +1,608 @@
+// Windows flavour of the platform services. Paths the system hands back get
+// "/" separators; "\" appears only in command lines and working folders.
+#include "core/platform.h"
+#include "core/platform_shared.h"
+#include "core/platform_win32.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include <windows.h>
+#include <shellapi.h>
+#include <tlhelp32.h>
+
+namespace {
+
+std::string withForwardSlashes(std::string s) {
+    for (char& c : s)
+        if (c == '\\') c = '/';
+    return s;
+}
+
+std::string withBackslashes(std::string s) {
+    for (char& c : s)
+        if (c == '/') c = '\\';
+    return s;
+}
+
+std::string envText(const char* name) {
+    char buffer[32768];
+    DWORD n = ::GetEnvironmentVariableA(name, buffer, sizeof buffer);
+    if (n == 0 || n >= sizeof buffer) return {};
+    return std::string(buffer, n);
+}
+
+HANDLE asHandle(const FileHandle& file) { return reinterpret_cast<HANDLE>(file.value); }
+
+// Seconds since 1970 from the system's 100 ns ticks since 1601, rounded down
+// like the C library's stat.
+int64_t unixSeconds(const FILETIME& time) {
+    constexpr int64_t TICKS_PER_SECOND = 10000000;
+    constexpr int64_t EPOCH_DIFFERENCE = 11644473600LL * TICKS_PER_SECOND;
+    const int64_t ticks = (static_cast<int64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    const int64_t since = ticks - EPOCH_DIFFERENCE;
+    return since >= 0 ? since / TICKS_PER_SECOND : -((-since + TICKS_PER_SECOND - 1) / TICKS_PER_SECOND);
+}
+
+// One REG_SZ value of at most 2048 bytes, without its closing zero; empty on
+// any failure or another value type.
+std::string readRegistryString(HKEY root, const char* subkey, const char* value) {
+    HKEY key = nullptr;
+    if (::RegOpenKeyExA(root, subkey, 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
+    char buffer[2048];
+    DWORD type = 0;
+    DWORD size = sizeof buffer;
+    LONG rc = ::RegQueryValueExA(key, value, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
+    ::RegCloseKey(key);
+    if (rc != ERROR_SUCCESS || type != REG_SZ) return {};
+    std::string text(buffer, size);
+    while (!text.empty() && text.back() == '\0') text.pop_back();
+    return text;
+}
+
+std::string folderOf(const std::string& path) {
+    auto slash = path.find_last_of("/\\");
+    if (slash == std::string::npos) return ".";
+    return path.substr(0, slash == 0 ? 1 : slash);
+}
+
+bool isFolderPath(const std::string& path) {
+    DWORD attributes = ::GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+}  // namespace
+
+int systemCodeOf(FaultError error) {
+    switch (error) {
+        case FaultError::IO: return ERROR_IO_DEVICE;
+        case FaultError::NO_SPACE: return ERROR_DISK_FULL;
+        case FaultError::ACCESS_DENIED: return ERROR_ACCESS_DENIED;
+        case FaultError::CROSS_DEVICE: return ERROR_NOT_SAME_DEVICE;
+    }
+    return ERROR_IO_DEVICE;
+}
+
+int lastFileError() { return static_cast<int>(::GetLastError()); }
+
+void setLastFileError(int code) { ::SetLastError(static_cast<DWORD>(code)); }
+
+const int NOT_A_REGULAR_FILE = ERROR_BAD_FILE_TYPE;
+
+FileStatus fileStatus(const std::string& path) {
+    FileStatus st;
+    if (faulted(FileOp::STAT, path)) return st;
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return st;
+    st.exists = true;
+    st.size = (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    st.mtime = unixSeconds(data.ftLastWriteTime);
+    st.isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    st.isRegular = !st.isFolder && !(data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE);
+    if (st.isFolder) st.size = 0;
+    return st;
+}
+
+bool flushToDisk(const std::string& path) {
+    if (faulted(FileOp::OPEN, path)) return false;
+    HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    bool ok = !faulted(FileOp::FLUSH, path) && ::FlushFileBuffers(h);
+    ::CloseHandle(h);
+    return ok;
+}
+
+// MOVEFILE_WRITE_THROUGH returns only once the rename is on the disk, and a
+// folder cannot be opened for flushing here: nothing is left to do but pass
+// the seam, so the tests can fail this step on both systems.
+bool flushFolder(const std::string& folder) { return !faulted(FileOp::FLUSH_FOLDER, folder); }
+
+bool replaceFileDurably(const std::string& from, const std::string& to) {
+    if (faulted(FileOp::RENAME, to)) return false;
+    if (!::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return false;
+    flushFolder(folderOf(to));
+    return true;
+}
+
+bool renameFile(const std::string& from, const std::string& to) {
+    if (faulted(FileOp::RENAME, to)) return false;
+    return ::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+bool removeFile(const std::string& path) {
+    if (faulted(FileOp::REMOVE, path)) return false;
+    if (::DeleteFileA(path.c_str())) return true;
+    DWORD error = ::GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+bool makeHardLink(const std::string& existing, const std::string& linkPath) {
+    if (faulted(FileOp::LINK, linkPath)) return false;
+    if (!::CreateHardLinkA(linkPath.c_str(), existing.c_str(), nullptr)) return false;
+    flushFolder(folderOf(linkPath));
+    return true;
+}
+
+bool sameFileOnDisk(const std::string& a, const std::string& b) {
+    auto identify = [](const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
+        HANDLE h = ::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (h == INVALID_HANDLE_VALUE) return false;
+        bool ok = ::GetFileInformationByHandle(h, &info) != 0;
+        ::CloseHandle(h);
+        return ok;
+    };
+    BY_HANDLE_FILE_INFORMATION ia{}, ib{};
+    if (!identify(a, ia) || !identify(b, ib)) return false;
+    return ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber && ia.nFileIndexHigh == ib.nFileIndexHigh &&
+           ia.nFileIndexLow == ib.nFileIndexLow;
+}
+
+bool createFolders(const std::string& path) {
+    if (path.empty()) return false;
+    const std::string p = withForwardSlashes(path);
+    size_t pos = 0;
+    while (pos != std::string::npos) {
+        pos = p.find('/', pos + 1);
+        const std::string current = p.substr(0, pos);
+        // Drive roots and existing parents are left alone; only the end counts.
+        if (current.empty() || current.back() == ':' || isFolderPath(current)) continue;
+        if (faulted(FileOp::CREATE_FOLDER, current)) return false;
+        if (!::CreateDirectoryA(current.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS) return false;
+    }
+    if (isFolderPath(p)) return true;
+    ::SetLastError(ERROR_DIRECTORY);
+    return false;
+}
+
+bool removeFolderTree(const std::string& path) {
+    DWORD attributes = ::GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        DWORD error = ::GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    }
+    // A junction or folder link goes by itself; what it points at stays.
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        bool ok = true;
+        for (const std::string& name : listFolder(path)) ok = removeFolderTree(path + "/" + name) && ok;
+        if (faulted(FileOp::REMOVE_FOLDER, path)) return false;
+        return ::RemoveDirectoryA(path.c_str()) != 0 && ok;
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        if (faulted(FileOp::REMOVE_FOLDER, path)) return false;
+        return ::RemoveDirectoryA(path.c_str()) != 0;
+    }
+    return removeFile(path);
+}
+
+std::vector<std::string> listFolder(const std::string& path) {
+    std::vector<std::string> names;
+    if (faulted(FileOp::LIST_FOLDER, path)) return names;
+    WIN32_FIND_DATAA entry{};
+    HANDLE find = ::FindFirstFileA((path + "/*").c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        std::string name = entry.cFileName;
+        if (name != "." && name != "..") names.push_back(name);
+    } while (::FindNextFileA(find, &entry));
+    ::FindClose(find);
+    return names;
+}
+
+std::string resolvedPath(const std::string& path) {
+    HANDLE h = ::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return {};
+    char buffer[4096];
+    DWORD n = ::GetFinalPathNameByHandleA(h, buffer, sizeof buffer, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    ::CloseHandle(h);
+    if (n == 0 || n >= sizeof buffer) return {};
+    std::string out(buffer, n);
+    if (out.rfind("\\\\?\\UNC\\", 0) == 0)
+        out = "\\\\" + out.substr(8);
+    else if (out.rfind("\\\\?\\", 0) == 0)
+        out = out.substr(4);
+    out = withForwardSlashes(out);
+    // A drive root keeps its slash ("C:/"); every other folder ends without one.
+    if (out.size() > 3 && out.back() == '/') out.pop_back();
+    return out;
+}
+
+bool openForRead(const std::string& path, FileHandle& out) {
+    out.value = -1;
+    out.path = path;
+    if (faulted(FileOp::OPEN, path)) return false;
+    // Others may read, write, rename or delete meanwhile, as on the POSIX side.
+    HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    // A pipe, console or device put in place of a file could block a read.
+    if (::GetFileType(h) != FILE_TYPE_DISK) {
+        ::CloseHandle(h);
+        ::SetLastError(NOT_A_REGULAR_FILE);
+        return false;
+    }
+    out.value = reinterpret_cast<intptr_t>(h);
+    return true;
+}
+
+namespace {
+
+bool openForWrite(const std::string& path, DWORD disposition, FileHandle& out) {
+    out.value = -1;
+    out.path = path;
+    if (faulted(FileOp::OPEN, path)) return false;
+    HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                             disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    out.value = reinterpret_cast<intptr_t>(h);
+    return true;
+}
+
+}  // namespace
+
+bool createForWrite(const std::string& path, FileHandle& out) { return openForWrite(path, CREATE_ALWAYS, out); }
+
+bool createNewForWrite(const std::string& path, FileHandle& out) { return openForWrite(path, CREATE_NEW, out); }
+
+int64_t readSome(FileHandle& file, char* buffer, size_t size) {
+    if (!file.isOpen()) return -1;
+    if (faulted(FileOp::READ, file.path)) return -1;
+    DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+    DWORD n = 0;
+    if (!::ReadFile(asHandle(file), buffer, chunk, &n, nullptr)) return -1;
+    return n;
+}
+
+bool writeAll(FileHandle& file, const char* data, size_t size) {
+    if (!file.isOpen()) return false;
+    if (faulted(FileOp::WRITE, file.path)) return false;
+    while (size > 0) {
+        DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+        DWORD n = 0;
+        if (!::WriteFile(asHandle(file), data, chunk, &n, nullptr) || n == 0) return false;
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+bool syncFile(FileHandle& file) {
+    if (!file.isOpen()) return false;
+    if (faulted(FileOp::FLUSH, file.path)) return false;
+    return ::FlushFileBuffers(asHandle(file)) != 0;
+}
+
+// Windows starts its own write-back; the flush before the rename does the rest.
+bool startWriteBack(FileHandle& file, int64_t, int64_t) {
+    if (!file.isOpen()) return false;
+    return !faulted(FileOp::WRITE_BACK, file.path);
+}
+
+bool closeFile(FileHandle& file) {
+    if (!file.isOpen()) return true;
+    HANDLE h = asHandle(file);
+    file.value = -1;
+    const bool injected = faulted(FileOp::CLOSE, file.path);
+    const int lastError = lastFileError();
+    if (injected) {
+        ::CloseHandle(h);
+        ::SetLastError(static_cast<DWORD>(lastError));
+        return false;
+    }
+    return ::CloseHandle(h) != 0;
+}
+
+bool processRunningUnder(const std::string& lowerPrefix) {
+    if (lowerPrefix.empty()) return false;
+    HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return false;
+    const DWORD self = ::GetCurrentProcessId();
+    bool found = false;
+    PROCESSENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = ::Process32First(snapshot, &entry); more && !found; more = ::Process32Next(snapshot, &entry)) {
+        if (entry.th32ProcessID == self || entry.th32ProcessID == 0) continue;
+        HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID);
+        if (!process) continue;  // not ours to look at
+        char image[4096];
+        DWORD size = sizeof image;
+        if (::QueryFullProcessImageNameA(process, 0, image, &size)) {
+            std::string exe(image, size);
+            for (char& c : exe) {
+                if (c == '\\') c = '/';
+                if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            }
+            found = exe.size() > lowerPrefix.size() && exe.compare(0, lowerPrefix.size(), lowerPrefix) == 0;
+        }
+        ::CloseHandle(process);
+    }
+    ::CloseHandle(snapshot);
+    return found;
+}
+
+namespace {
+
+// One argument as the C runtime's command-line parser reads it back:
+// quoted when it holds blanks or quotes, with the backslashes before a quote
+// (and at the end) doubled.
+std::string quotedArgument(const std::string& argument) {
+    if (!argument.empty() && argument.find_first_of(" \t\n\v\"") == std::string::npos) return argument;
+    std::string out = "\"";
+    size_t backslashes = 0;
+    for (char c : argument) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        out.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+        backslashes = 0;
+        out += c;
+    }
+    out.append(backslashes * 2, '\\');
+    return out + "\"";
+}
+
+}  // namespace
+
+std::string commandLineOf(const std::vector<std::string>& arguments) {
+    std::string line;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        if (i > 0) line += ' ';
+        line += quotedArgument(i == 0 ? withBackslashes(arguments[0]) : arguments[i]);
+    }
+    return line;
+}
+
+StartResult startProgram(const std::vector<std::string>& arguments, const std::string& workFolder,
+                         bool hidden, int waitMs) {
+    StartResult result;
+    if (arguments.empty()) {
+        result.errorCode = ERROR_INVALID_PARAMETER;
+        return result;
+    }
+    std::string line = commandLineOf(arguments);
+    std::string folder = withBackslashes(workFolder);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    // A program given by its path runs exactly that file, whatever its name;
+    // a bare name is looked up the system's way.
+    const std::string program = withBackslashes(arguments[0]);
+    const bool exact = program.find_first_of("\\:") != std::string::npos;
+    // No handles of ours go with it, and a group of its own keeps our
+    // console's Ctrl-C from reaching it.
+    const DWORD flags = CREATE_NEW_PROCESS_GROUP | (hidden ? CREATE_NO_WINDOW : 0);
+    if (!::CreateProcessA(exact ? program.c_str() : nullptr, line.data(), nullptr, nullptr, FALSE, flags, nullptr,
+                          folder.empty() ? nullptr : folder.c_str(), &startup, &info)) {
+        result.errorCode = static_cast<int>(::GetLastError());
+        return result;
+    }
+    result.started = true;
+    if (info.hThread) ::CloseHandle(info.hThread);
+    if (!info.hProcess) {
+        // Wine starts host (non-Windows) programs without a handle to wait on.
+        if (waitMs >= 0) result.exitCode = STILL_RUNNING_EXIT_CODE;
+        return result;
+    }
+    if (waitMs >= 0) {
+        DWORD code = STILL_RUNNING_EXIT_CODE;
+        if (::WaitForSingleObject(info.hProcess, static_cast<DWORD>(waitMs)) == WAIT_OBJECT_0 &&
+            !::GetExitCodeProcess(info.hProcess, &code))
+            code = 1;  // the exit code cannot be read
+        result.exitCode = static_cast<int>(code);
+    }
+    ::CloseHandle(info.hProcess);
+    return result;
+}
+
+// MinGW's headers lack the name of this code.
+const int NEEDS_ELEVATION = 740;  // ERROR_ELEVATION_REQUIRED
+const int ELEVATION_DISMISSED = ERROR_CANCELLED;
+
+StartResult startElevated(const std::string& program, const std::string& workFolder) {
+    StartResult result;
+    const std::string file = withBackslashes(program);
+    const std::string folder = withBackslashes(workFolder);
+    SHELLEXECUTEINFOA request{};
+    request.cbSize = sizeof request;
+    request.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
+    request.lpVerb = "runas";
+    request.lpFile = file.c_str();
+    request.lpDirectory = folder.empty() ? nullptr : folder.c_str();
+    request.nShow = SW_SHOWNORMAL;
+    if (!::ShellExecuteExA(&request)) {
+        result.errorCode = static_cast<int>(::GetLastError());
+        return result;
+    }
+    result.started = true;
+    if (request.hProcess) ::CloseHandle(request.hProcess);
+    return result;
+}
+
+bool startAnsweringProgram(const std::vector<std::string>& arguments, AnsweringProgram& program,
+                           int& errorCode) {
+    errorCode = 0;
+    if (arguments.empty()) {
+        errorCode = ERROR_INVALID_PARAMETER;
+        return false;
+    }
+    // Only the pipe's write end is inheritable, and only it is handed over.
+    SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    if (!::CreatePipe(&readEnd, &writeEnd, &inheritable, 0)) {
+        errorCode = static_cast<int>(::GetLastError());
+        return false;
+    }
+    ::SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    std::string line = commandLineOf(arguments);
+    const std::string exe = withBackslashes(arguments[0]);
+    const bool exact = exe.find_first_of("\\:") != std::string::npos;
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = writeEnd;
+    PROCESS_INFORMATION info{};
+    const BOOL started = ::CreateProcessA(exact ? exe.c_str() : nullptr, line.data(), nullptr, nullptr, TRUE,
+                                          CREATE_NO_WINDOW, nullptr, nullptr, &startup, &info);
+    const DWORD error = ::GetLastError();
+    ::CloseHandle(writeEnd);
+    if (!started) {
+        ::CloseHandle(readEnd);
+        errorCode = static_cast<int>(error);
+        return false;
+    }
+    if (info.hThread) ::CloseHandle(info.hThread);
+    program.id = info.dwProcessId;
+    program.output = reinterpret_cast<intptr_t>(readEnd);
+    program.process = info.hProcess ? reinterpret_cast<intptr_t>(info.hProcess) : -1;
+    return true;
+}
+
+std::string readProgramAnswer(AnsweringProgram& program, size_t maxBytes, int* exitCode) {
+    std::string answer;
+    if (program.output >= 0) {
+        HANDLE output = reinterpret_cast<HANDLE>(program.output);
+        char buffer[4096];
+        DWORD got = 0;
+        while (::ReadFile(output, buffer, sizeof buffer, &got, nullptr) && got > 0)
+            answer.append(buffer, std::min(static_cast<size_t>(got), maxBytes - std::min(maxBytes, answer.size())));
+        ::CloseHandle(output);
+        program.output = -1;
+    }
+    DWORD code = 1;
+    if (program.process != -1) {
+        HANDLE process = reinterpret_cast<HANDLE>(program.process);
+        ::WaitForSingleObject(process, INFINITE);
+        if (!::GetExitCodeProcess(process, &code)) code = 1;
+        ::CloseHandle(process);
+        program.process = -1;
+    }
+    program.id = -1;
+    if (exitCode) *exitCode = static_cast<int>(code);
+    return answer;
+}
+
+void askProgramToEnd(int64_t id) {
+    // A windowless program has no gentler way to be asked.
+    if (id <= 0) return;
+    if (HANDLE process = ::OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(id))) {
+        ::TerminateProcess(process, 1);
+        ::CloseHandle(process);
+    }
+}
+
+std::string systemErrorText(int code) {
+    char* buffer = nullptr;
+    DWORD n = ::FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                   FORMAT_MESSAGE_IGNORE_INSERTS,
+                               nullptr, static_cast<DWORD>(code), MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
+                               reinterpret_cast<char*>(&buffer), 0, nullptr);
+    std::string message = n && buffer ? std::string(buffer, n) : std::string();
+    if (buffer) ::LocalFree(buffer);
+    while (!message.empty() && (message.back() == '\r' || message.back() == '\n' || message.back() == ' ' ||
+                                message.back() == '.'))
+        message.pop_back();
+    std::string joined;
+    for (size_t i = 0; i < message.size(); ++i) {
+        if (message[i] == '\r' && i + 1 < message.size() && message[i + 1] == '\n') continue;
+        joined += message[i] == '\r' || message[i] == '\n' ? ' ' : message[i];
+    }
+    if (joined.empty()) return "error " + std::to_string(code);
+    return "error " + std::to_string(code) + " - " + joined;
+}
+
+std::string userDataRoot() { return withForwardSlashes(envText("LOCALAPPDATA")); }
+
+std::string userDataFolder() {
+    std::string root = userDataRoot();
+    return root.empty() ? std::string() : root + "/Varonel";
+}
+
+std::string ownExecutablePath() {
+    static std::once_flag once;
+    static std::string path;
+    std::call_once(once, [] {
+        char buffer[4096];
+        DWORD n = ::GetModuleFileNameA(nullptr, buffer, sizeof buffer);
+        if (n > 0 && n < sizeof buffer) path = withForwardSlashes(std::string(buffer, n));
+    });
+    return path;
+}
+
+std::string systemFolder() {
+    char buffer[MAX_PATH + 1];
+    UINT n = ::GetSystemDirectoryA(buffer, sizeof buffer);
+    if (n == 0 || n >= sizeof buffer) return {};
+    return withForwardSlashes(std::string(buffer, n));
+}
+
+std::string temporaryFolder() {
+    char buffer[MAX_PATH + 1];
+    DWORD n = ::GetTempPathA(sizeof buffer, buffer);
+    std::string t = n > 0 && n < sizeof buffer ? withForwardSlashes(std::string(buffer, n)) : std::string("C:/Windows/Temp/");
+    if (t.back() != '/') t += '/';
+    return t;
+}
+
+// The user's own data folder: the temporary folder may be the system's, shared by all.
+std::string runtimeFolder() {
+    std::string own = userDataFolder();
+    if (own.empty()) return {};
+    createFolders(own);
+    return own;
+}
+
+bool standardErrorIsTerminal() {
+    HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    return error && error != INVALID_HANDLE_VALUE && ::GetFileType(error) == FILE_TYPE_CHAR &&
+           ::GetConsoleMode(error, &mode);
+}
+
+std::string steamFolder() {
+    std::string folder = readRegistryString(HKEY_CURRENT_USER, "Software\\Valve\\Steam", "SteamPath");
+    if (folder.empty())
+        folder = readRegistryString(HKEY_LOCAL_MACHINE, "SOFTWARE\\WOW6432Node\\Valve\\Steam", "InstallPath");
+    return withForwardSlashes(folder);
+}
+
+XPilotInstallRecord xpilotInstallRecord() {
+    const char* key = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\org.vatsim.xpilot";
+    XPilotInstallRecord record;
+    record.version = readRegistryString(HKEY_CURRENT_USER, key, "DisplayVersion");
+    record.installLocation = withForwardSlashes(readRegistryString(HKEY_CURRENT_USER, key, "InstallLocation"));
+    return record;
+}
+
+bool acquireSingleInstanceLock(const std::string& name) {
+    // Per session, like the lock file in the POSIX runtime folder.
+    HANDLE mutex = ::CreateMutexA(nullptr, TRUE, ("Local\\" + name).c_str());
+    if (!mutex) return false;
+    if (::GetLastError() == ERROR_ALREADY_EXISTS) {
+        ::CloseHandle(mutex);
+        return false;
+    }
+    return true;  // the handle stays open for the life of the process
+}

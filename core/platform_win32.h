@@ -1,0 +1,8 @@
+#pragma once
+// What the Windows flavour's two platform files share.
+#include <string>
+#include <vector>
+
+// The command line that hands `arguments` to a program unchanged through the
+// C runtime's parser; the program path gets "\" separators.
+std::string commandLineOf(const std::vector<std::string>& arguments);

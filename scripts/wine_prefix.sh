@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Readies (start) or shuts down (stop) the Wine prefix the Windows tests run
+# in. Starting creates the prefix on first use, keeps its server running so
+# each test program starts quickly, and points the prefix's temporary folder
+# at the host file system (drive Z:) so that host programs such as the
+# stand-in server can read what the tests write there.
+# usage: scripts/wine_prefix.sh PREFIX start|stop
+set -euo pipefail
+export WINEPREFIX="$1" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+case "$2" in
+  start)
+    temp="$WINEPREFIX/../wine-temp"
+    mkdir -p "$temp"
+    temp="$(cd "$temp" && pwd)"
+    # Wine's background processes must not hold on to the caller's output
+    # (CTest waits for it to close).
+    wineserver -p </dev/null >/dev/null 2>&1 || true  # already running is fine
+    wine wineboot -i </dev/null >/dev/null 2>&1
+    windows_temp="Z:${temp//\//\\}"
+    for name in TEMP TMP; do
+      wine reg add 'HKCU\Environment' /v "$name" /t REG_SZ /d "$windows_temp" /f </dev/null >/dev/null 2>&1
+    done
+    ;;
+  stop)
+    wineserver -k </dev/null >/dev/null 2>&1 || true
+    # A stand-in server whose test could not stop it (its data lies in this
+    # prefix's temporary folder) goes with the prefix.
+    temp="$(cd "$WINEPREFIX/.." && pwd)/wine-temp/"
+    for cmdline in /proc/[0-9]*/cmdline; do
+      if { tr '\0' ' ' <"$cmdline"; } 2>/dev/null | grep -q -- "varonel-devserver .*--data $temp"; then
+        pid="${cmdline#/proc/}"
+        kill "${pid%/cmdline}" 2>/dev/null || true
+      fi
+    done
+    ;;
+  *)
+    echo "usage: $0 PREFIX start|stop" >&2
+    exit 2
+    ;;
+esac
