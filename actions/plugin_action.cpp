@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "actions/folder_lock.h"
 #include "actions/task_start.h"
 #include "install/plugin_install.h"
 #include "install/signature.h"
@@ -19,13 +20,16 @@ TaskResult installPluginTask() {
         published = serverState.publishedPlugin;
         known = serverState.publishedPluginKnown;
     }
-    std::string message = NO_PUBLISHED_PLUGIN_TEXT;
-    if (!known || !installPlugin(places.root, places.pluginFolder, places.server, published, releaseKey(), LOG,
-                                 message, publishDownloadProgress)) {
-        LOG("!! " + message);
-        return {false, message};
-    }
-    return {};
+    // The install writes into the plugin folder, as a pass does: never beside one.
+    return whileFolderLocked(places, [&]() -> TaskResult {
+        std::string message = NO_PUBLISHED_PLUGIN_TEXT;
+        if (!known || !installPlugin(places.root, places.pluginFolder, places.server, published, releaseKey(), LOG,
+                                     message, publishDownloadProgress)) {
+            LOG("!! " + message);
+            return {false, message};
+        }
+        return {};
+    });
 }
 
 void startInstallPlugin() {

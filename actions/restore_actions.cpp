@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "actions/folder_lock.h"
 #include "actions/task_start.h"
 #include "core/platform.h"
 #include "core/sim_process.h"
@@ -11,8 +12,9 @@
 #include "scenery/manifest.h"
 #include "scenery/restore.h"
 
-TaskResult restoreOriginals() {
-    const TaskPlaces places = taskPlaces();
+namespace {
+
+TaskResult restoreOriginalsLocked(const TaskPlaces& places) {
     if (isXPlaneRunning(places.root)) {
         LOG(std::string("!! ") + XPLANE_RUNNING_TEXT);
         return {false, XPLANE_RUNNING_TEXT};
@@ -35,8 +37,7 @@ TaskResult restoreOriginals() {
     return {};
 }
 
-TaskResult forgetOutdatedCopies() {
-    const TaskPlaces places = taskPlaces();
+TaskResult forgetOutdatedCopiesLocked(const TaskPlaces& places) {
     std::vector<std::string> outdated = outdatedCopies(places.root, places.pluginFolder);
     for (const std::string& path : outdated) {
         removeFile(backupPathOf(path));
@@ -46,6 +47,18 @@ TaskResult forgetOutdatedCopies() {
     }
     LOG("Removed " + std::to_string(outdated.size()) + " outdated copy/copies. Your scenery was not touched.");
     return {};
+}
+
+}  // namespace
+
+TaskResult restoreOriginals() {
+    const TaskPlaces places = taskPlaces();
+    return whileFolderLocked(places, [&] { return restoreOriginalsLocked(places); });
+}
+
+TaskResult forgetOutdatedCopies() {
+    const TaskPlaces places = taskPlaces();
+    return whileFolderLocked(places, [&] { return forgetOutdatedCopiesLocked(places); });
 }
 
 void startRestoreOriginals() { startTask(RESTORE_LABEL, restoreOriginals); }

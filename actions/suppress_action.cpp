@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "actions/folder_lock.h"
 #include "actions/pack_matching.h"
 #include "actions/restore_actions.h"
 #include "actions/server_refresh.h"
@@ -34,10 +35,7 @@ void publishStep(const char* step) {
     publishProgress(progress);
 }
 
-}  // namespace
-
-TaskResult updateAndSuppress(const LauncherUpdateCheck& launcherUpdate) {
-    const TaskPlaces places = taskPlaces();
+TaskResult updateAndSuppressLocked(const TaskPlaces& places, const LauncherUpdateCheck& launcherUpdate) {
     if (isXPlaneRunning(places.root)) {
         LOG(std::string("!! ") + XPLANE_RUNNING_TEXT);
         return {false, XPLANE_RUNNING_TEXT};
@@ -88,6 +86,13 @@ TaskResult updateAndSuppress(const LauncherUpdateCheck& launcherUpdate) {
     }
     logSummary(result, pickCount);
     return {};
+}
+
+}  // namespace
+
+TaskResult updateAndSuppress(const LauncherUpdateCheck& launcherUpdate) {
+    const TaskPlaces places = taskPlaces();
+    return whileFolderLocked(places, [&] { return updateAndSuppressLocked(places, launcherUpdate); });
 }
 
 void startUpdateAndSuppress(const LauncherUpdateCheck& launcherUpdate) {

@@ -235,3 +235,22 @@ XPilotInstallRecord xpilotInstallRecord();
 // lock lives in the runtime folder, else in the user data folder (never in a
 // folder shared by every user), and is kept until the process ends.
 bool acquireSingleInstanceLock(const std::string& name);
+
+// ---- Folder lock -----------------------------------------------------------------
+
+// A lock taken on a file inside a folder that several launchers (other users,
+// other runtime folders) may change at once. It dies with its holder, so a
+// lock file left by a process that ended never refuses; the file itself is
+// left in place (removing it would let two holders lock two different files).
+struct FolderLock {
+    intptr_t value = -1;
+    bool heldElsewhere = false;  // after a failed acquire: another process holds it
+    int errorCode = 0;           // after a failed acquire for any other reason
+    bool held() const { return value >= 0; }
+};
+
+// Creates `lockFile` when missing and takes it without waiting (flock on
+// POSIX, LockFileEx on Windows). The lock is not handed to started programs.
+bool acquireFolderLock(const std::string& lockFile, FolderLock& lock);
+// Releases a held lock; nothing happens for one not held.
+void releaseFolderLock(FolderLock& lock);

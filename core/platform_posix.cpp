@@ -535,3 +535,31 @@ bool acquireSingleInstanceLock(const std::string& name) {
     }
     return true;  // fd stays open (and locked) for the life of the process
 }
+
+bool acquireFolderLock(const std::string& lockFile, FolderLock& lock) {
+    lock = FolderLock();
+    if (faulted(FileOp::OPEN, lockFile)) {
+        lock.errorCode = errno;
+        return false;
+    }
+    // O_NOFOLLOW: a link put in place of the lock file is never written through.
+    int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) {
+        lock.errorCode = errno;
+        return false;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        lock.errorCode = errno;
+        lock.heldElsewhere = errno == EWOULDBLOCK;
+        ::close(fd);
+        return false;
+    }
+    lock.value = fd;
+    return true;
+}
+
+void releaseFolderLock(FolderLock& lock) {
+    if (!lock.held()) return;
+    ::close(static_cast<int>(lock.value));  // closing the last descriptor drops the flock
+    lock.value = -1;
+}

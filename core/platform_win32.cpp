@@ -606,3 +606,33 @@ bool acquireSingleInstanceLock(const std::string& name) {
     }
     return true;  // the handle stays open for the life of the process
 }
+
+bool acquireFolderLock(const std::string& lockFile, FolderLock& lock) {
+    lock = FolderLock();
+    if (faulted(FileOp::OPEN, lockFile)) {
+        lock.errorCode = lastFileError();
+        return false;
+    }
+    // Shared open so a second launcher reaches LockFileEx and learns who holds it.
+    HANDLE h = ::CreateFileA(lockFile.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                             nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        lock.errorCode = static_cast<int>(::GetLastError());
+        return false;
+    }
+    OVERLAPPED at{};
+    if (!::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+        lock.errorCode = static_cast<int>(::GetLastError());
+        lock.heldElsewhere = lock.errorCode == ERROR_LOCK_VIOLATION;
+        ::CloseHandle(h);
+        return false;
+    }
+    lock.value = reinterpret_cast<intptr_t>(h);
+    return true;
+}
+
+void releaseFolderLock(FolderLock& lock) {
+    if (!lock.held()) return;
+    ::CloseHandle(reinterpret_cast<HANDLE>(lock.value));  // closing the handle drops the lock
+    lock.value = -1;
+}

@@ -8,11 +8,26 @@
 
 namespace {
 
+constexpr const char* SCRATCH_PREFIX = "varonel-fuzz-";
+
+// A target that crashed never reached its exit handler: its scratch folder is
+// removed by the next run instead, once no process of that id is alive.
+void removeFoldersOfEndedRuns(const std::string& base) {
+    const std::string prefix = SCRATCH_PREFIX;
+    for (const std::string& name : listFolder(base)) {
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string pid = name.substr(prefix.size());
+        if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        if (!fileStatus("/proc/" + pid).exists) removeFolderTree(base + name);
+    }
+}
+
 std::string makeScratch() {
     // In memory where there is such a folder: the readers flush what they
     // write, and on a disk that would cost more than the fuzzing itself.
     const std::string base = fileStatus("/dev/shm").isFolder ? std::string("/dev/shm/") : temporaryFolder();
-    std::string folder = base + "varonel-fuzz-" + std::to_string(::getpid()) + "/";
+    if (fileStatus("/proc/self").exists) removeFoldersOfEndedRuns(base);
+    std::string folder = base + SCRATCH_PREFIX + std::to_string(::getpid()) + "/";
     removeFolderTree(folder);
     if (!createFolders(folder)) fail("cannot create the scratch folder");
     return folder;

@@ -8,10 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     putFile(folder + "/" + MANIFEST_FILE_NAME, std::string(reinterpret_cast<const char*>(data), size));
     const nlohmann::json rows = loadManifest(folder);
     if (!rows.is_array()) fail("the manifest did not read as an array");
-    for (const nlohmann::json& row : rows) {
-        manifestRowFile(row);
-        manifestRowSize(row);
-    }
+    if (readManifestRows(folder).size() != rows.size()) fail("the typed rows are not the stored rows");
     readSuppressionStatus(folder);
     const std::vector<std::string> files = manifestFiles(folder);
     for (const std::string& file : files) lookupCut(folder, file);

@@ -2,6 +2,7 @@
 // orphaned backups and the pack names.
 #include "fuzz/fuzz_support.h"
 #include "packs/inventory.h"
+#include "scenery/backups.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string root = scratchFolder() + "xp/";

@@ -1,7 +1,5 @@
 #include "install/xpilot_bridge.h"
 
-#include <cstring>
-
 #include "core/path_text.h"
 #include "core/platform.h"
 #include "scenery/safe_copy.h"
@@ -9,7 +7,6 @@
 namespace {
 
 constexpr const char* DEFAULT_XPILOT_FOLDER = "/org.vatsim.xpilot/Application";
-constexpr size_t COMPARE_BLOCK = 8192;
 
 bool holdsXPilot(const std::string& folder) { return fileStatus(folder + "/" + XPILOT_PROGRAM).exists; }
 
@@ -23,30 +20,6 @@ std::string findXPilotFolder(const std::string& installLocation) {
     if (dataRoot.empty()) return {};
     std::string fallback = forwardSlashes(dataRoot) + DEFAULT_XPILOT_FOLDER;
     return holdsXPilot(fallback) ? fallback : std::string();
-}
-
-// Reads until the buffer is full or the file ends; -1 on a read error.
-int64_t readBlock(FileHandle& file, char* buffer, size_t size) {
-    size_t filled = 0;
-    while (filled < size) {
-        int64_t n = readSome(file, buffer + filled, size - filled);
-        if (n < 0) return -1;
-        if (n == 0) break;
-        filled += static_cast<size_t>(n);
-    }
-    return static_cast<int64_t>(filled);
-}
-
-bool sameOpenContent(FileHandle& fa, FileHandle& fb) {
-    char a[COMPARE_BLOCK];
-    char b[COMPARE_BLOCK];
-    for (;;) {
-        int64_t na = readBlock(fa, a, sizeof a);
-        int64_t nb = readBlock(fb, b, sizeof b);
-        if (na < 0 || nb < 0 || na != nb) return false;
-        if (na == 0) return true;
-        if (std::memcmp(a, b, static_cast<size_t>(na)) != 0) return false;
-    }
 }
 
 }  // namespace
@@ -80,23 +53,6 @@ BridgeStatus detectXPilotBridge(const std::string& pluginFolder, const XPilotIns
     status.bridgeCurrent =
         status.packagedBridgePresent && status.bridgePresent && sameFileContent(packaged, status.bridgeTarget);
     return status;
-}
-
-bool sameFileContent(const std::string& a, const std::string& b) {
-    FileStatus sa = fileStatus(a);
-    FileStatus sb = fileStatus(b);
-    if (!sa.exists || !sb.exists || sa.size != sb.size) return false;
-    FileHandle fa;
-    FileHandle fb;
-    if (!openForRead(a, fa)) return false;
-    if (!openForRead(b, fb)) {
-        closeFile(fa);
-        return false;
-    }
-    bool same = sameOpenContent(fa, fb);
-    closeFile(fa);
-    closeFile(fb);
-    return same;
 }
 
 bool installBridge(const std::string& pluginFolder, const BridgeStatus& status, const LogSink& progress,

@@ -32,9 +32,6 @@ BridgeStatus detectXPilotBridge(const std::string& pluginFolder);
 // The same with the install record given.
 BridgeStatus detectXPilotBridge(const std::string& pluginFolder, const XPilotInstallRecord& record);
 
-// True when both files exist, have the same size and the same bytes.
-bool sameFileContent(const std::string& a, const std::string& b);
-
 // Copies the packaged bridge to status.bridgeTarget. True when the target now
 // equals the packaged bridge; otherwise false with a one-line message.
 bool installBridge(const std::string& pluginFolder, const BridgeStatus& status, const LogSink& progress,

@@ -47,6 +47,14 @@ bool streamCut(FileHandle& in, DurableFile& out, CutContext& context, bool& take
     return !reader.failed() && written && cut;
 }
 
+// A backup that no mark or manifest row describes is ours only when a stop
+// came between making it and marking it: then it is still the file itself (a
+// hard link) or a byte-for-byte copy. Anything else may be somebody else's
+// file, and a later restore would put it over the pilot's apt.dat.
+bool backupIsOurs(const std::string& path, const std::string& backup) {
+    return sameFileOnDisk(backup, path) || sameFileContent(backup, path);
+}
+
 }  // namespace
 
 bool rewriteAptDat(const std::string& path, CutContext& context, bool& rewritten, const ByteProgress& onBytes) {
@@ -104,6 +112,11 @@ CutOutcome cutAptDat(const std::string& path, const FileAirports& fileAirports, 
     } else if (record.valid && !cutRecordHolds(record, path)) {
         outcome.message = path + " changed since Varonel cut it (a sim or scenery update?) - the copy at " + path +
                           ".varonel-orig is from BEFORE that change. Delete it (or put it back by hand) before "
+                          "suppressing again.";
+        return outcome;
+    } else if (!record.valid && !backupIsOurs(path, backup)) {
+        outcome.message = path + " has a backup Varonel has no record of (" + backup +
+                          ") - it may not be this file's original. Move it away (or put it back by hand) before "
                           "suppressing again.";
         return outcome;
     }

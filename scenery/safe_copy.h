@@ -15,3 +15,6 @@ bool writeFileSafely(const std::string& path, const std::string& text);
 // Makes `dst` (which must not exist) hold the bytes of `src`: a hard link when
 // the file system allows one, else a safe copy. Never replaces an existing dst.
 bool linkOrCopy(const std::string& src, const std::string& dst);
+
+// True when both files exist, have the same size and the same bytes.
+bool sameFileContent(const std::string& a, const std::string& b);

@@ -121,7 +121,10 @@ TEST_F(PluginAction, ARefusedPackageIsLoggedReturnedAndLeavesXPlaneAsItWas) {
         EXPECT_FALSE(outcome.ok) << c.situation;
         EXPECT_EQ(outcome.message, c.message) << c.situation;
         EXPECT_EQ(logSnapshot().back(), "!! " + c.message) << c.situation;
-        EXPECT_EQ(filesUnder(xp.root()), before) << c.situation;
+        auto after = filesUnder(xp.root());
+        // The folder lock stays behind, empty, by design.
+        std::erase_if(after, [](const auto& file) { return file.first.ends_with("/.varonel-lock"); });
+        EXPECT_EQ(after, before) << c.situation;
     }
 }
 

@@ -118,6 +118,75 @@ TEST(CliScenery, APackListedUnderTwoSpellingsIsCutAndRestoredOnce) {
     EXPECT_EQ(world.scenery(), before);
 }
 
+TEST(CliScenery, AForeignBackupBesideAPackNeverTakesThePacksPlace) {
+    CliWorld world;
+    ASSERT_TRUE(world.server.running()) << world.server.failure();
+    const std::string apt = world.xplane + "/Custom Scenery/Aerosoft - LOWI Mountain/Earth nav data/apt.dat";
+    writeWholeFile(apt + ".varonel-orig", "somebody else's file\n");
+    const auto before = world.scenery();
+
+    Outcome suppress = world.cli({"suppress"});
+    EXPECT_NE(suppress.exitCode, 0) << suppress.out;
+    EXPECT_TRUE(contains(suppress.err + suppress.out, apt + " has a backup Varonel has no record of (" + apt +
+                                                          ".varonel-orig)"))
+        << suppress.out << suppress.err;
+    world.cli({"restore"});
+    EXPECT_EQ(world.scenery(), before);  // the pack's own apt.dat byte for byte, the foreign file left as it was
+}
+
+TEST(CliScenery, APackUpdatedAfterItsRecordsWereLostKeepsItsUpdate) {
+    CliWorld world;
+    ASSERT_TRUE(world.server.running()) << world.server.failure();
+    const std::string apt = world.xplane + "/Custom Scenery/Aerosoft - LOWI Mountain/Earth nav data/apt.dat";
+    const std::string plugin = world.xplane + "/Resources/plugins/Varonel";
+    ASSERT_EQ(world.cli({"suppress"}).exitCode, 0);
+    ASSERT_TRUE(exists(apt + ".varonel-orig"));
+    // The pack is updated, then the mark and the manifest become unreadable.
+    const std::string update = slurp(apt) + "1 100 0 0 LOWX Added by the update\n";
+    removeFile(apt);  // a pack installer writes a new file
+    writeWholeFile(apt, update);
+    writeWholeFile(apt + ".varonel-cut", "garbage\n");
+    writeWholeFile(plugin + "/ftg_manifest.json", "{ not json");
+
+    Outcome suppress = world.cli({"suppress"});
+    EXPECT_NE(suppress.exitCode, 0) << suppress.out;
+    EXPECT_EQ(slurp(apt), update);
+    world.cli({"restore"});
+    EXPECT_EQ(slurp(apt), update);
+}
+
+TEST(CliScenery, TwoLaunchersRacingOnOneFolderNeverLoseAnOriginal) {
+    // Two users (two runtime folders, so the single-instance rule does not
+    // keep them apart) press suppress and restore on one X-Plane folder at once.
+    CliWorld world;
+    ASSERT_TRUE(world.server.running()) << world.server.failure();
+    const auto before = world.scenery();
+    auto run = [&](const std::string& who, const std::string& command) {
+        createFolders(world.temp / who);
+        return "XDG_RUNTIME_DIR=" + ::quoted(world.temp / who) + " " +
+               ::quoted(std::string(VARONEL_BINARY_DIR) + "/apps/varonel-cli") + " --xplane " + ::quoted(world.xplane) +
+               " --host " + world.host() + " " + command + " >" + ::quoted(world.temp / (who + ".txt")) + " 2>&1";
+    };
+    bool refusedOnce = false;
+    for (int round = 0; round < 6; ++round) {
+        const std::string second = round % 2 == 0 ? "suppress" : "restore";
+        startProgram({"/bin/sh", "-c", run("one", "suppress") + " & " + run("two", second) + "; wait"}, "", true,
+                     240000);
+        const std::string said = slurp(world.temp / "one.txt") + slurp(world.temp / "two.txt");
+        refusedOnce = refusedOnce || contains(said, "another Varonel Launcher is changing the scenery");
+        // Every apt.dat is its original, or a cut whose backup is the original.
+        for (const auto& [path, original] : before) {
+            if (path.size() < 7 || path.compare(path.size() - 7, 7, "apt.dat") != 0) continue;
+            if (slurp(path) == original) continue;
+            EXPECT_EQ(slurp(path + ".varonel-orig"), original)
+                << "round " << round << ": " << path << "\n" << said;
+        }
+    }
+    EXPECT_TRUE(refusedOnce) << "the two runs never met";
+    EXPECT_EQ(world.cli({"restore"}).exitCode, 0);
+    EXPECT_EQ(world.scenery(), before);
+}
+
 TEST(CliScenery, APickIsCheckedAgainstThePublishedMapsAndThenApplies) {
     CliWorld world;
     Outcome unknown = world.cli({"pick", "KSEA Demo Area", "Nobody"});

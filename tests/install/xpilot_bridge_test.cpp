@@ -6,6 +6,7 @@
 #include "core/app_state.h"
 #include "install/status_refresh.h"
 #include "install/xpilot_bridge.h"
+#include "scenery/safe_copy.h"
 #include "tests/support/fault_injector.h"
 #include "tests/support/programs.h"
 #include "tests/support/scoped_env.h"

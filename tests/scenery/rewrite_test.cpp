@@ -1,6 +1,7 @@
 #include "scenery/rewrite.h"
 
 #include <filesystem>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -150,6 +151,66 @@ TEST_F(RewriteTest, aStaleMarkWithoutABackupIsReplacedByAFreshCut) {
     EXPECT_TRUE(outcome.ok) << outcome.message;
     EXPECT_EQ(slurp(backup), original);
     EXPECT_TRUE(cutRecordHolds(readCutMark(apt), apt));
+}
+
+TEST_F(RewriteTest, anUnrecordedBackupIsAdoptedOnlyWhenItIsStillTheFileItself) {
+    // A stop between making the backup and writing the pending mark leaves a
+    // backup that is the file (a hard link) or a copy of it; anything else
+    // may be somebody else's file and must never be put over the pilot's.
+    const std::string original = aptDatText(litAirport("KAAA", 47.0));
+    const std::string foreign = aptDatText(litAirport("KAAA", 47.0) + litAirport("KOLD", 46.0));
+    struct Case {
+        const char* what;
+        std::function<void()> makeBackup;
+        bool adopted;
+    };
+    const Case cases[] = {
+        {"hard link", [&] { ASSERT_TRUE(makeHardLink(apt, backup)); }, true},
+        {"identical copy", [&] { dir.write("apt.dat.varonel-orig", original); }, true},
+        {"foreign file", [&] { dir.write("apt.dat.varonel-orig", foreign); }, false},
+        {"foreign file of the same size",
+         [&] { dir.write("apt.dat.varonel-orig", std::string(original.size(), 'x')); }, false},
+    };
+    for (const Case& c : cases) {
+        dir.write("apt.dat", original);
+        c.makeBackup();
+        const std::string backupBefore = slurp(backup);
+        claimed.clear();
+        CutOutcome outcome = cut({{"KAAA", leadAlong(47.0)}});
+        EXPECT_EQ(slurp(backup), backupBefore) << c.what;
+        if (c.adopted) {
+            EXPECT_TRUE(outcome.ok) << c.what << ": " << outcome.message;
+            EXPECT_TRUE(outcome.rewritten) << c.what;
+            EXPECT_EQ(slurp(backup), original) << c.what;
+            EXPECT_TRUE(cutRecordHolds(readCutMark(apt), apt)) << c.what;
+        } else {
+            EXPECT_FALSE(outcome.ok) << c.what;
+            EXPECT_EQ(outcome.message, apt + " has a backup Varonel has no record of (" + backup +
+                                           ") - it may not be this file's original. Move it away (or put it back by "
+                                           "hand) before suppressing again.")
+                << c.what;
+            EXPECT_EQ(slurp(apt), original) << c.what;
+            EXPECT_FALSE(exists(cutMarkPathOf(apt))) << c.what;
+            EXPECT_TRUE(claimed.empty()) << c.what;
+            EXPECT_TRUE(temporaryFilesUnder(dir.path()).empty()) << c.what;
+        }
+        removeFile(backup);
+        removeCutMark(apt);
+    }
+}
+
+TEST_F(RewriteTest, anUnreadableBackupWithoutARecordIsRefused) {
+    const std::string original = aptDatText(litAirport("KAAA", 47.0));
+    dir.write("apt.dat", original);
+    dir.write("apt.dat.varonel-orig", original);
+    setFaultHook([&](FileOp op, const std::string& path) { return op == FileOp::OPEN && path == backup; });
+    CutOutcome outcome = cut({{"KAAA", leadAlong(47.0)}});
+    setFaultHook(nullptr);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_NE(outcome.message.find("has a backup Varonel has no record of"), std::string::npos) << outcome.message;
+    EXPECT_EQ(slurp(apt), original);
+    EXPECT_EQ(slurp(backup), original);
+    EXPECT_FALSE(exists(cutMarkPathOf(apt)));
 }
 
 TEST_F(RewriteTest, aBackupThatCannotBeMadeStopsTheCut) {

@@ -1,0 +1,117 @@
+// The lock in the X-Plane folder that every file-changing action holds.
+#include "actions/folder_lock.h"
+#include "actions/plugin_action.h"
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "actions/restore_actions.h"
+#include "actions/suppress_action.h"
+#include "core/app_state.h"
+#include "core/platform.h"
+#include "scenery/manifest.h"
+#include "scenery/rewrite.h"
+#include "tests/scenery/scenery_fixture.h"
+#include "tests/support/child_program.h"
+#include "tests/support/xplane_folder.h"
+
+namespace {
+
+const std::string ORIGINAL = aptDatText(litAirport("KAAA", 47.0));
+
+// Another launcher: a separate process that holds the lock until it is ended.
+struct OtherLauncher {
+    ChildProgram child;
+    explicit OtherLauncher(const std::string& lockFile) {
+        int error = 0;
+        // One process holds it from start to end, so ending that process ends the lock.
+        EXPECT_TRUE(startProgramWithOutput(
+            {"/bin/sh", "-c", "exec 9>>\"$0\" && flock --nonblock 9 && echo held && exec sleep 60", lockFile}, child,
+            error));
+        std::string line;
+        EXPECT_TRUE(readProgramLine(child, line, 10000));
+        EXPECT_EQ(line, "held");
+    }
+    ~OtherLauncher() { stopProgram(child); }
+};
+
+struct FolderLockTest : ::testing::Test {
+    XPlaneFolder xp;
+    std::string plugin = xp.pluginFolder();
+    std::string apt;
+
+    void SetUp() override {
+        {
+            std::lock_guard<std::mutex> lock(stateMutex);
+            appState.XPlaneRoot = xp.root();
+            appState.pluginFolder = plugin;
+            appState.logLines.clear();
+        }
+        apt = xp.addPack("P", ORIGINAL);
+        std::vector<std::string> claimed;
+        EXPECT_TRUE(cutAptDat(apt, {{"KAAA", leadAlong(47.0)}}, claimed, nullptr, plugin).rewritten);
+        recordCut(plugin, apt, claimed, "r1", "launcher", true);
+        // An outdated copy for "Delete the old copies" to remove.
+        std::string updated = xp.addPack("Q", ORIGINAL);
+        claimed.clear();
+        EXPECT_TRUE(cutAptDat(updated, {{"KAAA", leadAlong(47.0)}}, claimed, nullptr, plugin).rewritten);
+        recordCut(plugin, updated, claimed, "r1", "launcher", true);
+        writeWholeFile(updated, "updated by the pack's installer\n");
+    }
+};
+
+struct Action {
+    const char* name;
+    std::function<TaskResult()> run;
+};
+const Action ACTIONS[] = {
+    {"Update & Suppress", [] { return updateAndSuppress(); }},
+    {"Restore originals", restoreOriginals},
+    {"Delete the old copies", forgetOutdatedCopies},
+    {"Install the plugin", installPluginTask},
+};
+
+}  // namespace
+
+TEST_F(FolderLockTest, EveryActionThatChangesFilesIsRefusedWhileAnotherLauncherHoldsTheFolder) {
+    OtherLauncher other(folderLockPath(plugin));
+    const auto before = filesUnder(xp.root());
+    for (const Action& action : ACTIONS) {
+        {
+            std::lock_guard<std::mutex> lock(stateMutex);
+            appState.logLines.clear();
+        }
+        const TaskResult result = action.run();
+        EXPECT_FALSE(result.ok) << action.name;
+        EXPECT_EQ(result.message, FOLDER_BUSY_TEXT) << action.name;
+        EXPECT_EQ(logSnapshot(), std::vector<std::string>{std::string("!! ") + FOLDER_BUSY_TEXT}) << action.name;
+        EXPECT_EQ(filesUnder(xp.root()), before) << action.name;
+    }
+}
+
+TEST_F(FolderLockTest, ALockLeftByALauncherThatEndedNeverRefuses) {
+    {
+        OtherLauncher other(folderLockPath(plugin));
+        killProgram(other.child);  // as a crash would: the lock file stays behind
+    }
+    ASSERT_TRUE(exists(folderLockPath(plugin)));
+    EXPECT_TRUE(forgetOutdatedCopies().ok);
+    EXPECT_TRUE(restoreOriginals().ok);
+    EXPECT_EQ(slurp(apt), ORIGINAL);
+    // Released after each run: the next action of this same launcher goes on.
+    EXPECT_TRUE(restoreOriginals().ok);
+}
+
+TEST_F(FolderLockTest, ALockThatCannotBeTakenRefusesWithTheReason) {
+    const auto before = filesUnder(xp.root());
+    const std::string lockFile = folderLockPath(plugin);
+    setFaultHook([&](FileOp op, const std::string& path) { return op == FileOp::OPEN && path == lockFile; },
+                 FaultError::ACCESS_DENIED);
+    const TaskResult result = restoreOriginals();
+    setFaultHook(nullptr);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.message, "could not take the lock " + lockFile + " (" +
+                                  systemErrorText(systemCodeOf(FaultError::ACCESS_DENIED)) + ") - nothing was changed");
+    EXPECT_EQ(filesUnder(xp.root()), before);
+}
