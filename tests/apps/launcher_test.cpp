@@ -50,7 +50,7 @@ bool contains(const std::string& text, const std::string& part) { return text.fi
 
 }  // namespace
 
-TEST(Launcher, startsWithTheRememberedFolderAndChecksTheServer) {
+TEST(Launcher, StartsWithTheRememberedFolderAndChecksTheServer) {
     LauncherWorld world;
     DevServer server(std::string(VARONEL_SOURCE_DIR) + "/demo/server-data");
     ASSERT_TRUE(server.running()) << server.failure();
@@ -65,7 +65,7 @@ TEST(Launcher, startsWithTheRememberedFolderAndChecksTheServer) {
     EXPECT_TRUE(contains(started.out, "Database: 4 airport(s)")) << started.out;
 }
 
-TEST(Launcher, aSecondLauncherWaitsForTheFirstThenSaysSoAndEndsQuietly) {
+TEST(Launcher, ASecondLauncherWaitsForTheFirstThenSaysSoAndEndsQuietly) {
     LauncherWorld world;
     ASSERT_TRUE(takeSingleInstance(1, 0));  // this test process is the first launcher
     LaunchRun started = world.launch({});

@@ -3,7 +3,7 @@
 
 #include "core/command_line.h"
 
-TEST(HostOption, followsTheParsingRules) {
+TEST(HostOption, FollowsTheParsingRules) {
     struct Case {
         std::vector<std::string> args;
         std::string host;
@@ -35,7 +35,7 @@ TEST(HostOption, followsTheParsingRules) {
     }
 }
 
-TEST(HostOption, aValueWithoutPortKeepsAnEarlierPort) {
+TEST(HostOption, AValueWithoutPortKeepsAnEarlierPort) {
     ServerEndpoint server;
     applyHostOption({"prog", "--host", "a:8080", "--host", "b"}, server);
     EXPECT_EQ(server.host, "b");

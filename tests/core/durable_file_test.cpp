@@ -15,7 +15,7 @@ struct DurableFileTest : ::testing::Test {
     std::string temporary = target + PART_SUFFIX;
 };
 
-TEST_F(DurableFileTest, aCommitPutsTheWholeNewContentInPlaceAndLeavesNothingElse) {
+TEST_F(DurableFileTest, ACommitPutsTheWholeNewContentInPlaceAndLeavesNothingElse) {
     DurableFile file;
     ASSERT_TRUE(file.open(target, PART_SUFFIX));
     EXPECT_EQ(file.temporaryPath(), temporary);
@@ -27,7 +27,7 @@ TEST_F(DurableFileTest, aCommitPutsTheWholeNewContentInPlaceAndLeavesNothingElse
     EXPECT_FALSE(exists(temporary));
 }
 
-TEST_F(DurableFileTest, aFileDroppedWithoutCommitLeavesTheTargetAndNoTemporaryFile) {
+TEST_F(DurableFileTest, AFileDroppedWithoutCommitLeavesTheTargetAndNoTemporaryFile) {
     {
         DurableFile file;
         ASSERT_TRUE(file.open(target, REWRITE_SUFFIX));
@@ -37,7 +37,7 @@ TEST_F(DurableFileTest, aFileDroppedWithoutCommitLeavesTheTargetAndNoTemporaryFi
     EXPECT_FALSE(exists(target + REWRITE_SUFFIX));
 }
 
-TEST_F(DurableFileTest, aSizeThatDiffersFromTheExpectedOneIsNeverCommitted) {
+TEST_F(DurableFileTest, ASizeThatDiffersFromTheExpectedOneIsNeverCommitted) {
     DurableFile file;
     ASSERT_TRUE(file.open(target, PART_SUFFIX));
     ASSERT_TRUE(file.write("short", 5));
@@ -46,7 +46,7 @@ TEST_F(DurableFileTest, aSizeThatDiffersFromTheExpectedOneIsNeverCommitted) {
     EXPECT_FALSE(exists(temporary));
 }
 
-TEST_F(DurableFileTest, aLeftoverOfOurNameIsRemovedNeverWrittenThrough) {
+TEST_F(DurableFileTest, ALeftoverOfOurNameIsRemovedNeverWrittenThrough) {
     // A killed run's leftover, here a second name of somebody's file: writing
     // through it would change that file.
     std::string precious = tmp.write("precious", "keep me");
@@ -57,7 +57,7 @@ TEST_F(DurableFileTest, aLeftoverOfOurNameIsRemovedNeverWrittenThrough) {
     EXPECT_FALSE(exists(temporary));
 }
 
-TEST_F(DurableFileTest, aFullDiskAtAnyStepKeepsTheOldFileAndSaysWhy) {
+TEST_F(DurableFileTest, AFullDiskAtAnyStepKeepsTheOldFileAndSaysWhy) {
     int runs = forEachFault(
         [&] {
             int error = 0;
@@ -80,7 +80,7 @@ TEST_F(DurableFileTest, aFullDiskAtAnyStepKeepsTheOldFileAndSaysWhy) {
     EXPECT_GT(runs, 5);
 }
 
-TEST_F(DurableFileTest, aLongWriteStartsWritingBackOnTheWayAndAnyFailedStepKeepsTheOldOrGivesTheWholeNew) {
+TEST_F(DurableFileTest, ALongWriteStartsWritingBackOnTheWayAndAnyFailedStepKeepsTheOldOrGivesTheWholeNew) {
     // Long enough for the write-back to start several times on the way.
     const std::string piece(1 << 20, 'x');
     const int pieces = 13;
@@ -113,7 +113,7 @@ TEST_F(DurableFileTest, aLongWriteStartsWritingBackOnTheWayAndAnyFailedStepKeeps
         {FileOp::WRITE_BACK, FileOp::WRITE, FileOp::FLUSH});
 }
 
-TEST_F(DurableFileTest, theFailingStepsErrorIsReported) {
+TEST_F(DurableFileTest, TheFailingStepsErrorIsReported) {
     for (FileOp op : {FileOp::OPEN, FileOp::WRITE, FileOp::FLUSH, FileOp::CLOSE, FileOp::RENAME}) {
         FaultInjector fault(1, {op}, FaultError::NO_SPACE);
         int error = 0;

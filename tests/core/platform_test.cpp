@@ -23,7 +23,7 @@ std::string copyProgram(const TempFolder& tmp, const std::string& name) {
 
 }  // namespace
 
-TEST(FileStatus, reportsSizeAndTimeAndMissingFiles) {
+TEST(FileStatus, ReportsSizeAndTimeAndMissingFiles) {
     TempFolder tmp;
     std::string file = tmp.write("a.txt", "hello");
     FileStatus st = fileStatus(file);
@@ -33,7 +33,7 @@ TEST(FileStatus, reportsSizeAndTimeAndMissingFiles) {
     EXPECT_FALSE(fileStatus(tmp / "missing").exists);
 }
 
-TEST(FileStatus, aFileOverFourGigabytesKeepsItsTrueSize) {
+TEST(FileStatus, AFileOverFourGigabytesKeepsItsTrueSize) {
     TempFolder tmp;
     std::string file = tmp.write("big.dat", "");
     const uintmax_t size = (uintmax_t(4) << 30) + 7;  // sparse: takes no real space
@@ -41,7 +41,7 @@ TEST(FileStatus, aFileOverFourGigabytesKeepsItsTrueSize) {
     EXPECT_EQ(fileStatus(file).size, static_cast<int64_t>(size));
 }
 
-TEST(ReplaceFileDurably, replacesTheTargetWithTheNewContent) {
+TEST(ReplaceFileDurably, ReplacesTheTargetWithTheNewContent) {
     TempFolder tmp;
     std::string from = tmp.write("new", "new content");
     std::string to = tmp.write("old", "old content");
@@ -50,20 +50,20 @@ TEST(ReplaceFileDurably, replacesTheTargetWithTheNewContent) {
     EXPECT_FALSE(exists(from));
 }
 
-TEST(ReplaceFileDurably, aFailedRenameLeavesBothFilesAsTheyWere) {
+TEST(ReplaceFileDurably, AFailedRenameLeavesBothFilesAsTheyWere) {
     TempFolder tmp;
     std::string to = tmp.write("old", "old content");
     EXPECT_FALSE(replaceFileDurably(tmp / "no-such-file", to));
     EXPECT_EQ(slurp(to), "old content");
 }
 
-TEST(FlushToDisk, failsForAMissingFileAndWorksForAnExistingOne) {
+TEST(FlushToDisk, FailsForAMissingFileAndWorksForAnExistingOne) {
     TempFolder tmp;
     EXPECT_FALSE(flushToDisk(tmp / "missing"));
     EXPECT_TRUE(flushToDisk(tmp.write("f", "x")));
 }
 
-TEST(HardLinks, aLinkSharesTheFileAndSurvivesItsReplacement) {
+TEST(HardLinks, ALinkSharesTheFileAndSurvivesItsReplacement) {
     TempFolder tmp;
     std::string original = tmp.write("apt.dat", "original");
     std::string link = tmp / "apt.dat.copy";
@@ -75,7 +75,7 @@ TEST(HardLinks, aLinkSharesTheFileAndSurvivesItsReplacement) {
     EXPECT_FALSE(sameFileOnDisk(original, link));
 }
 
-TEST(RemoveFile, aMissingFileIsNoError) {
+TEST(RemoveFile, AMissingFileIsNoError) {
     TempFolder tmp;
     EXPECT_TRUE(removeFile(tmp / "never-there"));
     std::string f = tmp.write("f", "x");
@@ -83,7 +83,7 @@ TEST(RemoveFile, aMissingFileIsNoError) {
     EXPECT_FALSE(exists(f));
 }
 
-TEST(FaultSeam, theChosenOperationFailsAsTheSystemWouldReportIt) {
+TEST(FaultSeam, TheChosenOperationFailsAsTheSystemWouldReportIt) {
     TempFolder tmp;
     std::string f = tmp.write("f", "content");
     struct Case {
@@ -120,7 +120,7 @@ TEST(FaultSeam, theChosenOperationFailsAsTheSystemWouldReportIt) {
     EXPECT_EQ(slurp(f), "content");
 }
 
-TEST(FaultSeam, operationsOnAnOpenFileNameThatFile) {
+TEST(FaultSeam, OperationsOnAnOpenFileNameThatFile) {
     TempFolder tmp;
     const std::string path = tmp / "named";
     for (FileOp op : {FileOp::WRITE, FileOp::FLUSH, FileOp::CLOSE, FileOp::READ}) {
@@ -140,7 +140,7 @@ TEST(FaultSeam, operationsOnAnOpenFileNameThatFile) {
     }
 }
 
-TEST(FaultSeam, theFailingOperationReportsTheChosenError) {
+TEST(FaultSeam, TheFailingOperationReportsTheChosenError) {
     TempFolder tmp;
     struct Case {
         FaultError error;
@@ -166,7 +166,7 @@ TEST(FaultSeam, theFailingOperationReportsTheChosenError) {
     }
 }
 
-TEST(OpenForRead, refusesAPipeAtOnceInsteadOfWaitingForAWriter) {
+TEST(OpenForRead, RefusesAPipeAtOnceInsteadOfWaitingForAWriter) {
 #ifdef _WIN32
     GTEST_SKIP() << "mkfifo makes a POSIX pipe; the Windows device case is OpenForReadWin32";
 #endif
@@ -185,7 +185,7 @@ TEST(OpenForRead, refusesAPipeAtOnceInsteadOfWaitingForAWriter) {
     EXPECT_TRUE(fileStatus(tmp.write("plain", "x")).isRegular);
 }
 
-TEST(CreateNewForWrite, neverOpensAnExistingName) {
+TEST(CreateNewForWrite, NeverOpensAnExistingName) {
     TempFolder tmp;
     const std::string existing = tmp.write("taken", "precious");
     FileHandle file;
@@ -195,7 +195,7 @@ TEST(CreateNewForWrite, neverOpensAnExistingName) {
     EXPECT_TRUE(closeFile(file));
 }
 
-TEST(StartProgram, reportsTheExitCodeOfAProgramItWaitedFor) {
+TEST(StartProgram, ReportsTheExitCodeOfAProgramItWaitedFor) {
     StartResult ok = startProgram(shellCommand("exit 0"), "", true, 10000);
     EXPECT_TRUE(ok.started);
     EXPECT_EQ(ok.exitCode, 0);
@@ -203,20 +203,20 @@ TEST(StartProgram, reportsTheExitCodeOfAProgramItWaitedFor) {
     EXPECT_EQ(three.exitCode, 3);
 }
 
-TEST(StartProgram, runsInTheGivenWorkingFolder) {
+TEST(StartProgram, RunsInTheGivenWorkingFolder) {
     TempFolder tmp;
     StartResult r = startProgram(shellCommand("echo here>marker"), tmp.path(), true, 10000);
     ASSERT_TRUE(r.started);
     EXPECT_EQ(slurp(tmp / "marker").rfind("here", 0), 0u);
 }
 
-TEST(StartProgram, aWaitThatRunsOutReportsTheProgramAsStillRunning) {
+TEST(StartProgram, AWaitThatRunsOutReportsTheProgramAsStillRunning) {
     StartResult r = startProgram({sleepProgram(), "1"}, "", true, 50);
     EXPECT_TRUE(r.started);
     EXPECT_EQ(r.exitCode, STILL_RUNNING_EXIT_CODE);
 }
 
-TEST(StartProgram, theProgramRunsInItsOwnSessionWithItsStandardHandlesOnDevNull) {
+TEST(StartProgram, TheProgramRunsInItsOwnSessionWithItsStandardHandlesOnDevNull) {
 #ifdef _WIN32
     GTEST_SKIP() << "sessions and /proc are POSIX; Windows children get a process group of their own";
 #endif
@@ -261,7 +261,7 @@ TEST(StartProgram, theProgramRunsInItsOwnSessionWithItsStandardHandlesOnDevNull)
     EXPECT_EQ(lines[4], "/dev/null");
 }
 
-TEST(StartProgram, aMissingProgramIsNotStartedAndSaysWhy) {
+TEST(StartProgram, AMissingProgramIsNotStartedAndSaysWhy) {
     StartResult r = startProgram({"/no/such/program"}, "", true, 1000);
     EXPECT_FALSE(r.started);
     EXPECT_NE(r.errorCode, 0);
@@ -273,7 +273,7 @@ TEST(StartProgram, aMissingProgramIsNotStartedAndSaysWhy) {
 #endif
 }
 
-TEST(AnsweringProgram, itsAnswerArrivesWholeAndAnEndedProgramIsReaped) {
+TEST(AnsweringProgram, ItsAnswerArrivesWholeAndAnEndedProgramIsReaped) {
     AnsweringProgram program;
     int error = 0;
     ASSERT_TRUE(startAnsweringProgram({"/bin/sh", "-c", "echo /home/pilot/X-Plane 12; echo oops >&2"}, program, error));
@@ -288,7 +288,7 @@ TEST(AnsweringProgram, itsAnswerArrivesWholeAndAnEndedProgramIsReaped) {
     EXPECT_NE(error, 0);
 }
 
-TEST(SystemErrorText, hasTheCodeAndTheMessageWithoutTrailingPunctuation) {
+TEST(SystemErrorText, HasTheCodeAndTheMessageWithoutTrailingPunctuation) {
 #ifdef _WIN32
     const std::string text = systemErrorText(5);  // access denied
     EXPECT_EQ(text.rfind("error 5 - ", 0), 0u) << text;
@@ -300,7 +300,7 @@ TEST(SystemErrorText, hasTheCodeAndTheMessageWithoutTrailingPunctuation) {
     EXPECT_EQ(systemErrorText(999999), "error 999999");
 }
 
-TEST(ProcessRunningUnder, seesAChildStartedFromInsideTheFolder) {
+TEST(ProcessRunningUnder, SeesAChildStartedFromInsideTheFolder) {
     TempFolder tmp;
     std::string program = copyProgram(tmp, "X-Plane-x86_64");
     std::string prefix = tmp.path() + "/";

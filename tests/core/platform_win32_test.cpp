@@ -30,7 +30,7 @@ struct RegistryKeys : ::testing::Test {
 
 }  // namespace
 
-TEST_F(RegistryKeys, aTextValueIsReadWithForwardSlashesAndAnotherTypeIsIgnored) {
+TEST_F(RegistryKeys, ATextValueIsReadWithForwardSlashesAndAnotherTypeIsIgnored) {
     ASSERT_TRUE(reg({"add", steam, "/v", "SteamPath", "/t", "REG_SZ", "/d", "C:\\Games\\Steam Library", "/f"}));
     EXPECT_EQ(steamFolder(), "C:/Games/Steam Library");
 
@@ -44,7 +44,7 @@ TEST_F(RegistryKeys, aTextValueIsReadWithForwardSlashesAndAnotherTypeIsIgnored) 
     EXPECT_EQ(record.installLocation.rfind("C:/xPilot/", 0), 0u) << record.installLocation;
 }
 
-TEST(CommandLine, everyArgumentReachesTheProgramUnchanged) {
+TEST(CommandLine, EveryArgumentReachesTheProgramUnchanged) {
     struct Case {
         std::vector<std::string> arguments;
         std::string line;
@@ -57,7 +57,7 @@ TEST(CommandLine, everyArgumentReachesTheProgramUnchanged) {
     };
     for (const Case& c : cases) EXPECT_EQ(commandLineOf(c.arguments), c.line) << c.line;
 }
-TEST(OpenForReadWin32, refusesADeviceAtOnce) {
+TEST(OpenForReadWin32, RefusesADeviceAtOnce) {
     FileHandle file;
     EXPECT_FALSE(openForRead("NUL", file));
     EXPECT_EQ(lastFileError(), NOT_A_REGULAR_FILE);

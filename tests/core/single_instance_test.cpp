@@ -18,12 +18,12 @@ struct SingleInstanceTest : ::testing::Test {
     void SetUp() override { env.set("XDG_RUNTIME_DIR", tmp.path()); }
 };
 
-TEST_F(SingleInstanceTest, aSecondLauncherGivesUpAfterItsAttempts) {
+TEST_F(SingleInstanceTest, ASecondLauncherGivesUpAfterItsAttempts) {
     EXPECT_TRUE(takeSingleInstance(1, 1));
     EXPECT_FALSE(takeSingleInstance(3, 1));
 }
 
-TEST_F(SingleInstanceTest, aLockFileLeftByALauncherThatEndedNeverRefuses) {
+TEST_F(SingleInstanceTest, ALockFileLeftByALauncherThatEndedNeverRefuses) {
 #ifdef _WIN32
     GTEST_SKIP() << "the lock is a file held with flock here; on Windows it is a named mutex, which ends with its holder";
 #endif
@@ -34,7 +34,7 @@ TEST_F(SingleInstanceTest, aLockFileLeftByALauncherThatEndedNeverRefuses) {
     EXPECT_TRUE(takeSingleInstance(1, 1));
 }
 
-TEST_F(SingleInstanceTest, aLockHeldByARunningLauncherRefuses) {
+TEST_F(SingleInstanceTest, ALockHeldByARunningLauncherRefuses) {
 #ifdef _WIN32
     GTEST_SKIP() << "the lock is a file held with flock here; on Windows it is a named mutex, which ends with its holder";
 #endif
@@ -50,7 +50,7 @@ TEST_F(SingleInstanceTest, aLockHeldByARunningLauncherRefuses) {
     stopProgram(holder);
 }
 
-TEST_F(SingleInstanceTest, withoutARuntimeFolderTheLockIsTheUsersOwnNotOneSharedByAllUsers) {
+TEST_F(SingleInstanceTest, WithoutARuntimeFolderTheLockIsTheUsersOwnNotOneSharedByAllUsers) {
 #ifdef _WIN32
     GTEST_SKIP() << "the lock is a file held with flock here; on Windows it is a named mutex, which ends with its holder";
 #endif

@@ -73,7 +73,7 @@ struct PluginInstall : ::testing::Test {
 
 }  // namespace
 
-TEST_F(PluginInstall, aFirstInstallLandsTheSignedPackageAndLeavesNothingBehind) {
+TEST_F(PluginInstall, AFirstInstallLandsTheSignedPackageAndLeavesNothingBehind) {
     tmp.write("X-Plane 12/Resources/plugins/Varonel/ftg_manifest.json", "{}");
     std::string message;
     ASSERT_TRUE(install(publish(package()), message)) << message;
@@ -104,7 +104,7 @@ TEST_F(PluginInstall, aFirstInstallLandsTheSignedPackageAndLeavesNothingBehind) 
     }
 }
 
-TEST_F(PluginInstall, eachInstallKeepsTheBinaryItReplacesUnderTheNewVersion) {
+TEST_F(PluginInstall, EachInstallKeepsTheBinaryItReplacesUnderTheNewVersion) {
     tmp.write(std::string("X-Plane 12/Resources/plugins/Varonel/") + thisPlatform().pluginBinary, "old build");
     const VersionInfo published = publish(package());
     std::string message;
@@ -117,7 +117,7 @@ TEST_F(PluginInstall, eachInstallKeepsTheBinaryItReplacesUnderTheNewVersion) {
     EXPECT_TRUE(slurp(binary) == newBinary);
 }
 
-TEST_F(PluginInstall, theUrlsHostIsNeverFetchedOnlyItsPathOnTheServerInUse) {
+TEST_F(PluginInstall, TheUrlsHostIsNeverFetchedOnlyItsPathOnTheServerInUse) {
     const std::string bytes = package();
     data.write("files/api.varonel.net/p.zip", bytes);
     const std::string sig = signBytes(bytes, maker.secretKey);
@@ -136,7 +136,7 @@ TEST_F(PluginInstall, theUrlsHostIsNeverFetchedOnlyItsPathOnTheServerInUse) {
     }
 }
 
-TEST_F(PluginInstall, aRefusedDownloadLeavesXPlaneUntouched) {
+TEST_F(PluginInstall, ARefusedDownloadLeavesXPlaneUntouched) {
     tmp.write(std::string("X-Plane 12/Resources/plugins/Varonel/") + thisPlatform().pluginBinary, "old build");
     tmp.write("X-Plane 12/Resources/plugins/Varonel/version.txt", "1.3.0");
     const std::string good = package();
@@ -215,14 +215,14 @@ TEST_F(PluginInstall, aRefusedDownloadLeavesXPlaneUntouched) {
     }
 }
 
-TEST_F(PluginInstall, isRefusedWithoutAnXPlaneFolder) {
+TEST_F(PluginInstall, IsRefusedWithoutAnXPlaneFolder) {
     std::string message;
     EXPECT_FALSE(installPlugin("", "", server.endpoint(), publish(package()), maker.publicKey, LogSink(), message));
     EXPECT_EQ(message, "no X-Plane folder is known - choose it first");
     EXPECT_FALSE(downloaded());
 }
 
-TEST_F(PluginInstall, aStageThatCannotBeClearedIsNotUsed) {
+TEST_F(PluginInstall, AStageThatCannotBeClearedIsNotUsed) {
     const std::string stage = temp + "/Varonel-1.4.0-stage";
     tmp.write("temp/Varonel-1.4.0-stage/Varonel/" + std::string(thisPlatform().pluginBinary), "planted");
     setFaultHook([&](FileOp op, const std::string& path) { return op == FileOp::REMOVE && path.find(stage) == 0; });
@@ -235,7 +235,7 @@ TEST_F(PluginInstall, aStageThatCannotBeClearedIsNotUsed) {
     EXPECT_FALSE(exists(temp + "/Varonel-1.4.0.zip"));
 }
 
-TEST_F(PluginInstall, aDownloadCutHalfWayWritesNothing) {
+TEST_F(PluginInstall, ADownloadCutHalfWayWritesNothing) {
     const VersionInfo published = publish(package());
     server.setFaults(R"({"/downloads/Varonel-1.4.0.zip": {"mode": "cut"}})");
     const auto before = filesUnder(root);
@@ -246,7 +246,7 @@ TEST_F(PluginInstall, aDownloadCutHalfWayWritesNothing) {
     EXPECT_TRUE(listFolder(temp).empty());
 }
 
-TEST_F(PluginInstall, isRefusedWhileXPlaneRunsOrTheSceneryIsSuppressed) {
+TEST_F(PluginInstall, IsRefusedWhileXPlaneRunsOrTheSceneryIsSuppressed) {
     const VersionInfo published = publish(package());
     std::string message;
 
@@ -269,7 +269,7 @@ TEST_F(PluginInstall, isRefusedWhileXPlaneRunsOrTheSceneryIsSuppressed) {
     EXPECT_FALSE(downloaded());
 }
 
-TEST_F(PluginInstall, aFailingDiskNeverLeavesHalfAPluginFile) {
+TEST_F(PluginInstall, AFailingDiskNeverLeavesHalfAPluginFile) {
     tmp.write(std::string("X-Plane 12/Resources/plugins/Varonel/") + thisPlatform().pluginBinary, "old build");
     const VersionInfo published = publish(package());
     bool ok = false;

@@ -79,7 +79,7 @@ struct SelfUpdate : ::testing::Test {
 
 }  // namespace
 
-TEST_F(SelfUpdate, aNewerSignedBuildTakesThePlaceOfTheRunningOne) {
+TEST_F(SelfUpdate, ANewerSignedBuildTakesThePlaceOfTheRunningOne) {
     publishBuild(newBuild);
     bool updated = false;
     std::string message;
@@ -95,7 +95,7 @@ TEST_F(SelfUpdate, aNewerSignedBuildTakesThePlaceOfTheRunningOne) {
     EXPECT_NE(perms & fs::perms::others_exec, fs::perms::none);
 }
 
-TEST_F(SelfUpdate, anUnsuitableBuildIsRefusedAndTheLauncherStaysAsItIs) {
+TEST_F(SelfUpdate, AnUnsuitableBuildIsRefusedAndTheLauncherStaysAsItIs) {
     const std::string file = "downloads/" + PLATFORM + "-1.0.10";
     const std::string url = "https://api.varonel.net/" + file;
     const std::string downloadFailed = "the launcher download failed or was not a launcher";
@@ -145,7 +145,7 @@ TEST_F(SelfUpdate, anUnsuitableBuildIsRefusedAndTheLauncherStaysAsItIs) {
     }
 }
 
-TEST_F(SelfUpdate, nothingIsDownloadedWhenNothingNewerIsOutOrAPackageManagerOwnsTheLauncher) {
+TEST_F(SelfUpdate, NothingIsDownloadedWhenNothingNewerIsOutOrAPackageManagerOwnsTheLauncher) {
     publishBuild(newBuild);
     bool updated = true;
     std::string message;
@@ -172,7 +172,7 @@ TEST_F(SelfUpdate, nothingIsDownloadedWhenNothingNewerIsOutOrAPackageManagerOwns
     expectUntouched("same version");
 }
 
-TEST_F(SelfUpdate, aFailedRenamePutsTheRunningBuildBack) {
+TEST_F(SelfUpdate, AFailedRenamePutsTheRunningBuildBack) {
     struct Case {
         const char* failingTarget;
         std::string message;
@@ -201,7 +201,7 @@ TEST_F(SelfUpdate, aFailedRenamePutsTheRunningBuildBack) {
     EXPECT_EQ(message, "could not find my own path");
 }
 
-TEST_F(SelfUpdate, aFailingDiskAlwaysLeavesARunnableLauncherInPlace) {
+TEST_F(SelfUpdate, AFailingDiskAlwaysLeavesARunnableLauncherInPlace) {
     bool ok = false;
     std::string message;
     forEachFault(
@@ -219,7 +219,7 @@ TEST_F(SelfUpdate, aFailingDiskAlwaysLeavesARunnableLauncherInPlace) {
         });
 }
 
-TEST_F(SelfUpdate, leftOverOldBuildsAreRemovedAtStart) {
+TEST_F(SelfUpdate, LeftOverOldBuildsAreRemovedAtStart) {
     struct Case {
         std::vector<std::string> present;
         std::vector<std::string> left;
@@ -241,7 +241,7 @@ TEST_F(SelfUpdate, leftOverOldBuildsAreRemovedAtStart) {
     }
 }
 
-TEST_F(SelfUpdate, anOldBuildStillHeldAtStartIsRemovedByTheRetries) {
+TEST_F(SelfUpdate, AnOldBuildStillHeldAtStartIsRemovedByTheRetries) {
     writeWholeFile(ownPath + ".old", "old");
     std::atomic<int> refusals{3};  // the old process lets go after a moment
     const std::string old = ownPath + ".old";
@@ -253,7 +253,7 @@ TEST_F(SelfUpdate, anOldBuildStillHeldAtStartIsRemovedByTheRetries) {
     EXPECT_EQ(slurp(ownPath), "running build");
 }
 
-TEST_F(SelfUpdate, aRestartStartsTheProgramWithItsArgumentsOrSaysItCouldNot) {
+TEST_F(SelfUpdate, ARestartStartsTheProgramWithItsArgumentsOrSaysItCouldNot) {
     const std::string script = tmp.write("bin/restarted", "#!/bin/sh\necho \"$@\" > \"" + tmp / "arguments" + "\"\n");
     fs::permissions(script, fs::perms::owner_all);
     EXPECT_TRUE(restartLauncher(script, {"--host", "127.0.0.1:8080"}));

@@ -24,13 +24,13 @@ struct Signature : ::testing::Test {
 
 }  // namespace
 
-TEST_F(Signature, theBuiltInReleaseKeyHoldsUntilTheUserSetsAnother) {
+TEST_F(Signature, TheBuiltInReleaseKeyHoldsUntilTheUserSetsAnother) {
     EXPECT_EQ(releaseKey(), BUILT_IN_RELEASE_KEY);
     tmp.write(std::string("local/Varonel/") + RELEASE_KEY_FILE, maker.publicKey + "\r\n");
     EXPECT_EQ(releaseKey(), maker.publicKey);
 }
 
-TEST_F(Signature, onlyTheReleaseKeysSignatureOfExactlyTheseBytesPasses) {
+TEST_F(Signature, OnlyTheReleaseKeysSignatureOfExactlyTheseBytesPasses) {
     const std::string data = "the plugin package";
     const std::string good = signBytes(data, maker.secretKey);
     std::string message;
@@ -64,7 +64,7 @@ TEST_F(Signature, onlyTheReleaseKeysSignatureOfExactlyTheseBytesPasses) {
     }
 }
 
-TEST_F(Signature, theSigningToolsKeysBelongTogether) {
+TEST_F(Signature, TheSigningToolsKeysBelongTogether) {
     EXPECT_EQ(publicKeyOf(maker.secretKey), maker.publicKey);
     EXPECT_EQ(publicKeyOf("no key"), "");
     EXPECT_EQ(signBytes("data", maker.publicKey), "");  // a public key cannot sign

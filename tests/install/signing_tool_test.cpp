@@ -26,7 +26,7 @@ std::string run(const std::vector<std::string>& arguments) {
 
 }  // namespace
 
-TEST(SigningTool, signsFilesTheLauncherAcceptsWithTheKeysPublicHalf) {
+TEST(SigningTool, SignsFilesTheLauncherAcceptsWithTheKeysPublicHalf) {
     TempFolder tmp;
     const std::string secret = tmp / "release.key";
     const std::string publicKey = run({"keygen", secret});

@@ -41,7 +41,7 @@ struct StatusRefresh : ::testing::Test {
 
 }  // namespace
 
-TEST_F(StatusRefresh, withNoInstallationKnownNothingIsRunningOrInstalled) {
+TEST_F(StatusRefresh, WithNoInstallationKnownNothingIsRunningOrInstalled) {
     {
         std::lock_guard<std::mutex> lock(stateMutex);
         statusState.xplaneRunning = true;
@@ -65,7 +65,7 @@ TEST_F(StatusRefresh, withNoInstallationKnownNothingIsRunningOrInstalled) {
     EXPECT_TRUE(status().outdatedCopyList.empty());
 }
 
-TEST_F(StatusRefresh, thePluginVersionIsTheFirstLineWithoutTrailingLineEndsAndSpaces) {
+TEST_F(StatusRefresh, ThePluginVersionIsTheFirstLineWithoutTrailingLineEndsAndSpaces) {
     struct Case {
         const char* content;
         const char* version;
@@ -79,7 +79,7 @@ TEST_F(StatusRefresh, thePluginVersionIsTheFirstLineWithoutTrailingLineEndsAndSp
     EXPECT_EQ(readPluginVersion(""), "");
 }
 
-TEST_F(StatusRefresh, anInstalledPluginIsSeenWithItsVersion) {
+TEST_F(StatusRefresh, AnInstalledPluginIsSeenWithItsVersion) {
     useFolder(root);
     tmp.write("X-Plane 12/Resources/plugins/Varonel/version.txt", "1.4.0\r\n");
     refreshStatus(false);
@@ -91,7 +91,7 @@ TEST_F(StatusRefresh, anInstalledPluginIsSeenWithItsVersion) {
     EXPECT_TRUE(status().pluginPresent);
 }
 
-TEST_F(StatusRefresh, aCutInstallationShowsItsManifestAndOnlyTheFullFormItsOutdatedCopies) {
+TEST_F(StatusRefresh, ACutInstallationShowsItsManifestAndOnlyTheFullFormItsOutdatedCopies) {
     useFolder(root);
     std::string aptDat = tmp.write("X-Plane 12/Custom Scenery/A/Earth nav data/apt.dat", "changed since the cut");
     tmp.write("X-Plane 12/Custom Scenery/A/Earth nav data/apt.dat.varonel-orig", "original");

@@ -14,7 +14,7 @@ bool holds(const std::vector<std::string>& lines, const std::string& line) {
 
 }  // namespace
 
-TEST(StatusReport, anUnknownInstallationListsWhereTheSearchLooked) {
+TEST(StatusReport, AnUnknownInstallationListsWhereTheSearchLooked) {
     {
         std::lock_guard<std::mutex> lock(stateMutex);
         appState.XPlaneRoot.clear();
@@ -33,7 +33,7 @@ TEST(StatusReport, anUnknownInstallationListsWhereTheSearchLooked) {
     statusState = StatusState{};
 }
 
-TEST(StatusReport, aBridgeIsInstalledOnlyWhenItIsTheSameBuild) {
+TEST(StatusReport, ABridgeIsInstalledOnlyWhenItIsTheSameBuild) {
     BridgeStatus bridge;
     bridge.xpilotFound = true;
     EXPECT_EQ(bridgeStatusText(bridge), "xPilot bridge: not installed");

@@ -24,7 +24,7 @@ struct Unpack : ::testing::Test {
 
 }  // namespace
 
-TEST_F(Unpack, aSoundArchiveLandsWithItsFoldersAndExactBytes) {
+TEST_F(Unpack, ASoundArchiveLandsWithItsFoldersAndExactBytes) {
     const std::string binary = noise(70000);  // more than one read block
     std::string message;
     ASSERT_TRUE(unpack(buildZip({zipFolder("Varonel/"), zipFile("Varonel/lin_x64/Varonel.xpl", binary),
@@ -37,7 +37,7 @@ TEST_F(Unpack, aSoundArchiveLandsWithItsFoldersAndExactBytes) {
     EXPECT_TRUE(exists(destination + "/Varonel/resources/empty.txt"));
 }
 
-TEST_F(Unpack, aHostileArchiveIsRefusedBeforeAnythingIsWritten) {
+TEST_F(Unpack, AHostileArchiveIsRefusedBeforeAnythingIsWritten) {
     std::vector<ZipEntry> many;
     for (int i = 0; i < 6; ++i) many.push_back(zipFile("Varonel/f" + std::to_string(i), "x"));
     const ZipEntry first = zipFile("Varonel/a.txt", "a");
@@ -69,7 +69,7 @@ TEST_F(Unpack, aHostileArchiveIsRefusedBeforeAnythingIsWritten) {
     }
 }
 
-TEST_F(Unpack, aBrokenArchiveIsRefusedWithTheReadersReason) {
+TEST_F(Unpack, ABrokenArchiveIsRefusedWithTheReadersReason) {
     const std::string sound = buildZip({zipFile("Varonel/a.txt", noise(5000))});
     const std::string cases[] = {"PK" + noise(3000), sound.substr(0, sound.size() / 2)};
     for (const std::string& bytes : cases) {

@@ -15,7 +15,7 @@ std::string writePackFile(XPlaneFolder& xp, const std::string& folder) {
     return xp.temp.write(folder + APT, "I\n1100 x\n99\n");
 }
 
-TEST(Inventory, packsComeInIniOrderWithTheGlobalFileLast) {
+TEST(Inventory, PacksComeInIniOrderWithTheGlobalFileLast) {
     XPlaneFolder xp;
     std::string global = xp.writeGlobal("I\n");
     std::string demo = xp.addPack("KSEA Demo Area", "I\n");
@@ -24,7 +24,7 @@ TEST(Inventory, packsComeInIniOrderWithTheGlobalFileLast) {
     EXPECT_EQ(listAptDats(xp.root()), (std::vector<std::string>{demo, other, global}));
 }
 
-TEST(Inventory, theGlobalEntryInTheMiddleKeepsItsPlaceAndIsNotRepeated) {
+TEST(Inventory, TheGlobalEntryInTheMiddleKeepsItsPlaceAndIsNotRepeated) {
     XPlaneFolder xp;
     std::string global = xp.writeGlobal("I\n");
     std::string first = xp.addPack("First", "I\n");
@@ -33,7 +33,7 @@ TEST(Inventory, theGlobalEntryInTheMiddleKeepsItsPlaceAndIsNotRepeated) {
     EXPECT_EQ(listAptDats(xp.root()), (std::vector<std::string>{first, global, last}));
 }
 
-TEST(Inventory, lineFormsThatNameNoPackAreIgnored) {
+TEST(Inventory, LineFormsThatNameNoPackAreIgnored) {
     XPlaneFolder xp;
     std::string kept = writePackFile(xp, "Custom Scenery/Kept");
     writePackFile(xp, "Custom Scenery/Off");
@@ -49,7 +49,7 @@ TEST(Inventory, lineFormsThatNameNoPackAreIgnored) {
     EXPECT_EQ(listAptDats(xp.root()), (std::vector<std::string>{kept}));
 }
 
-TEST(Inventory, entriesResolveRelativeOrAbsolute) {
+TEST(Inventory, EntriesResolveRelativeOrAbsolute) {
     XPlaneFolder xp;
     std::string absolute = writePackFile(xp, "elsewhere/EGLL");
     // A Windows-style absolute entry: backslashes become "/" and the drive
@@ -62,7 +62,7 @@ TEST(Inventory, entriesResolveRelativeOrAbsolute) {
     EXPECT_EQ(listAptDats(xp.root()), (std::vector<std::string>{absolute, relative}));
 }
 
-TEST(Inventory, aPackUnderTwoSpellingsIsListedOnceUnderTheFirst) {
+TEST(Inventory, APackUnderTwoSpellingsIsListedOnceUnderTheFirst) {
 #ifdef _WIN32
     GTEST_SKIP() << "a folder symlink needs a privilege on Windows, and Wine makes none";
 #endif
@@ -81,7 +81,7 @@ TEST(Inventory, aPackUnderTwoSpellingsIsListedOnceUnderTheFirst) {
     EXPECT_EQ(listAptDats(xp.root()), (std::vector<std::string>{real, global}));
 }
 
-TEST(Inventory, anEntryWithAColonIsNotLookedUpUnderTheRoot) {
+TEST(Inventory, AnEntryWithAColonIsNotLookedUpUnderTheRoot) {
 #ifdef _WIN32
     GTEST_SKIP() << "a colon cannot be part of a file name here";
 #endif
@@ -91,7 +91,7 @@ TEST(Inventory, anEntryWithAColonIsNotLookedUpUnderTheRoot) {
     EXPECT_TRUE(listAptDats(xp.root()).empty());
 }
 
-TEST(Inventory, withoutAnIniOnlyTheGlobalFileIsSeen) {
+TEST(Inventory, WithoutAnIniOnlyTheGlobalFileIsSeen) {
     XPlaneFolder xp;
     removeFile(xp.root() + "Custom Scenery/scenery_packs.ini");
     EXPECT_TRUE(listAptDats(xp.root()).empty());
@@ -99,7 +99,7 @@ TEST(Inventory, withoutAnIniOnlyTheGlobalFileIsSeen) {
     EXPECT_EQ(listAptDats(xp.root()), (std::vector<std::string>{global}));
 }
 
-TEST(Inventory, packNameOfNamesThePackFolder) {
+TEST(Inventory, PackNameOfNamesThePackFolder) {
     struct Case {
         std::string path;
         std::string name;

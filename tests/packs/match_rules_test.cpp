@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(PackNames, normalizingDropsSpacesAndLowersOnlyAsciiLetters) {
+TEST(PackNames, NormalizingDropsSpacesAndLowersOnlyAsciiLetters) {
     EXPECT_EQ(normalizeName("Aero Soft"), "aerosoft");
     EXPECT_EQ(normalizeName(" AEROSOFT "), "aerosoft");
     EXPECT_EQ(normalizeName("Northwind_Earth-2"), "northwind_earth-2");
@@ -10,7 +10,7 @@ TEST(PackNames, normalizingDropsSpacesAndLowersOnlyAsciiLetters) {
     EXPECT_EQ(normalizeName("a\tb"), "a\tb");
 }
 
-TEST(PackNames, thePublisherGuessIsThePartBeforeTheFirstSpacedHyphen) {
+TEST(PackNames, ThePublisherGuessIsThePartBeforeTheFirstSpacedHyphen) {
     const std::pair<const char*, const char*> cases[] = {
         {"Aerosoft - LOWI Mountain", "Aerosoft"},
         {"KSEA Demo Area", "KSEA Demo Area"},
@@ -37,7 +37,7 @@ PackAirport record(std::vector<std::string> candidates, bool listReceived = true
 
 }  // namespace
 
-TEST(DecidingARecord, theNameTheMapsAndTheUsersChoicesDecideTheState) {
+TEST(DecidingARecord, TheNameTheMapsAndTheUsersChoicesDecideTheState) {
     const std::string key = normalizeName("Aerosoft - LOWI Mountain");
     struct Case {
         const char* situation;

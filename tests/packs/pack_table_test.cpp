@@ -20,7 +20,7 @@ PackAirport record(const std::string& pack, const std::string& airport, MatchSta
 
 }  // namespace
 
-TEST(PackTable, showsEachAirportWithTheMapInUseAndItsState) {
+TEST(PackTable, ShowsEachAirportWithTheMapInUseAndItsState) {
     std::vector<PackAirport> packs = {
         record("Aerosoft - LOWI", "LOWI", MatchStatus::NAME_MATCH, "Aerosoft", {"Aerosoft", "Northwind"}),
         record("KSEA Demo Area", "KSEA", MatchStatus::NEEDS_PICK, "", {"Aerosoft", "Northwind"}),
@@ -37,7 +37,7 @@ TEST(PackTable, showsEachAirportWithTheMapInUseAndItsState) {
                                      }));
 }
 
-TEST(PackTable, aPackIsFoundByItsNameAsKeysCompareOrByAnAirport) {
+TEST(PackTable, APackIsFoundByItsNameAsKeysCompareOrByAnAirport) {
     std::vector<PackAirport> packs = {record("Aerosoft - LOWI", "LOWI", MatchStatus::NO_LIST),
                                       record("KSEA Demo Area", "KSEA", MatchStatus::NO_LIST),
                                       record("KSEA Demo Area", "KBFI", MatchStatus::NO_LIST)};

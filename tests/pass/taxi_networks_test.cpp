@@ -39,7 +39,7 @@ struct NetworkWorld : PassWorld {
 
 }  // namespace
 
-TEST(TaxiNetworks, aNetworkDarkensTheCentrelineOnlyInTheSceneryItWasDrawnFor) {
+TEST(TaxiNetworks, ANetworkDarkensTheCentrelineOnlyInTheSceneryItWasDrawnFor) {
     NetworkWorld world;
     auto before = world.scenery();
     PassResult result = world.pass();
@@ -67,7 +67,7 @@ TEST(TaxiNetworks, aNetworkDarkensTheCentrelineOnlyInTheSceneryItWasDrawnFor) {
     world.expectRestoredTo(before);
 }
 
-TEST(TaxiNetworks, aServerThatFailsTheNetworksCostsOnlyTheNetworks) {
+TEST(TaxiNetworks, AServerThatFailsTheNetworksCostsOnlyTheNetworks) {
     struct Case {
         const char* faults;
         std::vector<std::string> lines;

@@ -16,7 +16,7 @@ const std::string APT = "/Earth nav data/apt.dat";
 
 }
 
-TEST(Backups, aPackWhoseAptDatWasDeletedShowsOnlyAsAnOrphanedBackup) {
+TEST(Backups, APackWhoseAptDatWasDeletedShowsOnlyAsAnOrphanedBackup) {
     XPlaneFolder xp;
     std::string gone = xp.addPack("Gone", "I\n");
     std::string kept = xp.addPack("Kept", "I\n");
@@ -29,7 +29,7 @@ TEST(Backups, aPackWhoseAptDatWasDeletedShowsOnlyAsAnOrphanedBackup) {
     EXPECT_EQ(listOrphanedBackups(xp.root()), (std::vector<std::string>{gone}));
 }
 
-TEST(Backups, anOrphanedBackupUnderTwoSpellingsIsReportedOnce) {
+TEST(Backups, AnOrphanedBackupUnderTwoSpellingsIsReportedOnce) {
 #ifdef _WIN32
     GTEST_SKIP() << "a folder symlink needs a privilege on Windows, and Wine makes none";
 #endif
@@ -43,7 +43,7 @@ TEST(Backups, anOrphanedBackupUnderTwoSpellingsIsReportedOnce) {
     EXPECT_EQ(listOrphanedBackups(xp.root()), (std::vector<std::string>{real}));
 }
 
-TEST(Backups, theGlobalFileIsAnOrphanWhetherListedOrNot) {
+TEST(Backups, TheGlobalFileIsAnOrphanWhetherListedOrNot) {
     for (bool listedInIni : {false, true}) {
         XPlaneFolder xp;
         if (listedInIni) xp.addIniLine("SCENERY_PACK *GLOBAL_AIRPORTS*");
@@ -53,7 +53,7 @@ TEST(Backups, theGlobalFileIsAnOrphanWhetherListedOrNot) {
     }
 }
 
-TEST(Backups, sweepingRemovesOnlyOurTemporaryFiles) {
+TEST(Backups, SweepingRemovesOnlyOurTemporaryFiles) {
     TempFolder tmp;
     std::string keep[] = {tmp.write("apt.dat", "a"), tmp.write("apt.dat.varonel-orig", "o"),
                           tmp.write("apt.dat.varonel-cut", "1 2\n"), tmp.write("notes.varonel-tmp.txt", "n")};

@@ -81,7 +81,7 @@ struct CrashTest : ::testing::Test {
     }
 };
 
-TEST_F(CrashTest, aCutKilledAtAnyMomentIsUndoneByTheNextRestore) {
+TEST_F(CrashTest, ACutKilledAtAnyMomentIsUndoneByTheNextRestore) {
     const std::string originalBytes = slurp(original);
 
     // One cut to the end tells how long a cut takes here.
@@ -116,7 +116,7 @@ TEST_F(CrashTest, aCutKilledAtAnyMomentIsUndoneByTheNextRestore) {
                 killedWhileCut, KILL_MOMENTS);
 }
 
-TEST_F(CrashTest, aRestoreKilledAtAnyMomentIsFinishedByTheNextOneAndItsTrashEmptied) {
+TEST_F(CrashTest, ARestoreKilledAtAnyMomentIsFinishedByTheNextOneAndItsTrashEmptied) {
     const std::string originalBytes = slurp(original);
     cutInstallation();
     ChildProgram child;

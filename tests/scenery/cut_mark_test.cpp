@@ -7,7 +7,7 @@
 
 namespace {
 
-TEST(CutMark, aWrittenMarkReadsBackAsTheSameRecord) {
+TEST(CutMark, AWrittenMarkReadsBackAsTheSameRecord) {
     TempFolder dir;
     std::string apt = dir.write("apt.dat", "I\n");
     writeCutMark(apt, 123456789012LL, 1700000000);
@@ -23,7 +23,7 @@ TEST(CutMark, aWrittenMarkReadsBackAsTheSameRecord) {
     removeCutMark(apt);  // a missing mark is no error
 }
 
-TEST(CutMark, onlyAMarkBeginningWithTwoIntegersIsValid) {
+TEST(CutMark, OnlyAMarkBeginningWithTwoIntegersIsValid) {
     struct Case {
         const char* text;
         bool valid;
@@ -48,7 +48,7 @@ TEST(CutMark, onlyAMarkBeginningWithTwoIntegersIsValid) {
     }
 }
 
-TEST(CutMark, aRecordHoldsOnlyWhileSizeAndTimeStillMatch) {
+TEST(CutMark, ARecordHoldsOnlyWhileSizeAndTimeStillMatch) {
     TempFolder dir;
     std::string apt = dir.write("apt.dat", "12345");
     setModifiedTime(apt, 1700000000);
@@ -68,7 +68,7 @@ TEST(CutMark, aRecordHoldsOnlyWhileSizeAndTimeStillMatch) {
     EXPECT_FALSE(cutRecordHolds({5, 1700000000, true}, dir / "missing.dat"));
 }
 
-TEST(CutMark, aPendingMarkHoldsForOneHourAfterItWasWritten) {
+TEST(CutMark, APendingMarkHoldsForOneHourAfterItWasWritten) {
     TempFolder dir;
     std::string apt = dir.write("apt.dat", "12345");
     writeCutMark(apt, PENDING_MARK_SIZE, 0);

@@ -80,7 +80,7 @@ struct FileSafetyTest : ::testing::TestWithParam<bool> {
     }
 };
 
-TEST_P(FileSafetyTest, aFirstCutInterruptedAtAnyStepLosesNothing) {
+TEST_P(FileSafetyTest, AFirstCutInterruptedAtAnyStepLosesNothing) {
     const std::string cut = cutVersion({&FIRST_CUT});
     startFrom({});
     int runs = forEachFault([&] { cutAsThePassDoes(FIRST_CUT); },
@@ -91,7 +91,7 @@ TEST_P(FileSafetyTest, aFirstCutInterruptedAtAnyStepLosesNothing) {
     EXPECT_GT(runs, 10);
 }
 
-TEST_P(FileSafetyTest, aSecondCutInterruptedAtAnyStepLosesNothing) {
+TEST_P(FileSafetyTest, ASecondCutInterruptedAtAnyStepLosesNothing) {
     const std::string once = cutVersion({&FIRST_CUT});
     const std::string twice = cutVersion({&FIRST_CUT, &SECOND_CUT});
     startFrom({&FIRST_CUT});
@@ -102,7 +102,7 @@ TEST_P(FileSafetyTest, aSecondCutInterruptedAtAnyStepLosesNothing) {
                  });
 }
 
-TEST_P(FileSafetyTest, aRestoreInterruptedAtAnyStepLosesNothing) {
+TEST_P(FileSafetyTest, ARestoreInterruptedAtAnyStepLosesNothing) {
     const std::string cut = cutVersion({&FIRST_CUT});
     startFrom({&FIRST_CUT});
     int runs = forEachFault([&] { restoreAll(plugin, LogSink(), xp.root(), nullptr); },
@@ -113,7 +113,7 @@ TEST_P(FileSafetyTest, aRestoreInterruptedAtAnyStepLosesNothing) {
     EXPECT_GT(runs, 5);
 }
 
-TEST_P(FileSafetyTest, aRestoreOfACutThatStoppedHalfWayLosesNothing) {
+TEST_P(FileSafetyTest, ARestoreOfACutThatStoppedHalfWayLosesNothing) {
     // The launcher stopped after the backup and its pending mark.
     startFrom({});
     auto arrange = [&] {
@@ -134,7 +134,7 @@ TEST_P(FileSafetyTest, aRestoreOfACutThatStoppedHalfWayLosesNothing) {
 const std::set<FileOp> FULL_DISK_OPS = {FileOp::OPEN,  FileOp::WRITE, FileOp::FLUSH,        FileOp::CLOSE,
                                         FileOp::LINK,  FileOp::RENAME, FileOp::CREATE_FOLDER};
 
-TEST_P(FileSafetyTest, aFullDiskDuringACutOrARestoreLeavesNoTemporaryFileAndACleanRestoreGivesTheOriginal) {
+TEST_P(FileSafetyTest, AFullDiskDuringACutOrARestoreLeavesNoTemporaryFileAndACleanRestoreGivesTheOriginal) {
     const std::string cut = cutVersion({&FIRST_CUT});
     struct Case {
         const char* name;

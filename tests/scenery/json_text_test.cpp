@@ -5,12 +5,12 @@
 
 namespace {
 
-TEST(JsonText, validUtf8IsStoredAsItIs) {
+TEST(JsonText, ValidUtf8IsStoredAsItIs) {
     for (std::string text : {"", "C:/X-Plane 12/apt.dat", "/home/zoë/Custom Scenery/Zürich 日本/apt.dat", "\x7f"})
         EXPECT_EQ(toJsonText(text), text);
 }
 
-TEST(JsonText, everyByteStringComesBackExactlyAndDumpsAsJson) {
+TEST(JsonText, EveryByteStringComesBackExactlyAndDumpsAsJson) {
     const std::string cases[] = {
         "Caf\xe9/apt.dat",                  // a Latin-1 byte
         "\xc3",                             // a sequence cut short at the end
@@ -29,7 +29,7 @@ TEST(JsonText, everyByteStringComesBackExactlyAndDumpsAsJson) {
     }
 }
 
-TEST(JsonText, differentBytesNeverShareAText) {
+TEST(JsonText, DifferentBytesNeverShareAText) {
     // "é" in UTF-8 and in Latin-1 must stay two different paths.
     EXPECT_NE(toJsonText("\xc3\xa9"), toJsonText("\xe9"));
     EXPECT_NE(toJsonText("\xf4\x8f\xbe\xa9"), toJsonText("\xe9"));

@@ -21,7 +21,7 @@ struct ManifestTest : ::testing::Test {
     }
 };
 
-TEST_F(ManifestTest, aRecordedCutIsWrittenInTheFormThePluginReads) {
+TEST_F(ManifestTest, ARecordedCutIsWrittenInTheFormThePluginReads) {
     std::string apt = aptDat("apt.dat");
     recordCut(folder(), apt, {"KSEA", "KBFI"}, "r7+00000000abcd", "launcher", true);
     auto row = [&](const char* icao) {
@@ -34,7 +34,7 @@ TEST_F(ManifestTest, aRecordedCutIsWrittenInTheFormThePluginReads) {
     EXPECT_TRUE(temporaryFilesUnder(folder()).empty());
 }
 
-TEST_F(ManifestTest, unreadableManifestsReadAsEmptyAndAreReplacedByTheNextCut) {
+TEST_F(ManifestTest, UnreadableManifestsReadAsEmptyAndAreReplacedByTheNextCut) {
     const char* unreadable[] = {
         "",
         "not json",
@@ -65,7 +65,7 @@ TEST_F(ManifestTest, unreadableManifestsReadAsEmptyAndAreReplacedByTheNextCut) {
     }
 }
 
-TEST_F(ManifestTest, savedRowsAreTheBytesOfTheWholeArrayDumpedWithItsOneSpaceIndent) {
+TEST_F(ManifestTest, SavedRowsAreTheBytesOfTheWholeArrayDumpedWithItsOneSpaceIndent) {
     // Rows written row by row must match one dump of the whole array, for
     // whatever the plugin or an older launcher put into a row.
     const char* documents[] = {
@@ -82,7 +82,7 @@ TEST_F(ManifestTest, savedRowsAreTheBytesOfTheWholeArrayDumpedWithItsOneSpaceInd
     }
 }
 
-TEST_F(ManifestTest, recordingAFileAgainReplacesItsRowsAtTheEnd) {
+TEST_F(ManifestTest, RecordingAFileAgainReplacesItsRowsAtTheEnd) {
     std::string a = aptDat("a.dat");
     std::string b = aptDat("b.dat");
     recordCut(folder(), a, {"A1", "A2"}, "r1", "launcher", true);
@@ -96,7 +96,7 @@ TEST_F(ManifestTest, recordingAFileAgainReplacesItsRowsAtTheEnd) {
     EXPECT_EQ(manifestFiles(folder()), (std::vector<std::string>{b, a}));
 }
 
-TEST_F(ManifestTest, theFirstRowOfAPathDecidesItsRecord) {
+TEST_F(ManifestTest, TheFirstRowOfAPathDecidesItsRecord) {
     writeManifest(R"([{"file":"x","size":0,"mtime":9},{"file":"p","size":10,"mtime":20},
                       {"file":"p","size":11,"mtime":21},{"file":"q","mtime":5}])");
     CutRecord p = lookupCut(folder(), "p");
@@ -109,7 +109,7 @@ TEST_F(ManifestTest, theFirstRowOfAPathDecidesItsRecord) {
     EXPECT_FALSE(lookupCut(dir / "nowhere", "p").valid);
 }
 
-TEST_F(ManifestTest, droppingRowsKeepsTheOthersInOrderAndSavesOnlyWhenAsked) {
+TEST_F(ManifestTest, DroppingRowsKeepsTheOthersInOrderAndSavesOnlyWhenAsked) {
     writeManifest(R"([{"file":"a","icao":"1"},{"file":"b","icao":"2"},{"file":"a","icao":"3"},{"file":"c"}])");
     EXPECT_TRUE(dropRows(folder(), "a"));
     EXPECT_EQ(manifestFiles(folder()), (std::vector<std::string>{"b", "c"}));
@@ -121,14 +121,14 @@ TEST_F(ManifestTest, droppingRowsKeepsTheOthersInOrderAndSavesOnlyWhenAsked) {
     EXPECT_EQ(slurp(manifest()), "[]");
 }
 
-TEST_F(ManifestTest, rowsKeepTheKeysTheLauncherDoesNotReadWhenOthersAreDropped) {
+TEST_F(ManifestTest, RowsKeepTheKeysTheLauncherDoesNotReadWhenOthersAreDropped) {
     writeManifest(R"([{"file":"a","icao":"1","note":"the plugin's"},{"file":"b"}])");
     EXPECT_TRUE(dropRowsIf(folder(), [](const ManifestRow& row) { return row.file == "b"; }));
     EXPECT_EQ(slurp(manifest()), "[\n {\n  \"file\": \"a\",\n  \"icao\": \"1\",\n  \"note\": \"the plugin's\"\n }\n]");
     EXPECT_FALSE(dropRowsIf(folder(), [](const ManifestRow&) { return false; }));
 }
 
-TEST_F(ManifestTest, theSummaryCountsRowsAndFiles) {
+TEST_F(ManifestTest, TheSummaryCountsRowsAndFiles) {
     writeManifest(R"([{"file":"a","icao":"1","sig":""},{"file":"a","icao":"2","sig":"r9"},
                       {"icao":"3","owner":"launcher","sig":"r10"}])");
     SuppressionStatus status = readSuppressionStatus(folder());
@@ -147,7 +147,7 @@ TEST_F(ManifestTest, theSummaryCountsRowsAndFiles) {
     EXPECT_EQ(none.owner, "");
 }
 
-TEST_F(ManifestTest, pathsThatAreNotUtf8StayValidJsonAndMatchThemselves) {
+TEST_F(ManifestTest, PathsThatAreNotUtf8StayValidJsonAndMatchThemselves) {
     std::string odd = aptDat("caf\xe9 \xc3\xa9.dat");
     recordCut(folder(), odd, {"K\xff"}, "r1", "launcher", true);
     std::string text = slurp(manifest());
@@ -157,7 +157,7 @@ TEST_F(ManifestTest, pathsThatAreNotUtf8StayValidJsonAndMatchThemselves) {
     EXPECT_TRUE(dropRows(folder(), odd));
 }
 
-TEST_F(ManifestTest, aSaveThatFailsAtAnyStepLeavesThePreviousManifest) {
+TEST_F(ManifestTest, ASaveThatFailsAtAnyStepLeavesThePreviousManifest) {
     std::string a = aptDat("a.dat");
     std::string b = aptDat("b.dat");
     recordCut(folder(), a, {"A"}, "r1", "launcher", true);

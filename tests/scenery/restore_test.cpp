@@ -36,7 +36,7 @@ struct RestoreTest : ::testing::Test {
     bool takenRecordExists() const { return exists(plugin + "/vrn_taken.json"); }
 };
 
-TEST_F(RestoreTest, aCutFileGetsItsOriginalBackWithItsOwnTime) {
+TEST_F(RestoreTest, ACutFileGetsItsOriginalBackWithItsOwnTime) {
     std::string apt = cutPack("P");
     CutOutcome outcome = restoreAptDat(apt, plugin);
     EXPECT_TRUE(outcome.ok);
@@ -53,7 +53,7 @@ TEST_F(RestoreTest, aCutFileGetsItsOriginalBackWithItsOwnTime) {
     EXPECT_EQ(again.message, "no backup found (" + apt + ".varonel-orig)");
 }
 
-TEST_F(RestoreTest, whereTheRenameIsRefusedTheBackupIsCopiedBack) {
+TEST_F(RestoreTest, WhereTheRenameIsRefusedTheBackupIsCopiedBack) {
     std::string apt = cutPack("P");
     bool refused = false;
     setFaultHook([&](FileOp op, const std::string&) { return op == FileOp::RENAME && !refused && (refused = true); });
@@ -65,7 +65,7 @@ TEST_F(RestoreTest, whereTheRenameIsRefusedTheBackupIsCopiedBack) {
     EXPECT_TRUE(temporaryFilesUnder(xp.temp.path()).empty());
 }
 
-TEST_F(RestoreTest, aBackupStillLinkedToTheUntouchedFileIsSimplyRemoved) {
+TEST_F(RestoreTest, ABackupStillLinkedToTheUntouchedFileIsSimplyRemoved) {
     // A cut that stopped after its backup, with or without its pending mark:
     // both names are one file, so the file is the original.
     for (bool marked : {true, false}) {
@@ -82,7 +82,7 @@ TEST_F(RestoreTest, aBackupStillLinkedToTheUntouchedFileIsSimplyRemoved) {
     }
 }
 
-TEST_F(RestoreTest, refusalsLeaveTheFileAndItsBackup) {
+TEST_F(RestoreTest, RefusalsLeaveTheFileAndItsBackup) {
     struct Case {
         const char* situation;
         std::function<void(const std::string& apt)> arrange;
@@ -113,7 +113,7 @@ TEST_F(RestoreTest, refusalsLeaveTheFileAndItsBackup) {
     }
 }
 
-TEST_F(RestoreTest, anEmptyOrMissingFileIsReplacedWhateverItsRecordSays) {
+TEST_F(RestoreTest, AnEmptyOrMissingFileIsReplacedWhateverItsRecordSays) {
     std::string emptied = cutPack("Emptied");
     writeWholeFile(emptied, "");
     removeCutMark(emptied);
@@ -125,7 +125,7 @@ TEST_F(RestoreTest, anEmptyOrMissingFileIsReplacedWhateverItsRecordSays) {
     }
 }
 
-TEST_F(RestoreTest, aRemovedPackOnlyLosesItsRecord) {
+TEST_F(RestoreTest, ARemovedPackOnlyLosesItsRecord) {
     std::string apt = cutPack("P");
     removeFolderTree(xp.temp / "Custom Scenery/P");
     CutOutcome outcome = restoreAptDat(apt, plugin);
@@ -134,7 +134,7 @@ TEST_F(RestoreTest, aRemovedPackOnlyLosesItsRecord) {
     EXPECT_TRUE(manifestFiles(plugin).empty());
 }
 
-TEST_F(RestoreTest, restoringManyFilesReadsTheManifestOnceAndSavesItAfterEachFile) {
+TEST_F(RestoreTest, RestoringManyFilesReadsTheManifestOnceAndSavesItAfterEachFile) {
     std::vector<std::string> apts;
     for (const char* name : {"A", "B", "C"}) apts.push_back(cutPack(name));
     const std::string manifest = plugin + "/ftg_manifest.json";
@@ -157,7 +157,7 @@ TEST_F(RestoreTest, restoringManyFilesReadsTheManifestOnceAndSavesItAfterEachFil
     EXPECT_EQ(slurp(manifest), "[]");
 }
 
-TEST_F(RestoreTest, theReplacedCutFileWaitsInTheTrashUntilTheNextRestore) {
+TEST_F(RestoreTest, TheReplacedCutFileWaitsInTheTrashUntilTheNextRestore) {
     std::string apt = cutPack("P");
     const std::string cutText = slurp(apt);
     const std::string trash = plugin + "/trash";
@@ -177,7 +177,7 @@ TEST_F(RestoreTest, theReplacedCutFileWaitsInTheTrashUntilTheNextRestore) {
     EXPECT_TRUE(listFolder(trash).empty());
 }
 
-TEST_F(RestoreTest, aFailedCopyBackKeepsBackupMarkAndRows) {
+TEST_F(RestoreTest, AFailedCopyBackKeepsBackupMarkAndRows) {
     std::string apt = cutPack("P");
     std::string cutText = slurp(apt);
     setFaultHook([](FileOp op, const std::string&) { return op == FileOp::RENAME; });
@@ -191,7 +191,7 @@ TEST_F(RestoreTest, aFailedCopyBackKeepsBackupMarkAndRows) {
     EXPECT_EQ(manifestFiles(plugin), std::vector<std::string>{apt});
 }
 
-TEST_F(RestoreTest, theAuditAccountsForEveryBackupTheManifestMisses) {
+TEST_F(RestoreTest, TheAuditAccountsForEveryBackupTheManifestMisses) {
     std::string recorded = cutPack("Recorded");
     std::string orphan = cutPack("Orphan", false);
     std::string left = cutPack("Left", false);
@@ -222,7 +222,7 @@ TEST_F(RestoreTest, theAuditAccountsForEveryBackupTheManifestMisses) {
     EXPECT_EQ(restoreAll(plugin, LogSink(), xp.root(), nullptr), 0);
 }
 
-TEST_F(RestoreTest, theTakenRecordStaysOnlyWhileAFailedFileStillCarriesTheCut) {
+TEST_F(RestoreTest, TheTakenRecordStaysOnlyWhileAFailedFileStillCarriesTheCut) {
     struct Case {
         const char* situation;
         bool failRenames;     // the copy back fails: the cut stays in place
@@ -251,7 +251,7 @@ TEST_F(RestoreTest, theTakenRecordStaysOnlyWhileAFailedFileStillCarriesTheCut) {
     }
 }
 
-TEST_F(RestoreTest, withNothingSuppressedTheTakenRecordIsLeftAlone) {
+TEST_F(RestoreTest, WithNothingSuppressedTheTakenRecordIsLeftAlone) {
     writeTakenRecordFile();
     int failures = -1;
     EXPECT_EQ(restoreAll(plugin, sink, xp.root(), &failures), 0);
@@ -260,7 +260,7 @@ TEST_F(RestoreTest, withNothingSuppressedTheTakenRecordIsLeftAlone) {
     EXPECT_TRUE(log.empty());
 }
 
-TEST_F(RestoreTest, outdatedCopiesAreTheBackupsWhoseFileChangedSinceTheCut) {
+TEST_F(RestoreTest, OutdatedCopiesAreTheBackupsWhoseFileChangedSinceTheCut) {
     std::string current = cutPack("Current");
     std::string changed = cutPack("Changed");
     writeWholeFile(changed, "updated\n");
@@ -277,7 +277,7 @@ TEST_F(RestoreTest, outdatedCopiesAreTheBackupsWhoseFileChangedSinceTheCut) {
     (void)current;
 }
 
-TEST_F(RestoreTest, aPipeInPlaceOfAnAptDatOrOfTheIniNeverHangsAndIsNamed) {
+TEST_F(RestoreTest, APipeInPlaceOfAnAptDatOrOfTheIniNeverHangsAndIsNamed) {
 #ifdef _WIN32
     GTEST_SKIP() << "mkfifo makes a POSIX pipe; Windows puts no pipes in folders";
 #endif

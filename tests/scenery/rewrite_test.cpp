@@ -26,7 +26,7 @@ struct RewriteTest : ::testing::Test {
     }
 };
 
-TEST_F(RewriteTest, aFileWithNoneOfTheAirportsIsLeftByteForByte) {
+TEST_F(RewriteTest, AFileWithNoneOfTheAirportsIsLeftByteForByte) {
     const std::string original = aptDatText(litAirport("KAAA", 47.0, "\r\n"), "\r\n");
     dir.write("apt.dat", original);
     CutOutcome outcome = cut({{"KZZZ", leadAlong(47.0)}});
@@ -39,7 +39,7 @@ TEST_F(RewriteTest, aFileWithNoneOfTheAirportsIsLeftByteForByte) {
     EXPECT_TRUE(temporaryFilesUnder(dir.path()).empty());
 }
 
-TEST_F(RewriteTest, claimedAirportsWithNothingLitToTakeLeaveNoBackup) {
+TEST_F(RewriteTest, ClaimedAirportsWithNothingLitToTakeLeaveNoBackup) {
     const std::string original = aptDatText(litAirport("KAAA", 47.0) + litAirport("KBBB", 48.0));
     dir.write("apt.dat", original);
     CutOutcome outcome = cut({{"KAAA", leadElsewhere()}, {"KBBB", leadElsewhere()}});
@@ -51,7 +51,7 @@ TEST_F(RewriteTest, claimedAirportsWithNothingLitToTakeLeaveNoBackup) {
     EXPECT_FALSE(exists(cutMarkPathOf(apt)));
 }
 
-TEST_F(RewriteTest, anEmptyTableTouchesNothing) {
+TEST_F(RewriteTest, AnEmptyTableTouchesNothing) {
     dir.write("apt.dat", "I\n");
     CutOutcome outcome = cut({});
     EXPECT_TRUE(outcome.ok);
@@ -59,7 +59,7 @@ TEST_F(RewriteTest, anEmptyTableTouchesNothing) {
     EXPECT_EQ(outcome.file, apt);
 }
 
-TEST_F(RewriteTest, aCutFileIsWrittenWithLfEndingsAndMarkedWithItsSizeAndTime) {
+TEST_F(RewriteTest, ACutFileIsWrittenWithLfEndingsAndMarkedWithItsSizeAndTime) {
     const std::string original =
         aptDatText(litAirport("KAAA", 47.0, "\r\n") + litAirport("KBBB", 48.0, "\r\n"), "\r\n") + "no newline";
     dir.write("apt.dat", original);
@@ -87,7 +87,7 @@ TEST_F(RewriteTest, aCutFileIsWrittenWithLfEndingsAndMarkedWithItsSizeAndTime) {
     EXPECT_TRUE(temporaryFilesUnder(dir.path()).empty());
 }
 
-TEST_F(RewriteTest, aFileStillCutIsCutAgainAndKeepsItsFirstBackup) {
+TEST_F(RewriteTest, AFileStillCutIsCutAgainAndKeepsItsFirstBackup) {
     const std::string original = aptDatText(litAirport("KAAA", 47.0) + litAirport("KBBB", 48.0));
     dir.write("apt.dat", original);
     ASSERT_TRUE(cut({{"KAAA", leadAlong(47.0)}}).ok);
@@ -100,7 +100,7 @@ TEST_F(RewriteTest, aFileStillCutIsCutAgainAndKeepsItsFirstBackup) {
     EXPECT_TRUE(cutRecordHolds(readCutMark(apt), apt));
 }
 
-TEST_F(RewriteTest, aFileChangedSinceTheCutIsRefusedAndNothingIsWritten) {
+TEST_F(RewriteTest, AFileChangedSinceTheCutIsRefusedAndNothingIsWritten) {
     dir.write("apt.dat", aptDatText(litAirport("KAAA", 47.0)));
     ASSERT_TRUE(cut({{"KAAA", leadAlong(47.0)}}).ok);
     const std::string update = aptDatText(litAirport("KAAA", 47.0) + litAirport("KNEW", 49.0));
@@ -118,7 +118,7 @@ TEST_F(RewriteTest, aFileChangedSinceTheCutIsRefusedAndNothingIsWritten) {
     EXPECT_EQ(slurp(cutMarkPathOf(apt)), markBefore);
 }
 
-TEST_F(RewriteTest, aCutFileWhoseBackupWasDeletedIsRefused) {
+TEST_F(RewriteTest, ACutFileWhoseBackupWasDeletedIsRefused) {
     dir.write("apt.dat", aptDatText(litAirport("KAAA", 47.0)));
     ASSERT_TRUE(cut({{"KAAA", leadAlong(47.0)}}).ok);
     removeFile(backup);
@@ -131,7 +131,7 @@ TEST_F(RewriteTest, aCutFileWhoseBackupWasDeletedIsRefused) {
     EXPECT_FALSE(exists(backup));
 }
 
-TEST_F(RewriteTest, theManifestWitnessesACutWhenTheMarkIsGone) {
+TEST_F(RewriteTest, TheManifestWitnessesACutWhenTheMarkIsGone) {
     TempFolder plugin;
     dir.write("apt.dat", aptDatText(litAirport("KAAA", 47.0)));
     ASSERT_TRUE(cut({{"KAAA", leadAlong(47.0)}}, plugin.path()).ok);
@@ -143,7 +143,7 @@ TEST_F(RewriteTest, theManifestWitnessesACutWhenTheMarkIsGone) {
     EXPECT_NE(outcome.message.find("is gone"), std::string::npos);
 }
 
-TEST_F(RewriteTest, aStaleMarkWithoutABackupIsReplacedByAFreshCut) {
+TEST_F(RewriteTest, AStaleMarkWithoutABackupIsReplacedByAFreshCut) {
     const std::string original = aptDatText(litAirport("KAAA", 47.0));
     dir.write("apt.dat", original);
     writeCutMark(apt, 1, 1);  // describes some other file
@@ -153,7 +153,7 @@ TEST_F(RewriteTest, aStaleMarkWithoutABackupIsReplacedByAFreshCut) {
     EXPECT_TRUE(cutRecordHolds(readCutMark(apt), apt));
 }
 
-TEST_F(RewriteTest, anUnrecordedBackupIsAdoptedOnlyWhenItIsStillTheFileItself) {
+TEST_F(RewriteTest, AnUnrecordedBackupIsAdoptedOnlyWhenItIsStillTheFileItself) {
     // A stop between making the backup and writing the pending mark leaves a
     // backup that is the file (a hard link) or a copy of it; anything else
     // may be somebody else's file and must never be put over the pilot's.
@@ -199,7 +199,7 @@ TEST_F(RewriteTest, anUnrecordedBackupIsAdoptedOnlyWhenItIsStillTheFileItself) {
     }
 }
 
-TEST_F(RewriteTest, anUnreadableBackupWithoutARecordIsRefused) {
+TEST_F(RewriteTest, AnUnreadableBackupWithoutARecordIsRefused) {
     const std::string original = aptDatText(litAirport("KAAA", 47.0));
     dir.write("apt.dat", original);
     dir.write("apt.dat.varonel-orig", original);
@@ -213,7 +213,7 @@ TEST_F(RewriteTest, anUnreadableBackupWithoutARecordIsRefused) {
     EXPECT_FALSE(exists(cutMarkPathOf(apt)));
 }
 
-TEST_F(RewriteTest, aBackupThatCannotBeMadeStopsTheCut) {
+TEST_F(RewriteTest, ABackupThatCannotBeMadeStopsTheCut) {
     const std::string original = aptDatText(litAirport("KAAA", 47.0));
     dir.write("apt.dat", original);
     setFaultHook([](FileOp op, const std::string& path) {
@@ -229,7 +229,7 @@ TEST_F(RewriteTest, aBackupThatCannotBeMadeStopsTheCut) {
     EXPECT_TRUE(claimed.empty());
 }
 
-TEST_F(RewriteTest, aRefusedRenameLeavesTheOriginalAndItsBackup) {
+TEST_F(RewriteTest, ARefusedRenameLeavesTheOriginalAndItsBackup) {
     const std::string original = aptDatText(litAirport("KAAA", 47.0));
     for (bool fileVanishes : {false, true}) {
         dir.write("apt.dat", original);
@@ -253,7 +253,7 @@ TEST_F(RewriteTest, aRefusedRenameLeavesTheOriginalAndItsBackup) {
     }
 }
 
-TEST_F(RewriteTest, aReadErrorInTheMiddleFailsTheRewrite) {
+TEST_F(RewriteTest, AReadErrorInTheMiddleFailsTheRewrite) {
     const std::string original = aptDatText(std::string(3 << 20, '\n') + litAirport("KAAA", 47.0));
     dir.write("apt.dat", original);
     int reads = 0;

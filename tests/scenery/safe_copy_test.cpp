@@ -9,7 +9,7 @@
 
 namespace {
 
-TEST(SafeCopy, theCopyHoldsEveryByteAndReplacesTheTarget) {
+TEST(SafeCopy, TheCopyHoldsEveryByteAndReplacesTheTarget) {
     TempFolder dir;
     std::string content = binaryContent(3 * 1024 * 1024 + 17);
     std::string src = dir.write("src.bin", content);
@@ -22,7 +22,7 @@ TEST(SafeCopy, theCopyHoldsEveryByteAndReplacesTheTarget) {
     EXPECT_EQ(slurp(dst), "");
 }
 
-TEST(SafeCopy, aMissingSourceCreatesNothing) {
+TEST(SafeCopy, AMissingSourceCreatesNothing) {
     TempFolder dir;
     EXPECT_FALSE(copyFileSafely(dir / "missing", dir / "dst"));
     EXPECT_FALSE(exists(dir / "dst"));
@@ -31,7 +31,7 @@ TEST(SafeCopy, aMissingSourceCreatesNothing) {
 
 // Whatever step fails, the target holds either all of its old bytes or all of
 // the new ones, and the result says which.
-TEST(SafeCopy, aFailureAtAnyStepLeavesTheOldTargetWhole) {
+TEST(SafeCopy, AFailureAtAnyStepLeavesTheOldTargetWhole) {
     TempFolder dir;
     std::string content = binaryContent(2 * 1024 * 1024 + 5);
     std::string src = dir.write("src.bin", content);
@@ -53,7 +53,7 @@ TEST(SafeCopy, aFailureAtAnyStepLeavesTheOldTargetWhole) {
     EXPECT_GT(runs, 8);
 }
 
-TEST(SafeCopy, writingATextFailsWholeOrNotAtAll) {
+TEST(SafeCopy, WritingATextFailsWholeOrNotAtAll) {
     TempFolder dir;
     std::string path = dir / "settings.json";
     bool ok = false;
@@ -67,7 +67,7 @@ TEST(SafeCopy, writingATextFailsWholeOrNotAtAll) {
         });
 }
 
-TEST(SafeCopy, linkOrCopyNeverReplacesAnExistingFile) {
+TEST(SafeCopy, LinkOrCopyNeverReplacesAnExistingFile) {
     TempFolder dir;
     std::string src = dir.write("apt.dat", "original");
     std::string dst = dir.write("apt.dat.varonel-orig", "earlier backup");
@@ -75,7 +75,7 @@ TEST(SafeCopy, linkOrCopyNeverReplacesAnExistingFile) {
     EXPECT_EQ(slurp(dst), "earlier backup");
 }
 
-TEST(SafeCopy, linkOrCopyCopiesWhereNoLinkCanBeMade) {
+TEST(SafeCopy, LinkOrCopyCopiesWhereNoLinkCanBeMade) {
     TempFolder dir;
     std::string src = dir.write("apt.dat", "original");
     ASSERT_TRUE(linkOrCopy(src, dir / "linked"));

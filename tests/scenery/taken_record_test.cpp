@@ -22,7 +22,7 @@ TakenRuns someRuns() {
     return runs;
 }
 
-TEST(TakenRecord, theRecordIsCompactSortedAndRounded) {
+TEST(TakenRecord, TheRecordIsCompactSortedAndRounded) {
     TempFolder plugin;
     ASSERT_TRUE(writeTakenRecord(plugin.path(), "r42", someRuns()));
     EXPECT_EQ(slurp(plugin / "vrn_taken.json"),
@@ -52,7 +52,7 @@ std::string libraryDump(const std::string& revision, const TakenRuns& taken) {
     return nlohmann::json{{"airports", std::move(airports)}, {"rev", toJsonText(revision)}}.dump();
 }
 
-TEST(TakenRecord, spellsOddNumbersAndNamesExactlyAsTheJsonLibraryDumpsThem) {
+TEST(TakenRecord, SpellsOddNumbersAndNamesExactlyAsTheJsonLibraryDumpsThem) {
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
     TakenRuns runs;
@@ -68,7 +68,7 @@ TEST(TakenRecord, spellsOddNumbersAndNamesExactlyAsTheJsonLibraryDumpsThem) {
     }
 }
 
-TEST(TakenRecord, coordinatesRoundToSevenDecimalsAwayFromZero) {
+TEST(TakenRecord, CoordinatesRoundToSevenDecimalsAwayFromZero) {
     struct Case {
         double in;
         double out;
@@ -78,7 +78,7 @@ TEST(TakenRecord, coordinatesRoundToSevenDecimalsAwayFromZero) {
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(roundCoordinate(c.in), c.out) << c.in;
 }
 
-TEST(TakenRecord, aFailedWriteNeverLeavesHalfARecord) {
+TEST(TakenRecord, AFailedWriteNeverLeavesHalfARecord) {
     TempFolder plugin;
     const std::string path = plugin / "vrn_taken.json";
     plugin.write("vrn_taken.json", "old record");

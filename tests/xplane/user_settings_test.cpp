@@ -22,7 +22,7 @@ struct UserSettings : ::testing::Test {
 
 }  // namespace
 
-TEST_F(UserSettings, onlyAFirstLineOfExactly0OrFalseTurnsRestoreOnQuitOff) {
+TEST_F(UserSettings, OnlyAFirstLineOfExactly0OrFalseTurnsRestoreOnQuitOff) {
     struct Case {
         const char* content;
         bool on;
@@ -38,7 +38,7 @@ TEST_F(UserSettings, onlyAFirstLineOfExactly0OrFalseTurnsRestoreOnQuitOff) {
     EXPECT_TRUE(readRestoreOnQuit());
 }
 
-TEST_F(UserSettings, theOptionIsStoredAsOneCharacterInAFolderMadeForIt) {
+TEST_F(UserSettings, TheOptionIsStoredAsOneCharacterInAFolderMadeForIt) {
     saveRestoreOnQuit(false);
     EXPECT_EQ(slurp(folder + "/restore-on-quit.txt"), "0");
     EXPECT_FALSE(readRestoreOnQuit());
@@ -47,14 +47,14 @@ TEST_F(UserSettings, theOptionIsStoredAsOneCharacterInAFolderMadeForIt) {
     EXPECT_TRUE(readRestoreOnQuit());
 }
 
-TEST_F(UserSettings, theRememberedFolderIsWrittenExactlyAndReplacedWhole) {
+TEST_F(UserSettings, TheRememberedFolderIsWrittenExactlyAndReplacedWhole) {
     rememberXPlaneRoot("/games/X-Plane 12/with a long name/");
     rememberXPlaneRoot("/sim/");
     EXPECT_EQ(rememberedRootFile(), folder + "/xproot.txt");
     EXPECT_EQ(slurp(folder + "/xproot.txt"), "/sim/");
 }
 
-TEST_F(UserSettings, withoutAUserDataFolderNothingIsReadOrWritten) {
+TEST_F(UserSettings, WithoutAUserDataFolderNothingIsReadOrWritten) {
     env.set("LOCALAPPDATA", std::nullopt);
     env.set("XDG_DATA_HOME", std::nullopt);
     env.set("HOME", std::nullopt);

@@ -40,7 +40,7 @@ struct LocateXPlane : ::testing::Test {
 
 }  // namespace
 
-TEST_F(LocateXPlane, anyOneInstallationFileMakesAFolderAnInstallation) {
+TEST_F(LocateXPlane, AnyOneInstallationFileMakesAFolderAnInstallation) {
     for (const char* marker : {"Resources/version.txt", "X-Plane.exe", "X-Plane.app", "X-Plane-x86_64"}) {
         TempFolder folder;
         EXPECT_FALSE(isXPlaneFolder(folder.path())) << marker;
@@ -50,7 +50,7 @@ TEST_F(LocateXPlane, anyOneInstallationFileMakesAFolderAnInstallation) {
     }
 }
 
-TEST_F(LocateXPlane, aLauncherFourFoldersDeepFindsTheInstallationButFiveDeepDoesNot) {
+TEST_F(LocateXPlane, ALauncherFourFoldersDeepFindsTheInstallationButFiveDeepDoesNot) {
     std::string root = install("X-Plane 12");
     EXPECT_EQ(locateXPlane(root + "a/b/c/d/varonel"), root);
     EXPECT_EQ(places().back(), "beside the launcher: " + tmp / "X-Plane 12");
@@ -63,18 +63,18 @@ TEST_F(LocateXPlane, aLauncherFourFoldersDeepFindsTheInstallationButFiveDeepDoes
     EXPECT_EQ(looked[5], "remembered (" + data + "/Varonel/xproot.txt)");
 }
 
-TEST_F(LocateXPlane, theClimbStopsAtTheTopOfARelativePath) {
+TEST_F(LocateXPlane, TheClimbStopsAtTheTopOfARelativePath) {
     EXPECT_EQ(locateXPlane("varonel"), "");
     EXPECT_EQ(places().front(), "beside the launcher: .");
 }
 
-TEST_F(LocateXPlane, aRememberedFolderWithoutItsTrailingSlashIsFound) {
+TEST_F(LocateXPlane, ARememberedFolderWithoutItsTrailingSlashIsFound) {
     std::string root = install("sim");
     tmp.write("local/Varonel/xproot.txt", tmp / "sim");
     EXPECT_EQ(locateXPlane(tmp / "elsewhere/varonel"), root);
 }
 
-TEST_F(LocateXPlane, aRememberedFolderThatIsNoLongerAnInstallationGivesWayToSteam) {
+TEST_F(LocateXPlane, ARememberedFolderThatIsNoLongerAnInstallationGivesWayToSteam) {
 #ifdef _WIN32
     GTEST_SKIP() << "Steam is found under $HOME here; on Windows through the registry (RegistryKeys)";
 #endif
@@ -85,7 +85,7 @@ TEST_F(LocateXPlane, aRememberedFolderThatIsNoLongerAnInstallationGivesWayToStea
     EXPECT_EQ(places().back(), "Steam library: " + steam + "/steamapps/common/X-Plane 12/");
 }
 
-TEST_F(LocateXPlane, theFlatpakSteamIsSearchedWhenItIsTheOnlyOne) {
+TEST_F(LocateXPlane, TheFlatpakSteamIsSearchedWhenItIsTheOnlyOne) {
 #ifdef _WIN32
     GTEST_SKIP() << "Steam is found under $HOME here; on Windows through the registry (RegistryKeys)";
 #endif
@@ -93,7 +93,7 @@ TEST_F(LocateXPlane, theFlatpakSteamIsSearchedWhenItIsTheOnlyOne) {
     EXPECT_EQ(locateXPlane(tmp / "elsewhere/varonel"), root);
 }
 
-TEST_F(LocateXPlane, anInstallationInASecondSteamLibraryIsFound) {
+TEST_F(LocateXPlane, AnInstallationInASecondSteamLibraryIsFound) {
 #ifdef _WIN32
     GTEST_SKIP() << "Steam is found under $HOME here; on Windows through the registry (RegistryKeys)";
 #endif
@@ -104,7 +104,7 @@ TEST_F(LocateXPlane, anInstallationInASecondSteamLibraryIsFound) {
     EXPECT_EQ(locateXPlane(tmp / "elsewhere/varonel"), root);
 }
 
-TEST_F(LocateXPlane, steamLibrariesStartWithTheSteamFolderAndListEachLibraryOnce) {
+TEST_F(LocateXPlane, SteamLibrariesStartWithTheSteamFolderAndListEachLibraryOnce) {
     std::string steam = tmp / "Steam";
     tmp.write("Steam/steamapps/libraryfolders.vdf",
               "\"libraryfolders\"\n"
@@ -121,14 +121,14 @@ TEST_F(LocateXPlane, steamLibrariesStartWithTheSteamFolderAndListEachLibraryOnce
     EXPECT_EQ(steamLibraries(tmp / "Steam\\"), expected);
 }
 
-TEST_F(LocateXPlane, steamLibrariesOfAnUnknownOrMissingSteamFolderAreNone) {
+TEST_F(LocateXPlane, SteamLibrariesOfAnUnknownOrMissingSteamFolderAreNone) {
     EXPECT_TRUE(steamLibraries("").empty());
     EXPECT_TRUE(steamLibraries(tmp / "no-steam").empty());
     tmp.write("Steam/readme.txt", "");
     EXPECT_EQ(steamLibraries(tmp / "Steam"), std::vector<std::string>{tmp / "Steam"});
 }
 
-TEST_F(LocateXPlane, aFolderIsCanonicalWithLinksResolvedAndATrailingSlash) {
+TEST_F(LocateXPlane, AFolderIsCanonicalWithLinksResolvedAndATrailingSlash) {
     std::string root = install("real/X-Plane 12");
     std::error_code linkError;
     std::filesystem::create_directory_symlink(tmp / "real", tmp / "link", linkError);
