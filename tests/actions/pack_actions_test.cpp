@@ -10,6 +10,7 @@
 #include "packs/pack_state.h"
 #include "packs/picks.h"
 #include "tests/support/fault_injector.h"
+#include "tests/support/pack_record.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -17,19 +18,6 @@ namespace {
 std::string lastLogLine() {
     auto lines = logSnapshot();
     return lines.empty() ? std::string() : lines.back();
-}
-
-PackAirport packRecord(const std::string& packName, const std::string& airport, std::vector<std::string> maps) {
-    PackAirport r;
-    r.aptDat = "/x/Custom Scenery/" + packName + "/Earth nav data/apt.dat";
-    r.packName = packName;
-    r.packKey = normalizeName(packName);
-    r.airport = airport;
-    r.nameGuess = guessPublisherName(packName);
-    r.candidateMaps = std::move(maps);
-    r.listReceived = true;
-    decideRecord(r, {}, {});
-    return r;
 }
 
 // The window's view of the packs: two airports of one pack that needs a

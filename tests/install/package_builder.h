@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "install/unpack.h"
+
 struct ZipEntry {
     std::string name;
     std::string data;           // regular files
@@ -54,4 +56,30 @@ inline std::string noise(size_t size, unsigned seed = 1) {
         c = char(seed >> 16);
     }
     return bytes;
+}
+
+// Archives every unpacker must refuse, with the reason it must give.
+struct HostileArchive {
+    const char* what;
+    std::string bytes;
+    UnpackLimits limits;
+    std::string refusal;
+};
+
+// ABSOLUTE is the absolute entry name to try (and to check nothing lands at).
+inline std::vector<HostileArchive> hostileArchives(const std::string& absolute) {
+    std::vector<ZipEntry> many;
+    for (int i = 0; i < 6; ++i) many.push_back(zipFile("Varonel/f" + std::to_string(i), "x"));
+    const ZipEntry first = zipFile("Varonel/a.txt", "a");
+    return {
+        {"a step out of the folder", buildZip({first, zipFile("../evil.txt", "evil")}), {},
+         "../evil.txt points outside the folder"},
+        {"a step out further down", buildZip({first, zipFile("Varonel/../../evil.txt", "evil")}), {},
+         "Varonel/../../evil.txt points outside the folder"},
+        {"an absolute path", buildZip({first, zipFile(absolute, "evil")}), {}, absolute + " has an absolute path"},
+        {"a symbolic link", buildZip({first, zipLink("Varonel/link", "/etc/passwd")}), {}, "Varonel/link is a link"},
+        {"a zip bomb", buildZip({first, zipFile("Varonel/zeros", std::string(3 << 20, '\0'))}), {1 << 20, 100},
+         "it would unpack to more than 1048576 bytes"},
+        {"too many entries", buildZip(many), {int64_t(1) << 30, 5}, "it holds more than 5 entries"},
+    };
 }

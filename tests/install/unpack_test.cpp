@@ -38,32 +38,10 @@ TEST_F(Unpack, ASoundArchiveLandsWithItsFoldersAndExactBytes) {
 }
 
 TEST_F(Unpack, AHostileArchiveIsRefusedBeforeAnythingIsWritten) {
-    std::vector<ZipEntry> many;
-    for (int i = 0; i < 6; ++i) many.push_back(zipFile("Varonel/f" + std::to_string(i), "x"));
-    const ZipEntry first = zipFile("Varonel/a.txt", "a");
-
-    struct Case {
-        const char* what;
-        std::string bytes;
-        UnpackLimits limits;
-        std::string message;
-    };
-    const Case cases[] = {
-        {"a step out of the folder", buildZip({first, zipFile("../evil.txt", "evil")}), {},
-         "../evil.txt points outside the folder"},
-        {"a step out further down", buildZip({first, zipFile("Varonel/../../evil.txt", "evil")}), {},
-         "Varonel/../../evil.txt points outside the folder"},
-        {"an absolute path", buildZip({first, zipFile(tmp / "evil.txt", "evil")}), {},
-         tmp / "evil.txt has an absolute path"},
-        {"a symbolic link", buildZip({first, zipLink("Varonel/link", "/etc/passwd")}), {}, "Varonel/link is a link"},
-        {"a zip bomb", buildZip({first, zipFile("Varonel/zeros", std::string(3 << 20, '\0'))}), {1 << 20, 100},
-         "it would unpack to more than 1048576 bytes"},
-        {"too many entries", buildZip(many), {int64_t(1) << 30, 5}, "it holds more than 5 entries"},
-    };
-    for (const Case& c : cases) {
+    for (const HostileArchive& c : hostileArchives(tmp / "evil.txt")) {
         std::string message;
         EXPECT_FALSE(unpack(c.bytes, message, c.limits)) << c.what;
-        EXPECT_EQ(message, "the download could not be unpacked (" + c.message + ")") << c.what;
+        EXPECT_EQ(message, "the download could not be unpacked (" + c.refusal + ")") << c.what;
         EXPECT_TRUE(listFolder(destination).empty()) << c.what;
         EXPECT_FALSE(exists(tmp / "evil.txt")) << c.what;
     }

@@ -12,6 +12,7 @@
 #include "packs/match_rules.h"
 #include "packs/pack_state.h"
 #include "tests/support/scoped_env.h"
+#include "tests/support/pack_record.h"
 #include "tests/support/temp_folder.h"
 #include "ui/palette.h"
 #include "ui/panel.h"
@@ -36,18 +37,6 @@ void resetSharedState() {
     statusState = StatusState();
     serverState = ServerState();
     packState = PackState();
-}
-
-PackAirport packRecord(const std::string& packName, const std::string& airport, std::vector<std::string> maps) {
-    PackAirport r;
-    r.packName = packName;
-    r.packKey = normalizeName(packName);
-    r.airport = airport;
-    r.nameGuess = guessPublisherName(packName);
-    r.candidateMaps = std::move(maps);
-    r.listReceived = true;
-    decideRecord(r, {}, {});
-    return r;
 }
 
 // A panel in a 900 by 1000 display, with a temporary X-Plane folder and user

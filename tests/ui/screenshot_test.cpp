@@ -219,7 +219,7 @@ TEST_F(ScreenshotTest, AfterASelfUpdateTheHeaderOffersRestartNowAndANewerPluginI
     EXPECT_EQ(statusDots(image), std::vector<std::string>({"good", "warn", "good", "warn", "good", "dim"}));
     // "- updated" in amber on the header line (anti-aliased text: a few exact pixels).
     int warnInHeader = 0;
-    for (int y = 0; y < 34; ++y)
-        for (int x = 300; x < image.width; ++x) warnInHeader += near(image.at(x, y), colWarn) ? 1 : 0;
+    for (int row = 0; row < 34; ++row)
+        for (int column = 300; column < image.width; ++column) warnInHeader += near(image.at(column, row), colWarn) ? 1 : 0;
     EXPECT_GE(warnInHeader, 5);
 }
