@@ -30,10 +30,6 @@ struct CachedConnection {
 // together with stateMutex.
 std::mutex httpMutex;
 HINTERNET session = nullptr;
-// WinHTTP pools its sockets per session, below the connection handles; after a
-// request without an answer the session is renewed once idle, so its socket
-// is not handed to the next request.
-bool sessionSpoiled = false;
 std::list<std::unique_ptr<CachedConnection>> connectionCache;
 
 // Byte for byte: hosts and paths are ASCII.
@@ -47,17 +43,6 @@ void closeEntry(CachedConnection& entry) {
 // Caller holds httpMutex. The user's proxy: a named proxy (with its bypass
 // list), else automatic detection or a configuration script, else none.
 bool ensureSession() {
-    if (session && sessionSpoiled) {
-        bool idle = true;
-        for (const auto& entry : connectionCache) idle = idle && entry->users == 0;
-        if (idle) {
-            for (auto& entry : connectionCache) closeEntry(*entry);
-            connectionCache.clear();
-            ::WinHttpCloseHandle(session);
-            session = nullptr;
-            sessionSpoiled = false;
-        }
-    }
     if (session) return true;
     WINHTTP_CURRENT_USER_IE_PROXY_CONFIG config{};
     const bool known = ::WinHttpGetIEProxyConfigForCurrentUser(&config) != 0;
@@ -120,9 +105,8 @@ CachedConnection* takeConnection(const ServerEndpoint& server) {
     return connectionCache.back().get();
 }
 
-void releaseConnection(CachedConnection* connection, bool failed, bool unanswered) {
+void releaseConnection(CachedConnection* connection, bool failed) {
     std::lock_guard<std::mutex> lock(httpMutex);
-    if (unanswered) sessionSpoiled = true;
     // A failed request retires its entry so the next one builds a fresh connection.
     if (failed) connection->alive = false;
     if (--connection->users > 0 || connection->alive) return;
@@ -410,7 +394,7 @@ bool requestOnce(const ServerEndpoint& server, const std::string& path, const Re
     if (broken == Broken::INSECURE_REDIRECT) failure = insecureRedirectMessage(server.host);
     if (request) ::WinHttpCloseHandle(request);
     if (detour) ::WinHttpCloseHandle(detour);
-    releaseConnection(connection, !whole, !received);
+    releaseConnection(connection, !whole);
     return whole && code >= 200 && code <= 299;
 }
 
