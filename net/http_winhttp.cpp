@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <winhttp.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cwchar>
 #include <list>
@@ -29,10 +30,6 @@ struct CachedConnection {
 // together with stateMutex.
 std::mutex httpMutex;
 HINTERNET session = nullptr;
-// WinHTTP pools its sockets per session, below the connection handles; after a
-// request without an answer the session is renewed once idle, so its socket
-// is not handed to the next request.
-bool sessionSpoiled = false;
 std::list<std::unique_ptr<CachedConnection>> connectionCache;
 
 // Byte for byte: hosts and paths are ASCII.
@@ -46,17 +43,6 @@ void closeEntry(CachedConnection& entry) {
 // Caller holds httpMutex. The user's proxy: a named proxy (with its bypass
 // list), else automatic detection or a configuration script, else none.
 bool ensureSession() {
-    if (session && sessionSpoiled) {
-        bool idle = true;
-        for (const auto& entry : connectionCache) idle = idle && entry->users == 0;
-        if (idle) {
-            for (auto& entry : connectionCache) closeEntry(*entry);
-            connectionCache.clear();
-            ::WinHttpCloseHandle(session);
-            session = nullptr;
-            sessionSpoiled = false;
-        }
-    }
     if (session) return true;
     WINHTTP_CURRENT_USER_IE_PROXY_CONFIG config{};
     const bool known = ::WinHttpGetIEProxyConfigForCurrentUser(&config) != 0;
@@ -119,9 +105,8 @@ CachedConnection* takeConnection(const ServerEndpoint& server) {
     return connectionCache.back().get();
 }
 
-void releaseConnection(CachedConnection* connection, bool failed, bool unanswered) {
+void releaseConnection(CachedConnection* connection, bool failed) {
     std::lock_guard<std::mutex> lock(httpMutex);
-    if (unanswered) sessionSpoiled = true;
     // A failed request retires its entry so the next one builds a fresh connection.
     if (failed) connection->alive = false;
     if (--connection->users > 0 || connection->alive) return;
@@ -139,23 +124,88 @@ std::wstring requestTarget(const std::string& path) {
     return widened(!path.empty() && path[0] == '/' ? path : "/" + path);
 }
 
-// What a request saw of its redirects, told by the service as it follows them.
-struct Redirects {
-    int count = 0;
-    bool toPlainHttp = false;
+// Where one request of a chain goes: the server asked for, or where a
+// redirect sent it.
+struct Place {
+    bool secure = false;
+    std::string host;
+    int port = 0;
+    std::wstring target;  // path and query
 };
 
-void CALLBACK noteRedirect(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info, DWORD) {
-    if (status != WINHTTP_CALLBACK_STATUS_REDIRECT || !context) return;
-    auto& seen = *reinterpret_cast<Redirects*>(context);
-    ++seen.count;
-    const auto* target = static_cast<const wchar_t*>(info);
-    if (target && std::wcsncmp(target, L"http:", 5) == 0) seen.toPlainHttp = true;
+// The place a Location header names, read against the place it came from
+// (absolute, without scheme, from the root, or beside the current path).
+// False for anything but http and https.
+bool redirectPlace(const std::wstring& location, const Place& from, Place& to) {
+    if (location.rfind(L"//", 0) == 0) return redirectPlace((from.secure ? L"https:" : L"http:") + location, from, to);
+    const size_t scheme = location.find(L"://");
+    if (scheme != std::wstring::npos && scheme < location.find_first_of(L"/?#")) {
+        URL_COMPONENTS parts{};
+        parts.dwStructSize = sizeof parts;
+        parts.dwSchemeLength = parts.dwHostNameLength = parts.dwUrlPathLength = parts.dwExtraInfoLength = 1;
+        if (!::WinHttpCrackUrl(location.c_str(), static_cast<DWORD>(location.size()), 0, &parts) ||
+            (parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS) ||
+            parts.dwHostNameLength == 0)
+            return false;
+        to.secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
+        to.host.clear();
+        for (DWORD i = 0; i < parts.dwHostNameLength; ++i) to.host += static_cast<char>(parts.lpszHostName[i]);
+        to.port = parts.nPort;
+        to.target = std::wstring(parts.lpszUrlPath, parts.dwUrlPathLength) +
+                    std::wstring(parts.lpszExtraInfo, parts.dwExtraInfoLength);
+        if (to.target.empty() || to.target[0] != L'/') to.target.insert(0, L"/");
+    } else {
+        to = from;
+        if (!location.empty() && location[0] == L'/') {
+            to.target = location;
+        } else {
+            const std::wstring path = from.target.substr(0, from.target.find(L'?'));
+            to.target = path.substr(0, path.rfind(L'/') + 1) + location;
+        }
+    }
+    to.target.erase(std::min(to.target.find(L'#'), to.target.size()));  // a fragment stays with the client
+    return true;
 }
 
-void setRequestOptions(HINTERNET request, int receiveTimeoutMs, Redirects& redirects) {
-    const DWORD receive = receiveTimeoutMs > 0 ? static_cast<DWORD>(receiveTimeoutMs) : RECEIVE_TIMEOUT_MS;
-    ::WinHttpSetTimeouts(request, RESOLVE_TIMEOUT_MS, CONNECT_TIMEOUT_MS, SEND_TIMEOUT_MS, static_cast<int>(receive));
+// What one request saw below the API: whether it tried a new connection
+// (else it went out on a kept-alive one), and how many bytes of the answer's
+// head arrived.
+struct Watch {
+    bool newConnection = false;
+    DWORD headBytes = 0;
+};
+
+void CALLBACK noteProgress(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info, DWORD size) {
+    if (!context) return;
+    auto& watch = *reinterpret_cast<Watch*>(context);
+    if (status == WINHTTP_CALLBACK_STATUS_CONNECTING_TO_SERVER || status == WINHTTP_CALLBACK_STATUS_CONNECTED_TO_SERVER)
+        watch.newConnection = true;
+    if (status == WINHTTP_CALLBACK_STATUS_RESPONSE_RECEIVED && info && size >= sizeof(DWORD))
+        watch.headBytes += *static_cast<const DWORD*>(info);
+}
+
+using Clock = std::chrono::steady_clock;
+
+// The waits end a little past the deadline, so the clock then tells that the
+// deadline ended them.
+constexpr int DEADLINE_MARGIN_MS = 20;
+
+// A time-out, cut to the time left before the deadline (0 means "no limit" to WinHTTP).
+DWORD boundedWait(int ms, Clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return static_cast<DWORD>(std::max<long long>(1, std::min<long long>(ms, left + DEADLINE_MARGIN_MS)));
+}
+
+// Wine reports some time-outs with the socket's own code (WSAETIMEDOUT).
+constexpr DWORD SOCKET_TIMED_OUT = 10060;
+
+bool timedOut(DWORD error) { return error == ERROR_WINHTTP_TIMEOUT || error == SOCKET_TIMED_OUT; }
+
+void setRequestOptions(HINTERNET request, int receiveTimeoutMs, Clock::time_point deadline, Watch& watch) {
+    const DWORD receive = boundedWait(receiveTimeoutMs > 0 ? receiveTimeoutMs : RECEIVE_TIMEOUT_MS, deadline);
+    ::WinHttpSetTimeouts(request, static_cast<int>(boundedWait(RESOLVE_TIMEOUT_MS, deadline)),
+                         static_cast<int>(boundedWait(CONNECT_TIMEOUT_MS, deadline)),
+                         static_cast<int>(boundedWait(SEND_TIMEOUT_MS, deadline)), static_cast<int>(receive));
     // The wait for the response head has a limit of its own (Wine keeps it
     // apart from the receive time-out); it is the same wait.
     ::WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, const_cast<DWORD*>(&receive), sizeof receive);
@@ -163,13 +213,65 @@ void setRequestOptions(HINTERNET request, int receiveTimeoutMs, Redirects& redir
     // then goes out without asking for compression.
     DWORD decompression = WINHTTP_DECOMPRESSION_FLAG_GZIP | WINHTTP_DECOMPRESSION_FLAG_DEFLATE;
     ::WinHttpSetOption(request, WINHTTP_OPTION_DECOMPRESSION, &decompression, sizeof decompression);
-    DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_DISALLOW_HTTPS_TO_HTTP;
-    ::WinHttpSetOption(request, WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof policy);
-    DWORD most = MAX_REDIRECTS;
-    ::WinHttpSetOption(request, WINHTTP_OPTION_MAX_HTTP_AUTOMATIC_REDIRECTS, &most, sizeof most);
-    DWORD_PTR context = reinterpret_cast<DWORD_PTR>(&redirects);
+    // Redirects are followed here, not by the service: Wine's re-aims the
+    // shared connection handle at the redirect's server, and the rules
+    // (how many, never to plain http) are ours.
+    DWORD disable = WINHTTP_DISABLE_REDIRECTS;
+    ::WinHttpSetOption(request, WINHTTP_OPTION_DISABLE_FEATURE, &disable, sizeof disable);
+    DWORD_PTR context = reinterpret_cast<DWORD_PTR>(&watch);
     ::WinHttpSetOption(request, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context);
-    ::WinHttpSetStatusCallback(request, noteRedirect, WINHTTP_CALLBACK_FLAG_REDIRECT, 0);
+    ::WinHttpSetStatusCallback(request, noteProgress,
+                               WINHTTP_CALLBACK_FLAG_CONNECT_TO_SERVER | WINHTTP_CALLBACK_FLAG_RECEIVE_RESPONSE, 0);
+}
+
+// Sends one GET on `connection` and waits for the response head. Null (and
+// `error`) when no response arrived. A kept-alive connection that the server
+// had closed gives no byte at all; that request is sent once more on a fresh
+// connection, as the server never saw it (Wine's WinHTTP does not do this).
+HINTERNET openResponse(HINTERNET connection, const Place& place, const RequestRules& rules,
+                       Clock::time_point deadline, DWORD& error) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        HINTERNET request = ::WinHttpOpenRequest(connection, L"GET", place.target.c_str(), nullptr, WINHTTP_NO_REFERER,
+                                                 WINHTTP_DEFAULT_ACCEPT_TYPES, place.secure ? WINHTTP_FLAG_SECURE : 0);
+        if (!request) {
+            error = ::GetLastError();
+            return nullptr;
+        }
+        Watch watch;
+        setRequestOptions(request, rules.receiveTimeoutMs, deadline, watch);
+        if (::WinHttpSendRequest(request, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0) &&
+            ::WinHttpReceiveResponse(request, nullptr))
+            return request;
+        error = ::GetLastError();
+        ::WinHttpCloseHandle(request);
+        if (watch.newConnection || watch.headBytes > 0 || timedOut(error) || error == ERROR_WINHTTP_NAME_NOT_RESOLVED)
+            break;
+    }
+    return nullptr;
+}
+
+// The status code of a received response, 0 when unreadable.
+DWORD statusOf(HINTERNET request) {
+    DWORD code = 0;
+    DWORD size = sizeof code;
+    ::WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX,
+                          &code, &size, WINHTTP_NO_HEADER_INDEX);
+    return code;
+}
+
+// The Location of a redirect; false when the response is none.
+bool locationOf(HINTERNET request, DWORD code, std::wstring& location) {
+    if (code != 301 && code != 302 && code != 303 && code != 307 && code != 308) return false;
+    DWORD size = 0;
+    ::WinHttpQueryHeaders(request, WINHTTP_QUERY_LOCATION, WINHTTP_HEADER_NAME_BY_INDEX, WINHTTP_NO_OUTPUT_BUFFER,
+                          &size, WINHTTP_NO_HEADER_INDEX);
+    if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER || size == 0) return false;
+    location.assign(size / sizeof(wchar_t) + 1, L'\0');
+    if (!::WinHttpQueryHeaders(request, WINHTTP_QUERY_LOCATION, WINHTTP_HEADER_NAME_BY_INDEX, location.data(), &size,
+                               WINHTTP_NO_HEADER_INDEX))
+        return false;
+    location.resize(size / sizeof(wchar_t));
+    return !location.empty();
 }
 
 // The length the server announced for an undecoded body; -1 when none.
@@ -187,7 +289,7 @@ int64_t announcedLength(HINTERNET request) {
     return std::wcstoll(length, nullptr, 10);
 }
 
-enum class Broken { NONE, TOO_LARGE, TOO_SLOW };
+enum class Broken { NONE, TOO_LARGE, TOO_SLOW, TOO_MANY_REDIRECTS, INSECURE_REDIRECT };
 
 constexpr std::chrono::milliseconds PROGRESS_INTERVAL{100};
 
@@ -195,21 +297,22 @@ constexpr std::chrono::milliseconds PROGRESS_INTERVAL{100};
 // the cap and the clock against the deadline. False (and an empty body) when
 // a read fails, a rule is broken, or the connection ends before the
 // announced length (some WinHTTP versions report that as a normal end).
-bool readBody(HINTERNET request, const RequestRules& rules, std::chrono::steady_clock::time_point deadline,
-              std::string& body, Broken& broken) {
+bool readBody(HINTERNET request, const RequestRules& rules, Clock::time_point deadline, std::string& body,
+              Broken& broken) {
     const int64_t expected = announcedLength(request);
     const size_t start = body.size();
-    auto lastReport = std::chrono::steady_clock::now();
+    auto lastReport = Clock::now();
     int64_t reported = -1;
     for (;;) {
         DWORD available = 0;
-        if (!::WinHttpQueryDataAvailable(request, &available)) break;
+        const bool readable = ::WinHttpQueryDataAvailable(request, &available) != 0;
         const int64_t got = static_cast<int64_t>(body.size() - start);
-        const auto now = std::chrono::steady_clock::now();
+        const auto now = Clock::now();
         if (now > deadline) {
             broken = Broken::TOO_SLOW;
             break;
         }
+        if (!readable) break;
         if (available == 0) {
             if (expected >= 0 && got != expected) break;
             if (rules.progress) rules.progress(got, expected);
@@ -233,57 +336,65 @@ bool readBody(HINTERNET request, const RequestRules& rules, std::chrono::steady_
     return false;
 }
 
+// A connection of one request's own, to a server a redirect named; closed
+// with the request.
+HINTERNET openDetour(const Place& place) {
+    std::lock_guard<std::mutex> lock(httpMutex);
+    if (!session) return nullptr;
+    return ::WinHttpConnect(session, widened(place.host).c_str(), static_cast<INTERNET_PORT>(place.port), 0);
+}
+
 }  // namespace
 
 bool requestOnce(const ServerEndpoint& server, const std::string& path, const RequestRules& rules,
                  std::string& body, int* status, bool& received, std::string& failure) {
     received = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(rules.limits.deadlineMs);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(rules.limits.deadlineMs);
     CachedConnection* connection = takeConnection(server);
     if (!connection) return false;
 
-    const bool secure = server.port == 443;
-    HINTERNET request = ::WinHttpOpenRequest(connection->handle, L"GET", requestTarget(path).c_str(), nullptr,
-                                             WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
-                                             secure ? WINHTTP_FLAG_SECURE : 0);
-    if (!request) {
-        releaseConnection(connection, true, true);
-        return false;
-    }
-    Redirects redirects;
-    setRequestOptions(request, rules.receiveTimeoutMs, redirects);
-    if (!::WinHttpSendRequest(request, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0) ||
-        !::WinHttpReceiveResponse(request, nullptr)) {
-        const DWORD error = ::GetLastError();
-        ::WinHttpCloseHandle(request);
-        releaseConnection(connection, true, true);
-        // The service refuses an encrypted request's redirect to plain HTTP
-        // before following it, and stops after the most redirects it may follow.
-        if (error == ERROR_WINHTTP_REDIRECT_FAILED || redirects.toPlainHttp) {
-            const bool insecure = secure && (redirects.toPlainHttp || redirects.count < MAX_REDIRECTS);
-            failure = insecure ? insecureRedirectMessage(server.host) : tooManyRedirectsMessage(server.host);
-        }
-        return false;
-    }
-    received = true;
+    const Place origin{server.port == 443, server.host, static_cast<int>(server.port), requestTarget(path)};
+    Place place = origin;
+    HINTERNET detour = nullptr;
+    HINTERNET request = nullptr;
     DWORD code = 0;
-    DWORD size = sizeof code;
-    ::WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX,
-                          &code, &size, WINHTTP_NO_HEADER_INDEX);
-    if (status) *status = static_cast<int>(code);
-    // The service hands back the last redirect when it stops following.
-    if (code >= 300 && code <= 399 && redirects.count >= MAX_REDIRECTS) {
-        failure = tooManyRedirectsMessage(server.host);
-        ::WinHttpCloseHandle(request);
-        releaseConnection(connection, false, false);
-        return false;
-    }
+    DWORD error = 0;
     Broken broken = Broken::NONE;
-    const bool whole = readBody(request, rules, deadline, body, broken);
+    for (int redirects = 0;; ++redirects) {
+        const bool home = place.host == origin.host && place.port == origin.port;
+        if (!home) {
+            if (detour) ::WinHttpCloseHandle(detour);
+            detour = openDetour(place);
+        }
+        request = (home || detour) ? openResponse(home ? connection->handle : detour, place, rules, deadline, error)
+                                   : nullptr;
+        received = request != nullptr;
+        if (!request) {
+            if (timedOut(error) && Clock::now() >= deadline) broken = Broken::TOO_SLOW;
+            break;
+        }
+        code = statusOf(request);
+        std::wstring location;
+        if (!locationOf(request, code, location)) break;
+        Place next;
+        // Never from an encrypted address to a plain one (nor to another scheme).
+        const bool refused = !redirectPlace(location, place, next) || (origin.secure && !next.secure);
+        if (refused && origin.secure) broken = Broken::INSECURE_REDIRECT;
+        if (!refused && redirects == MAX_REDIRECTS) broken = Broken::TOO_MANY_REDIRECTS;
+        ::WinHttpCloseHandle(request);
+        request = nullptr;
+        if (refused || broken != Broken::NONE) break;
+        place = next;
+    }
+    if (received && status) *status = static_cast<int>(code);
+    const bool whole = request && readBody(request, rules, deadline, body, broken);
     if (broken == Broken::TOO_LARGE) failure = tooLargeMessage(server.host, rules.limits.maxBytes);
     if (broken == Broken::TOO_SLOW) failure = tooSlowMessage(server.host, rules.limits.deadlineMs);
-    ::WinHttpCloseHandle(request);
-    releaseConnection(connection, !whole, false);
+    if (broken == Broken::TOO_MANY_REDIRECTS) failure = tooManyRedirectsMessage(server.host);
+    if (broken == Broken::INSECURE_REDIRECT) failure = insecureRedirectMessage(server.host);
+    if (request) ::WinHttpCloseHandle(request);
+    if (detour) ::WinHttpCloseHandle(detour);
+    releaseConnection(connection, !whole);
     return whole && code >= 200 && code <= 299;
 }
 

@@ -88,6 +88,9 @@ TEST_F(HttpLimitsTest, AnAnswerThatKeepsDrippingIsGivenUpAtTheDeadline) {
         {"a download byte by byte", AnswerKind::DOWNLOAD, "/xplane/plugin.tgz", R"("mode": "drip", "ms": 100)", 1},
         {"no answer head before the deadline", AnswerKind::SMALL, VERSION_PATH, R"("mode": "stall", "ms": 3000)",
          1},
+        // Longer than the 4 s silence time-out: the deadline still comes first.
+        {"no answer head for longer than the silence time-out", AnswerKind::SMALL, VERSION_PATH,
+         R"("mode": "stall", "ms": 6000)", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -107,14 +110,21 @@ TEST_F(HttpLimitsTest, AnAnswerThatKeepsDrippingIsGivenUpAtTheDeadline) {
 
 TEST_F(HttpLimitsTest, TheServerApiReportsABrokenRuleInsteadOfNoAnswer) {
     setAnswerLimitsForTests(AnswerKind::SMALL, {CAP, 60000});
-    DevServer server(data.path());
-    ASSERT_TRUE(server.running()) << server.failure();
-    server.setFaults(R"({"/api/ftg/airports": {"mode": "bomb", "bytes": 268435456}})");
-    std::set<std::string> icaos;
-    std::set<std::string> keys;
-    std::string message;
-    EXPECT_FALSE(fetchFtgAirports(server.endpoint(), icaos, keys, message));
-    EXPECT_EQ(message, "127.0.0.1 sent an answer larger than 1 MB - stopped reading it");
+    for (const char* mode : {"bomb", "flood"}) {
+        SCOPED_TRACE(mode);
+#ifdef _WIN32
+        // Wine's WinHTTP does not decode gzip: a bomb arrives as its small compressed self.
+        if (std::string(mode) == "bomb") continue;
+#endif
+        DevServer server(data.path());
+        ASSERT_TRUE(server.running()) << server.failure();
+        server.setFaults(std::string(R"({"/api/ftg/airports": {"mode": ")") + mode + R"(", "bytes": 268435456}})");
+        std::set<std::string> icaos;
+        std::set<std::string> keys;
+        std::string message;
+        EXPECT_FALSE(fetchFtgAirports(server.endpoint(), icaos, keys, message));
+        EXPECT_EQ(message, "127.0.0.1 sent an answer larger than 1 MB - stopped reading it");
+    }
 }
 
 TEST_F(HttpLimitsTest, RedirectsAreFollowedTenTimesAtMost) {
@@ -157,6 +167,28 @@ TEST_F(HttpLimitsTest, RedirectsAreFollowedTenTimesAtMost) {
         EXPECT_TRUE(body == c.expected) << body.size() << " bytes";
         EXPECT_EQ(failure, c.failure);
     }
+}
+
+TEST_F(HttpLimitsTest, ARedirectToAnotherServerLeavesTheFirstServersConnectionAlone) {
+    TempFolder otherData;
+    fill(otherData);
+    DevServer other(otherData.path());
+    DevServer server(data.path());
+    ASSERT_TRUE(other.running() && server.running()) << other.failure() << server.failure();
+    server.setFaults(R"({"/xplane/plugin.tgz": {"mode": "redirect", "location": "http://127.0.0.1:)" +
+                     std::to_string(other.port()) + R"(/xplane/plugin.tgz"}})");
+    std::string body;
+    std::string failure;
+    ASSERT_TRUE(httpDownload(server.endpoint(), "/xplane/plugin.tgz", body, 4, false, failure));
+    EXPECT_EQ(body, PACKAGE);
+    int status = 0;
+    ASSERT_TRUE(httpGet(server.endpoint(), VERSION_PATH, AnswerKind::SMALL, body, &status, failure));
+    EXPECT_EQ(body, JSON);
+    std::vector<std::string> asked;
+    for (const SeenRequest& r : server.requests()) asked.push_back(r.target);
+    EXPECT_EQ(asked, (std::vector<std::string>{"/xplane/plugin.tgz", VERSION_PATH}))
+        << "the next request to the first server goes there, not where the redirect pointed";
+    EXPECT_EQ(other.requests().size(), 1u);
 }
 
 TEST_F(HttpLimitsTest, AnEncryptedRequestIsNeverRedirectedToPlainHttp) {
