@@ -51,7 +51,7 @@ TaskResult prepareLauncher(const StartupOptions& options) {
     appState.XPlaneRoot = root;
     appState.pluginFolder = root.empty() ? std::string() : root + "Resources/plugins/Varonel";
 
-    refreshStatus(true);
+    if (options.refreshStatusFirst) refreshStatus(true);
     LOG(firstLogLine(root));
     return {};
 }

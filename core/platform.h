@@ -44,8 +44,10 @@ bool renameFile(const std::string& from, const std::string& to);
 bool removeFile(const std::string& path);
 
 // Makes `linkPath` a second name of `existing`. False where the file system
-// has no hard links (FAT, exFAT) or the link cannot be made.
-bool makeHardLink(const std::string& existing, const std::string& linkPath);
+// has no hard links (FAT, exFAT) or the link cannot be made. A durable link
+// is flushed to disk with its folder; a link a crash may lose (the restore's
+// trash) need not wait for that.
+bool makeHardLink(const std::string& existing, const std::string& linkPath, bool durable = true);
 
 // True when both paths name the same file on disk (hard links of one file).
 bool sameFileOnDisk(const std::string& a, const std::string& b);

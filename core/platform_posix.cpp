@@ -124,10 +124,10 @@ bool removeFile(const std::string& path) {
     return errno == ENOENT;
 }
 
-bool makeHardLink(const std::string& existing, const std::string& linkPath) {
+bool makeHardLink(const std::string& existing, const std::string& linkPath, bool durable) {
     if (faulted(FileOp::LINK, linkPath)) return false;
     if (::link(existing.c_str(), linkPath.c_str()) != 0) return false;
-    flushFolder(folderOf(linkPath));
+    if (durable) flushFolder(folderOf(linkPath));
     return true;
 }
 

@@ -137,10 +137,10 @@ bool removeFile(const std::string& path) {
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
-bool makeHardLink(const std::string& existing, const std::string& linkPath) {
+bool makeHardLink(const std::string& existing, const std::string& linkPath, bool durable) {
     if (faulted(FileOp::LINK, linkPath)) return false;
     if (!::CreateHardLinkA(linkPath.c_str(), existing.c_str(), nullptr)) return false;
-    flushFolder(folderOf(linkPath));
+    if (durable) flushFolder(folderOf(linkPath));
     return true;
 }
 
