@@ -99,6 +99,13 @@ bool startWriteBack(FileHandle& file, int64_t offset, int64_t size);
 // Closes the file; false when the close reported an error. Always releases it.
 bool closeFile(FileHandle& file);
 
+// Asks the allocator to keep the memory a streaming pass frees (block
+// buffers of a few MB) for the next block rather than hand it back to the
+// system, which makes the next block fault every page in afresh. Call once
+// at start, before any thread begins. Nothing where the allocator has no
+// such setting.
+void keepFreedMemoryForReuse();
+
 // Whole-file helpers built on the calls above.
 bool readWholeFile(const std::string& path, std::string& out);
 // Creates or truncates the file and writes the text (no temporary file).

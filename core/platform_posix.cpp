@@ -13,6 +13,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <malloc.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
@@ -264,6 +265,14 @@ bool startWriteBack(FileHandle& file, int64_t offset, int64_t size) {
     if (!file.isOpen()) return false;
     if (faulted(FileOp::WRITE_BACK, file.path)) return false;
     return ::sync_file_range(static_cast<int>(file.value), offset, size, SYNC_FILE_RANGE_WRITE) == 0;
+}
+
+void keepFreedMemoryForReuse() {
+    // Blocks below 32 MB come from the heap and stay there: a freed block is
+    // reused as it is. Memory stays bounded by what the pass holds at once.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 128 << 20);
+    mallopt(M_TOP_PAD, 16 << 20);
 }
 
 bool closeFile(FileHandle& file) {

@@ -300,6 +300,9 @@ bool startWriteBack(FileHandle& file, int64_t, int64_t) {
     return !faulted(FileOp::WRITE_BACK, file.path);
 }
 
+// The Windows heap keeps and reuses freed blocks by itself.
+void keepFreedMemoryForReuse() {}
+
 bool closeFile(FileHandle& file) {
     if (!file.isOpen()) return true;
     HANDLE h = asHandle(file);
