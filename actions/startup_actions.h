@@ -14,11 +14,11 @@ struct StartupOptions {
     std::string xplaneFolder;
     // The command-line tool: messages name --xplane DIR instead of Browse.
     bool commandLineTool = false;
-    // Reads the status of the installation before anything runs. A command
-    // whose task reads none of it may skip this: the task refreshes it when
-    // it ends, and reading a large manifest twice is a noticeable part of a
-    // short restore.
-    bool refreshStatusFirst = true;
+    // The status of the installation is shown (the window, the status
+    // command) or read by the task (the installers): it is read at start and
+    // after every task. A command that shows none of it skips both reads,
+    // which are a noticeable part of a short restore.
+    bool statusShown = true;
 };
 
 inline constexpr const char* STARTUP_CHECK_LABEL = "checking";

@@ -109,8 +109,8 @@ int main(int argc, char** argv) {
     if (command.empty()) return usage(stderr);
 
     options.commandLineTool = true;
-    // Only the status and the installers read the status first.
-    options.refreshStatusFirst = !isSceneryCommand(command);
+    // Only the status command and the installers read the status.
+    options.statusShown = !isSceneryCommand(command);
     const TaskResult prepared = prepareLauncher(options);
     if (!prepared.ok) {
         std::vector<std::string> seen;

@@ -227,4 +227,27 @@ TEST_F(ManifestTest, ASaveThatFailsAtAnyStepLeavesThePreviousManifest) {
         });
 }
 
+TEST_F(ManifestTest, APassesCopySaysWhatTheFileSaysAfterASaveFailsAtAnyStep) {
+    // The pass records every file on one copy and checks its work against
+    // it: a save that failed must not leave rows there the file lacks.
+    std::string a = aptDat("a.dat");
+    std::string b = aptDat("b.dat");
+    recordCut(folder(), a, {"A"}, "r1", "launcher", true);
+    const std::string before = slurp(manifest());
+    ManifestCopy copy = readManifestCopy(folder());
+    forEachFault(
+        [&] { recordCut(copy, b, {"B1", "B2"}, "r1", "launcher", true); },
+        [&](const FaultInjector& fault) {
+            EXPECT_EQ(manifestFiles(copy), manifestFiles(folder())) << fault.describe();
+            EXPECT_EQ(copy.rows.size(), readManifestRows(folder()).size()) << fault.describe();
+            // What the copy saves next is the file plus the change, never a row lost or made up.
+            recordCut(copy, a, {"A2"}, "r2", "launcher", true);
+            const std::vector<std::string> files = manifestFiles(folder());
+            EXPECT_TRUE(files == std::vector<std::string>{a} || files == (std::vector<std::string>{b, a}))
+                << fault.describe();
+            writeManifest(before);
+            copy = readManifestCopy(folder());
+        });
+}
+
 }  // namespace
