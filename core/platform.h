@@ -214,6 +214,11 @@ std::string userDataRoot();
 std::string userDataFolder();
 // Full path of the running program, forward slashes; computed once.
 std::string ownExecutablePath();
+// Loads a shared library of the system by its file name when first needed
+// (rather than at every start); null when it cannot be loaded.
+void* loadSystemLibrary(const char* name);
+// The address of a function the loaded library exports; null when it has none.
+void* librarySymbol(void* library, const char* name);
 // True when the process's standard error is a terminal (a line may then be
 // redrawn in place).
 bool standardErrorIsTerminal();

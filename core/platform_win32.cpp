@@ -543,6 +543,14 @@ std::string userDataFolder() {
     return root.empty() ? std::string() : root + "/Varonel";
 }
 
+void* loadSystemLibrary(const char* name) {
+    return reinterpret_cast<void*>(::LoadLibraryExA(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
+}
+
+void* librarySymbol(void* library, const char* name) {
+    return library ? reinterpret_cast<void*>(::GetProcAddress(static_cast<HMODULE>(library), name)) : nullptr;
+}
+
 std::string ownExecutablePath() {
     static std::once_flag once;
     static std::string path;
