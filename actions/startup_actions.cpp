@@ -51,7 +51,8 @@ TaskResult prepareLauncher(const StartupOptions& options) {
     appState.XPlaneRoot = root;
     appState.pluginFolder = root.empty() ? std::string() : root + "Resources/plugins/Varonel";
 
-    refreshStatus(true);
+    setStatusShown(options.statusShown);
+    if (options.statusShown) refreshStatus(true);
     LOG(firstLogLine(root));
     return {};
 }

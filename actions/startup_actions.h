@@ -14,6 +14,11 @@ struct StartupOptions {
     std::string xplaneFolder;
     // The command-line tool: messages name --xplane DIR instead of Browse.
     bool commandLineTool = false;
+    // The status of the installation is shown (the window, the status
+    // command) or read by the task (the installers): it is read at start and
+    // after every task. A command that shows none of it skips both reads,
+    // which are a noticeable part of a short restore.
+    bool statusShown = true;
 };
 
 inline constexpr const char* STARTUP_CHECK_LABEL = "checking";

@@ -1,6 +1,8 @@
 #include "actions/suppress_action.h"
 
 #include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "actions/folder_lock.h"
 #include "actions/pack_matching.h"
@@ -10,6 +12,7 @@
 #include "core/sim_process.h"
 #include "net/server_state.h"
 #include "pass/suppression_pass.h"
+#include "scenery/backups.h"
 #include "scenery/manifest.h"
 #include "scenery/restore.h"
 
@@ -40,9 +43,19 @@ TaskResult updateAndSuppressLocked(const TaskPlaces& places, const LauncherUpdat
         LOG(std::string("!! ") + XPLANE_RUNNING_TEXT);
         return {false, XPLANE_RUNNING_TEXT};
     }
+    // The trash of the last restore may hold a file as large as the global
+    // apt.dat; the system takes tens of ms to free it, which pass while the
+    // maps download. Joined before anything else touches the plugin folder.
+    std::jthread trashSweep;
+    try {
+        trashSweep = std::jthread([folder = places.pluginFolder] { emptyTrash(folder); });
+    } catch (const std::system_error&) {
+        // The restore below empties it instead.
+    }
     publishStep("fetching");
     LOG("Fetching the published maps from " + places.server.host + "...");
     refreshServerData(launcherUpdate);
+    if (trashSweep.joinable()) trashSweep.join();
 
     bool loaded;
     bool restoreOnQuit;
@@ -63,9 +76,10 @@ TaskResult updateAndSuppressLocked(const TaskPlaces& places, const LauncherUpdat
         return {false, dbError};
     }
 
-    // Copied without the lock: only the refresh writes it, and the refresh
-    // runs on this same background thread (see net/server_state.h).
-    const GeometryDb database = serverState.db;
+    // Read in place without the lock: only the refresh writes it, and the
+    // refresh runs on this same background thread (see net/server_state.h).
+    // A copy of thousands of airports' geometry cost tens of ms.
+    const GeometryDb& database = serverState.db;
 
     // Every cut starts from the untouched files.
     publishStep("restoring");

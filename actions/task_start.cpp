@@ -1,9 +1,22 @@
 #include "actions/task_start.h"
 
+#include <atomic>
+
 #include "install/status_refresh.h"
 
+namespace {
+
+// Set once at start, before any task runs.
+std::atomic<bool> statusShown{true};
+
+}  // namespace
+
+void setStatusShown(bool shown) { statusShown = shown; }
+
 void startTask(const char* label, Task task) {
-    run(label, std::move(task), [] { refreshStatus(true); });
+    run(label, std::move(task), [] {
+        if (statusShown) refreshStatus(true);
+    });
 }
 
 void publishDownloadProgress(int64_t received, int64_t total) {

@@ -12,6 +12,7 @@
 #include "apps/cli_run.h"
 #include "apps/cli_scenery.h"
 #include "core/app_state.h"
+#include "core/platform.h"
 #include "install/status_report.h"
 #include "net/server_state.h"
 
@@ -84,6 +85,7 @@ int refresh() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    keepFreedMemoryForReuse();  // before any thread: the pass streams large files block by block
     StartupOptions options;
     options.arguments.assign(argv, argv + argc);
     std::string command;
@@ -107,6 +109,8 @@ int main(int argc, char** argv) {
     if (command.empty()) return usage(stderr);
 
     options.commandLineTool = true;
+    // Only the status command and the installers read the status.
+    options.statusShown = !isSceneryCommand(command);
     const TaskResult prepared = prepareLauncher(options);
     if (!prepared.ok) {
         std::vector<std::string> seen;

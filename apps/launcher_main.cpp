@@ -10,12 +10,14 @@
 
 #include "apps/cli_run.h"
 #include "core/app_state.h"
+#include "core/platform.h"
 #include "core/single_instance.h"
 #include "actions/launcher_update.h"
 #include "actions/startup_actions.h"
 #include "ui/window.h"
 
 int main(int argc, char** argv) {
+    keepFreedMemoryForReuse();  // before any thread: the pass streams large files block by block
     StartupOptions options;
     options.arguments.assign(argv, argv + argc);
     // --xplane DIR serves the demo and tests; it is used for this run only.

@@ -97,6 +97,7 @@ bool loadAirports(const std::string& geometryPath, const std::string& networkPat
 }  // namespace
 
 int main(int argc, char** argv) {
+    keepFreedMemoryForReuse();  // as the launcher runs
     if (argc < 3) {
         std::fprintf(stderr, "usage: varonel-engine-bench APT_DAT GEOMETRY_JSON [NETWORK_JSON] [REPEATS]\n");
         return 2;

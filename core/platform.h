@@ -44,8 +44,10 @@ bool renameFile(const std::string& from, const std::string& to);
 bool removeFile(const std::string& path);
 
 // Makes `linkPath` a second name of `existing`. False where the file system
-// has no hard links (FAT, exFAT) or the link cannot be made.
-bool makeHardLink(const std::string& existing, const std::string& linkPath);
+// has no hard links (FAT, exFAT) or the link cannot be made. A durable link
+// is flushed to disk with its folder; a link a crash may lose (the restore's
+// trash) need not wait for that.
+bool makeHardLink(const std::string& existing, const std::string& linkPath, bool durable = true);
 
 // True when both paths name the same file on disk (hard links of one file).
 bool sameFileOnDisk(const std::string& a, const std::string& b);
@@ -96,6 +98,13 @@ bool syncFile(FileHandle& file);
 bool startWriteBack(FileHandle& file, int64_t offset, int64_t size);
 // Closes the file; false when the close reported an error. Always releases it.
 bool closeFile(FileHandle& file);
+
+// Asks the allocator to keep the memory a streaming pass frees (block
+// buffers of a few MB) for the next block rather than hand it back to the
+// system, which makes the next block fault every page in afresh. Call once
+// at start, before any thread begins. Nothing where the allocator has no
+// such setting.
+void keepFreedMemoryForReuse();
 
 // Whole-file helpers built on the calls above.
 bool readWholeFile(const std::string& path, std::string& out);
@@ -205,6 +214,11 @@ std::string userDataRoot();
 std::string userDataFolder();
 // Full path of the running program, forward slashes; computed once.
 std::string ownExecutablePath();
+// Loads a shared library of the system by its file name when first needed
+// (rather than at every start); null when it cannot be loaded.
+void* loadSystemLibrary(const char* name);
+// The address of a function the loaded library exports; null when it has none.
+void* librarySymbol(void* library, const char* name);
 // True when the process's standard error is a terminal (a line may then be
 // redrawn in place).
 bool standardErrorIsTerminal();

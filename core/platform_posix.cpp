@@ -11,8 +11,10 @@
 #include <thread>
 
 #include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <malloc.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
@@ -124,10 +126,10 @@ bool removeFile(const std::string& path) {
     return errno == ENOENT;
 }
 
-bool makeHardLink(const std::string& existing, const std::string& linkPath) {
+bool makeHardLink(const std::string& existing, const std::string& linkPath, bool durable) {
     if (faulted(FileOp::LINK, linkPath)) return false;
     if (::link(existing.c_str(), linkPath.c_str()) != 0) return false;
-    flushFolder(folderOf(linkPath));
+    if (durable) flushFolder(folderOf(linkPath));
     return true;
 }
 
@@ -264,6 +266,14 @@ bool startWriteBack(FileHandle& file, int64_t offset, int64_t size) {
     if (!file.isOpen()) return false;
     if (faulted(FileOp::WRITE_BACK, file.path)) return false;
     return ::sync_file_range(static_cast<int>(file.value), offset, size, SYNC_FILE_RANGE_WRITE) == 0;
+}
+
+void keepFreedMemoryForReuse() {
+    // Blocks below 32 MB come from the heap and stay there: a freed block is
+    // reused as it is. Memory stays bounded by what the pass holds at once.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 128 << 20);
+    mallopt(M_TOP_PAD, 16 << 20);
 }
 
 bool closeFile(FileHandle& file) {
@@ -478,6 +488,10 @@ std::string ownExecutablePath() {
     });
     return path;
 }
+
+void* loadSystemLibrary(const char* name) { return ::dlopen(name, RTLD_NOW | RTLD_LOCAL); }
+
+void* librarySymbol(void* library, const char* name) { return library ? ::dlsym(library, name) : nullptr; }
 
 bool standardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 

@@ -137,10 +137,10 @@ bool removeFile(const std::string& path) {
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
-bool makeHardLink(const std::string& existing, const std::string& linkPath) {
+bool makeHardLink(const std::string& existing, const std::string& linkPath, bool durable) {
     if (faulted(FileOp::LINK, linkPath)) return false;
     if (!::CreateHardLinkA(linkPath.c_str(), existing.c_str(), nullptr)) return false;
-    flushFolder(folderOf(linkPath));
+    if (durable) flushFolder(folderOf(linkPath));
     return true;
 }
 
@@ -299,6 +299,9 @@ bool startWriteBack(FileHandle& file, int64_t, int64_t) {
     if (!file.isOpen()) return false;
     return !faulted(FileOp::WRITE_BACK, file.path);
 }
+
+// The Windows heap keeps and reuses freed blocks by itself.
+void keepFreedMemoryForReuse() {}
 
 bool closeFile(FileHandle& file) {
     if (!file.isOpen()) return true;
@@ -541,6 +544,14 @@ std::string userDataRoot() { return withForwardSlashes(envText("LOCALAPPDATA"));
 std::string userDataFolder() {
     std::string root = userDataRoot();
     return root.empty() ? std::string() : root + "/Varonel";
+}
+
+void* loadSystemLibrary(const char* name) {
+    return reinterpret_cast<void*>(::LoadLibraryExA(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
+}
+
+void* librarySymbol(void* library, const char* name) {
+    return library ? reinterpret_cast<void*>(::GetProcAddress(static_cast<HMODULE>(library), name)) : nullptr;
 }
 
 std::string ownExecutablePath() {

@@ -9,6 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const nlohmann::json rows = loadManifest(folder);
     if (!rows.is_array()) fail("the manifest did not read as an array");
     if (readManifestRows(folder).size() != rows.size()) fail("the typed rows are not the stored rows");
+    if (readManifestCopy(folder).rows.size() != rows.size()) fail("the quick reader disagrees with the JSON reader");
     readSuppressionStatus(folder);
     const std::vector<std::string> files = manifestFiles(folder);
     for (const std::string& file : files) lookupCut(folder, file);

@@ -19,15 +19,24 @@ std::string readPluginVersion(const std::string& pluginFolder) {
     return line;
 }
 
-StatusState readStatus(const std::string& root, const std::string& pluginFolder) {
+namespace {
+
+// An unknown installation has no manifest (and must not be looked for at
+// "/"): its copy is empty.
+StatusState readStatusWith(const std::string& root, const std::string& pluginFolder, const ManifestCopy& manifest) {
     StatusState status;
-    // An unknown installation has no manifest (and must not be looked for at "/").
-    if (!pluginFolder.empty()) status.suppression = readSuppressionStatus(pluginFolder);
+    status.suppression = suppressionStatusOf(manifest);
     status.xplaneRunning = isXPlaneRunning(root);
     status.pluginPresent = !pluginFolder.empty() && fileStatus(pluginBinaryPath(pluginFolder)).exists;
     status.pluginVersion = readPluginVersion(pluginFolder);
     status.bridge = detectXPilotBridge(pluginFolder);
     return status;
+}
+
+}  // namespace
+
+StatusState readStatus(const std::string& root, const std::string& pluginFolder) {
+    return readStatusWith(root, pluginFolder, readManifestCopy(pluginFolder));
 }
 
 void refreshStatus(bool full) {
@@ -39,8 +48,10 @@ void refreshStatus(bool full) {
     }
     // The window copies the state every frame: the files, the process list
     // and the backup scan are read without the lock, then published at once.
-    StatusState fresh = readStatus(root, folder);
-    if (full) fresh.outdatedCopyList = outdatedCopies(root, folder);
+    // The manifest is read once for the summary and the backup scan.
+    const ManifestCopy manifest = readManifestCopy(folder);
+    StatusState fresh = readStatusWith(root, folder, manifest);
+    if (full) fresh.outdatedCopyList = outdatedCopies(root, manifest);
     std::lock_guard<std::mutex> lock(stateMutex);
     // Browse may have named another installation meanwhile; its own refresh
     // follows, and this one must not overwrite it with the old folder's facts.

@@ -3,14 +3,13 @@
 // request runs on a fresh easy handle attached to it, so requests on several
 // threads can use one entry at the same time.
 #ifndef _WIN32
-#include <curl/curl.h>
-
 #include <chrono>
 #include <list>
 #include <memory>
 #include <mutex>
 
 #include "core/platform.h"
+#include "net/curl_library.h"
 #include "net/http.h"
 
 namespace {
@@ -39,14 +38,17 @@ void unlockShare(CURL*, curl_lock_data data, void* entry) {
     static_cast<CachedConnection*>(entry)->shareLocks[data].unlock();
 }
 
+// The loaded library; only called once ensureSession has succeeded.
+const CurlLibrary& curl() { return *curlLibrary(); }
+
 // Caller holds httpMutex. A failed start leaves no session; the next request tries again.
 bool ensureSession() {
-    if (!sessionReady) sessionReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    if (!sessionReady) sessionReady = curlLibrary() && curl().globalInit(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     return sessionReady;
 }
 
 void closeEntry(CachedConnection& entry) {
-    if (entry.handle) curl_share_cleanup(entry.handle);
+    if (entry.handle) curl().shareCleanup(entry.handle);
     entry.handle = nullptr;
 }
 
@@ -80,14 +82,14 @@ CachedConnection* takeConnection(const ServerEndpoint& server, std::string& caBu
     }
     sweepCache();
     auto entry = std::make_unique<CachedConnection>();
-    entry->handle = curl_share_init();
+    entry->handle = curl().shareInit();
     if (!entry->handle) return nullptr;
-    curl_share_setopt(entry->handle, CURLSHOPT_LOCKFUNC, lockShare);
-    curl_share_setopt(entry->handle, CURLSHOPT_UNLOCKFUNC, unlockShare);
-    curl_share_setopt(entry->handle, CURLSHOPT_USERDATA, entry.get());
-    curl_share_setopt(entry->handle, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
-    curl_share_setopt(entry->handle, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-    curl_share_setopt(entry->handle, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+    curl().shareSetopt(entry->handle, CURLSHOPT_LOCKFUNC, lockShare);
+    curl().shareSetopt(entry->handle, CURLSHOPT_UNLOCKFUNC, unlockShare);
+    curl().shareSetopt(entry->handle, CURLSHOPT_USERDATA, entry.get());
+    curl().shareSetopt(entry->handle, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+    curl().shareSetopt(entry->handle, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    curl().shareSetopt(entry->handle, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
     entry->host = server.host;
     entry->port = port;
     entry->users = 1;
@@ -149,7 +151,7 @@ int watchTransfer(void* data, curl_off_t total, curl_off_t received, curl_off_t,
         (*transfer.progress)(static_cast<int64_t>(received), knownTotal(total));
     }
     curl_off_t connected = 0;
-    curl_easy_getinfo(transfer.easy, CURLINFO_PRETRANSFER_TIME_T, &connected);
+    curl().easyGetinfo(transfer.easy, CURLINFO_PRETRANSFER_TIME_T, &connected);
     if (connected == 0) return 0;
     if (received != transfer.lastBytes) {
         transfer.lastBytes = received;
@@ -177,53 +179,53 @@ size_t appendBody(char* data, size_t size, size_t count, void* watch) {
 // parser, then the target behind a "/", so nothing in the target can name
 // another host or port. The target's bytes are sent as given.
 bool buildUrl(const ServerEndpoint& server, const std::string& target, std::string& url) {
-    CURLU* parts = curl_url();
+    CURLU* parts = curl().url();
     if (!parts) return false;
     const std::string port = std::to_string(server.port);
     char* base = nullptr;
-    const bool ok = curl_url_set(parts, CURLUPART_SCHEME, server.port == 443 ? "https" : "http", 0) == CURLUE_OK &&
-                    curl_url_set(parts, CURLUPART_HOST, server.host.c_str(), 0) == CURLUE_OK &&
-                    curl_url_set(parts, CURLUPART_PORT, port.c_str(), 0) == CURLUE_OK &&
-                    curl_url_get(parts, CURLUPART_URL, &base, 0) == CURLUE_OK;
+    const bool ok = curl().urlSet(parts, CURLUPART_SCHEME, server.port == 443 ? "https" : "http", 0) == CURLUE_OK &&
+                    curl().urlSet(parts, CURLUPART_HOST, server.host.c_str(), 0) == CURLUE_OK &&
+                    curl().urlSet(parts, CURLUPART_PORT, port.c_str(), 0) == CURLUE_OK &&
+                    curl().urlGet(parts, CURLUPART_URL, &base, 0) == CURLUE_OK;
     if (ok) {
         url = base;
         if (!url.empty() && url.back() == '/') url.pop_back();
         if (target.empty() || target[0] != '/') url += '/';
         url += target;
     }
-    curl_free(base);
-    curl_url_cleanup(parts);
+    curl().free(base);
+    curl().urlCleanup(parts);
     return ok;
 }
 
 void setRequestOptions(CURL* easy, CURLSH* share, const std::string& url, bool secure, Transfer& transfer,
                        const std::string& caBundle) {
-    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L);
-    curl_easy_setopt(easy, CURLOPT_SHARE, share);
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, HTTP_USER_AGENT);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl().easySetopt(easy, CURLOPT_URL, url.c_str());
+    curl().easySetopt(easy, CURLOPT_PATH_AS_IS, 1L);
+    curl().easySetopt(easy, CURLOPT_SHARE, share);
+    curl().easySetopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl().easySetopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+    curl().easySetopt(easy, CURLOPT_USERAGENT, HTTP_USER_AGENT);
+    curl().easySetopt(easy, CURLOPT_NOSIGNAL, 1L);
     // Redirects are followed, but never from an encrypted address to a plain one.
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(MAX_REDIRECTS));
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
+    curl().easySetopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl().easySetopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(MAX_REDIRECTS));
+    curl().easySetopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
     // libcurl resolves and connects under one limit: the sum of both.
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(RESOLVE_TIMEOUT_MS + CONNECT_TIMEOUT_MS));
+    curl().easySetopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(RESOLVE_TIMEOUT_MS + CONNECT_TIMEOUT_MS));
     // libcurl has no send time-out; a stalled send shows as no data arriving.
-    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, watchTransfer);
-    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl().easySetopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl().easySetopt(easy, CURLOPT_XFERINFOFUNCTION, watchTransfer);
+    curl().easySetopt(easy, CURLOPT_XFERINFODATA, &transfer);
+    curl().easySetopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+    curl().easySetopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl().easySetopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!caBundle.empty()) {
         curl_blob blob{const_cast<char*>(caBundle.data()), caBundle.size(), CURL_BLOB_COPY};
-        curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
+        curl().easySetopt(easy, CURLOPT_CAINFO_BLOB, &blob);
     }
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, appendBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+    curl().easySetopt(easy, CURLOPT_WRITEFUNCTION, appendBody);
+    curl().easySetopt(easy, CURLOPT_WRITEDATA, &transfer);
 }
 
 }  // namespace
@@ -233,12 +235,15 @@ bool requestOnce(const ServerEndpoint& server, const std::string& path, const Re
     received = false;
     std::string caBundle;
     CachedConnection* connection = takeConnection(server, caBundle);
-    if (!connection) return false;
+    if (!connection) {
+        if (!curlLibrary()) failure = "libcurl (libcurl.so.4) could not be loaded - install libcurl4 to reach " + server.host;
+        return false;
+    }
 
-    CURL* easy = curl_easy_init();
+    CURL* easy = curl().easyInit();
     std::string url;
     if (!easy || !buildUrl(server, path, url)) {
-        if (easy) curl_easy_cleanup(easy);
+        if (easy) curl().easyCleanup(easy);
         releaseConnection(connection, true);
         return false;
     }
@@ -253,17 +258,17 @@ bool requestOnce(const ServerEndpoint& server, const std::string& path, const Re
     transfer.maxBytes = rules.limits.maxBytes;
     transfer.progress = &rules.progress;
     setRequestOptions(easy, connection->handle, url, secure, transfer, caBundle);
-    const CURLcode rc = curl_easy_perform(easy);
+    const CURLcode rc = curl().easyPerform(easy);
     long code = 0;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+    curl().easyGetinfo(easy, CURLINFO_RESPONSE_CODE, &code);
     if (rc == CURLE_OK && rules.progress) {
         curl_off_t size = 0;
         curl_off_t total = 0;
-        curl_easy_getinfo(easy, CURLINFO_SIZE_DOWNLOAD_T, &size);
-        curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
+        curl().easyGetinfo(easy, CURLINFO_SIZE_DOWNLOAD_T, &size);
+        curl().easyGetinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
         rules.progress(static_cast<int64_t>(size), knownTotal(total));
     }
-    curl_easy_cleanup(easy);
+    curl().easyCleanup(easy);
 
     if (transfer.broken == Transfer::Broken::TOO_LARGE)
         failure = tooLargeMessage(server.host, rules.limits.maxBytes);
@@ -302,11 +307,11 @@ bool setHttpCaFileForTests(const std::string& path) {
         if (!ensureSession()) return false;
     }
     // Keep the system's own trust and add the test authority beside it.
-    if (CURL* probe = curl_easy_init()) {
+    if (CURL* probe = curl().easyInit()) {
         char* systemBundle = nullptr;
-        if (curl_easy_getinfo(probe, CURLINFO_CAINFO, &systemBundle) == CURLE_OK && systemBundle)
+        if (curl().easyGetinfo(probe, CURLINFO_CAINFO, &systemBundle) == CURLE_OK && systemBundle)
             readWholeFile(systemBundle, bundle);
-        curl_easy_cleanup(probe);
+        curl().easyCleanup(probe);
     }
     std::lock_guard<std::mutex> lock(httpMutex);
     extraCaBundle = bundle + "\n" + extra;

@@ -6,10 +6,10 @@
 #include "scenery/backups.h"
 #include "scenery/manifest.h"
 
-PassCheck checkAgainstManifest(const std::string& pluginFolder, const LogSink& log) {
+PassCheck checkAgainstManifest(ManifestCopy& manifest, const LogSink& log) {
     PassCheck check;
     std::set<std::string> seen;
-    dropRowsIf(pluginFolder, [&](const ManifestRow& row) {
+    dropRowsIf(manifest, [&](const ManifestRow& row) {
         if (row.file.empty()) return false;
         FileStatus status = fileStatus(row.file);
         if (status.exists || fileStatus(backupPathOf(row.file)).exists) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/app_state.h"
+#include "scenery/manifest.h"
 
 struct PassCheck {
     bool anyFileSeen = false;  // a row named a file (or its backup) still on disk
@@ -12,5 +13,6 @@ struct PassCheck {
 
 // Compares the size in the first row of every recorded file with the file
 // now. Rows of files gone together with their backup are dropped (and the
-// manifest saved).
-PassCheck checkAgainstManifest(const std::string& pluginFolder, const LogSink& log);
+// manifest saved). The pass's copy of the manifest says what its file says
+// (it is read again after a failed save), so it is not read once more here.
+PassCheck checkAgainstManifest(ManifestCopy& manifest, const LogSink& log);

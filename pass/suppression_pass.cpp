@@ -134,6 +134,9 @@ PassResult runSuppressionPass(const std::string& root, const std::string& plugin
     for (const PackAirport& record : packs) tables.packIndex[record.aptDat + KEY_SEPARATOR + record.airport] = &record;
     for (const auto& entry : database.airports) tables.toClaim.insert(entry.first);
     tables.networks = loadTaxiNetworks(server, log);
+    // Read once for the whole pass: every recorded file and the check at the
+    // end work on this copy, which each save keeps equal to the file.
+    ManifestCopy manifest = readManifestCopy(pluginFolder);
 
     for (size_t i = 0; i < files.size(); ++i) {
         const std::string& file = files[i];
@@ -161,7 +164,7 @@ PassResult runSuppressionPass(const std::string& root, const std::string& plugin
             ++result.notSuppressed;
         }
         if (outcome.rewritten) {
-            recordCut(pluginFolder, file, claimed, passSignature(database.revision, tables.hash), "launcher",
+            recordCut(manifest, file, claimed, passSignature(database.revision, tables.hash), "launcher",
                       restoreOnQuit);
             ++result.files;
             result.exclusions += outcome.exclusions;
@@ -173,7 +176,7 @@ PassResult runSuppressionPass(const std::string& root, const std::string& plugin
     result.unclaimed = static_cast<int>(tables.toClaim.size());
 
     if (progress) progress({"checking", 0, 0, 0, 0});
-    PassCheck check = checkAgainstManifest(pluginFolder, log);
+    PassCheck check = checkAgainstManifest(manifest, log);
     if (!check.anyFileSeen && result.airports != 0) {
         say(log, "!! nothing was recorded - the pass did not take.");
         return rollBack(result, pluginFolder, root, CHANGED_BEHIND_US);

@@ -8,6 +8,7 @@
 #include "core/platform.h"
 #include "core/json_text.h"
 #include "scenery/backups.h"
+#include "scenery/manifest_layout.h"
 #include "scenery/safe_copy.h"
 
 namespace {
@@ -57,35 +58,50 @@ int64_t rowNumber(const nlohmann::json& row, const char* key) {
     return it->is_number_float() ? static_cast<int64_t>(it->get<double>()) : it->get<int64_t>();
 }
 
-// A row of a well-formed manifest.
-ManifestRow typedRow(const nlohmann::json& row) {
+// A row of a well-formed manifest, taken over whole (rows are large maps:
+// copying them was most of the cost of reading a manifest of thousands).
+ManifestRow typedRow(nlohmann::json&& row) {
     ManifestRow typed;
     typed.file = fromJsonText(rowText(row, "file", ""));
     typed.signature = rowText(row, "sig", "");
     typed.owner = rowText(row, "owner", "plugin");
     typed.size = rowNumber(row, "size");
     typed.mtime = rowNumber(row, "mtime");
-    typed.stored = row;
+    typed.stored = std::move(row);
     return typed;
 }
 
-// Loads the document; false when the file exists but could not be read, so
+// The file's text; false when the file exists but could not be read, so
 // that nothing is saved over rows that were only out of reach for a moment.
-bool readDocument(const std::string& folder, nlohmann::json& rows) {
-    rows = nlohmann::json::array();
+bool readText(const std::string& folder, std::string& text) {
+    text.clear();
     if (folder.empty()) return false;  // no plugin folder, no manifest
-    std::string text;
     if (!readWholeFile(manifestPath(folder), text)) return !fileStatus(manifestPath(folder)).exists;
-    nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false);
-    if (wellFormed(parsed)) rows = std::move(parsed);
     return true;
 }
 
-bool readRows(const std::string& folder, std::vector<ManifestRow>& rows) {
-    nlohmann::json document;
-    bool readable = readDocument(folder, document);
+nlohmann::json parseDocument(const std::string& text) {
+    nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false);
+    return wellFormed(parsed) ? parsed : nlohmann::json::array();
+}
+
+bool readDocument(const std::string& folder, nlohmann::json& rows) {
+    std::string text;
+    const bool readable = readText(folder, text);
+    rows = text.empty() ? nlohmann::json::array() : parseDocument(text);
+    return readable;
+}
+
+// The rows; with `rowTexts` given, a manifest in the launcher's own layout
+// is read without a document and the rows' saved texts come with it.
+bool readRows(const std::string& folder, std::vector<ManifestRow>& rows, std::vector<std::string>* rowTexts = nullptr) {
+    std::string text;
+    const bool readable = readText(folder, text);
+    if (rowTexts && readLaidOutManifest(text, rows, *rowTexts)) return readable;
+    nlohmann::json document = text.empty() ? nlohmann::json::array() : parseDocument(text);
     rows.clear();
-    for (const nlohmann::json& row : document) rows.push_back(typedRow(row));
+    rows.reserve(document.size());
+    for (nlohmann::json& row : document) rows.push_back(typedRow(std::move(row)));
     return readable;
 }
 
@@ -110,6 +126,7 @@ namespace {
 // strings hold no raw line breaks, so these are exactly the bytes dumping
 // the whole array would give, without copying every row into one document.
 bool rowText(const ManifestRow& row, std::string& text) {
+    if (row.stored.is_null()) return false;  // read without a document; its text is the copy's
     std::string own;
     try {
         own = row.stored.dump(1, ' ', false, nlohmann::json::error_handler_t::strict);
@@ -174,7 +191,7 @@ bool saveManifest(const std::string& folder, const std::vector<ManifestRow>& row
 ManifestCopy readManifestCopy(const std::string& folder) {
     ManifestCopy manifest;
     manifest.folder = folder;
-    manifest.readable = readRows(folder, manifest.rows);
+    manifest.readable = readRows(folder, manifest.rows, &manifest.rowTexts);
     return manifest;
 }
 
@@ -192,11 +209,16 @@ CutRecord lookupCut(const std::string& folder, const std::string& path) {
 
 void recordCut(const std::string& folder, const std::string& path, const std::vector<std::string>& claimed,
                const std::string& signature, const std::string& owner, bool restoreOnQuit) {
+    ManifestCopy manifest = readManifestCopy(folder);
+    recordCut(manifest, path, claimed, signature, owner, restoreOnQuit);
+}
+
+bool recordCut(ManifestCopy& manifest, const std::string& path, const std::vector<std::string>& claimed,
+               const std::string& signature, const std::string& owner, bool restoreOnQuit) {
+    if (!manifest.readable) return false;
     FileStatus file = fileStatus(path);
-    std::vector<ManifestRow> rows;
-    if (!readRows(folder, rows)) return;
-    rows.erase(std::remove_if(rows.begin(), rows.end(), [&](const ManifestRow& row) { return row.file == path; }),
-               rows.end());
+    std::vector<ManifestRow> added;
+    std::vector<std::string> addedTexts;
     for (const std::string& identifier : claimed) {
         ManifestRow row;
         row.file = path;
@@ -212,9 +234,31 @@ void recordCut(const std::string& folder, const std::string& path, const std::ve
                       {"quitrestore", restoreOnQuit},
                       {"sig", signature},
                       {"size", row.size}};
-        rows.push_back(std::move(row));
+        std::string text;
+        if (!rowText(row, text)) return false;
+        added.push_back(std::move(row));
+        addedTexts.push_back(std::move(text));
     }
-    saveManifest(folder, rows);
+    // The copy keeps every row's text once it has them (rows read in the
+    // launcher's layout have no document to dump them from).
+    const bool withTexts = manifest.rowTexts.size() == manifest.rows.size();
+    std::vector<ManifestRow> rows;
+    std::vector<std::string> texts;
+    for (size_t i = 0; i < manifest.rows.size(); ++i) {
+        if (manifest.rows[i].file == path) continue;
+        rows.push_back(std::move(manifest.rows[i]));
+        if (withTexts) texts.push_back(std::move(manifest.rowTexts[i]));
+    }
+    for (size_t i = 0; i < added.size(); ++i) {
+        rows.push_back(std::move(added[i]));
+        if (withTexts) texts.push_back(std::move(addedTexts[i]));
+    }
+    manifest.rows = std::move(rows);
+    manifest.rowTexts = std::move(texts);
+    if (saveCopy(manifest)) return true;
+    // The copy must say what the file says: a failed save left the file as it was.
+    manifest = readManifestCopy(manifest.folder);
+    return false;
 }
 
 namespace {
@@ -242,6 +286,10 @@ bool dropRowsWhere(ManifestCopy& manifest, const std::function<bool(const Manife
 
 bool dropRowsIf(const std::string& folder, const std::function<bool(const ManifestRow&)>& drop) {
     ManifestCopy manifest = readManifestCopy(folder);
+    return dropRowsIf(manifest, drop);
+}
+
+bool dropRowsIf(ManifestCopy& manifest, const std::function<bool(const ManifestRow&)>& drop) {
     return dropRowsWhere(manifest, drop, false);
 }
 
@@ -266,9 +314,13 @@ std::vector<std::string> manifestFiles(const ManifestCopy& manifest) {
 }
 
 SuppressionStatus readSuppressionStatus(const std::string& folder) {
+    return suppressionStatusOf(readManifestCopy(folder));
+}
+
+SuppressionStatus suppressionStatusOf(const ManifestCopy& manifest) {
     SuppressionStatus status;
     std::set<std::string> files;
-    for (const ManifestRow& row : readManifestRows(folder)) {
+    for (const ManifestRow& row : manifest.rows) {
         ++status.airportCount;
         files.insert(row.file);
         if (status.mapRevision.empty()) status.mapRevision = row.signature;

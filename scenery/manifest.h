@@ -33,7 +33,8 @@ struct ManifestRow {
     // The row as read (or as recordCut built it), saved back unchanged, so
     // keys the launcher does not read (`icao`, `backup`, `quitrestore`, and
     // whatever the plugin adds) keep their bytes. Rows are never edited in
-    // place: a file cut again gets new rows.
+    // place: a file cut again gets new rows. Null in a ManifestCopy read in
+    // the launcher's own layout: the copy keeps the row's saved text instead.
     nlohmann::json stored;
 };
 
@@ -57,7 +58,10 @@ struct ManifestCopy {
     std::string folder;
     std::vector<ManifestRow> rows;
     bool readable = false;  // false when there is no folder, or the file exists but could not be read
-    std::vector<std::string> rowTexts;  // each row as saved, once a save has made them; else empty
+    // Each row as saved: from the file when it was in the launcher's own
+    // layout (those rows have no `stored` document), or once a save has made
+    // them; else empty.
+    std::vector<std::string> rowTexts;
 };
 ManifestCopy readManifestCopy(const std::string& folder);
 
@@ -67,6 +71,11 @@ CutRecord lookupCut(const ManifestCopy& manifest, const std::string& path);
 // Replaces the rows of `path` with one row per claimed identifier, at the end.
 // A manifest that exists but cannot be read is left alone.
 void recordCut(const std::string& folder, const std::string& path, const std::vector<std::string>& claimed,
+               const std::string& signature, const std::string& owner, bool restoreOnQuit);
+// The same on a copy kept for a whole pass, saved at once. True when saved;
+// after a failed save the copy is read again, so it still says what the
+// file says.
+bool recordCut(ManifestCopy& manifest, const std::string& path, const std::vector<std::string>& claimed,
                const std::string& signature, const std::string& owner, bool restoreOnQuit);
 // Removes every row of `path`; saves when a row was removed, or always when
 // asked to. True when a row was removed.
@@ -78,7 +87,9 @@ bool dropRows(ManifestCopy& manifest, const std::string& path, bool saveEvenIfUn
 // saves only when a row was removed. A manifest that exists but cannot be read
 // is left alone (and nothing is asked). True when a row was removed.
 bool dropRowsIf(const std::string& folder, const std::function<bool(const ManifestRow&)>& drop);
+bool dropRowsIf(ManifestCopy& manifest, const std::function<bool(const ManifestRow&)>& drop);
 // The distinct non-empty files, in the order of their first row.
 std::vector<std::string> manifestFiles(const std::string& folder);
 std::vector<std::string> manifestFiles(const ManifestCopy& manifest);
 SuppressionStatus readSuppressionStatus(const std::string& folder);
+SuppressionStatus suppressionStatusOf(const ManifestCopy& manifest);

@@ -31,12 +31,14 @@ bool backupIsTheFileItself(const std::string& path) { return sameFileOnDisk(back
 // is nothing to copy (and a rename of one over the other would do nothing).
 // The file it replaces first gets a second name in the trash (when there is
 // a plugin folder), so the rename does not wait for the system to free it.
+// That name need not survive a crash (the system frees the file then), so
+// it is not flushed to disk.
 bool putBackupBack(const std::string& backup, const std::string& path, const std::string& pluginFolder) {
     if (backupIsTheFileItself(path)) return true;
     std::string trash;
     if (!pluginFolder.empty() && fileStatus(path).exists && createFolders(trashFolderOf(pluginFolder))) {
         trash = trashPathOf(pluginFolder, path);
-        if (!makeHardLink(path, trash)) trash.clear();
+        if (!makeHardLink(path, trash, false)) trash.clear();
     }
     if (replaceFileDurably(backup, path) || copyFileSafely(backup, path)) return true;
     if (!trash.empty()) removeFile(trash);
@@ -172,6 +174,10 @@ void auditBackups(const std::string& root, std::vector<std::string>& recordedFil
 }
 
 std::vector<std::string> outdatedCopies(const std::string& root, const std::string& manifestFolder) {
+    return outdatedCopies(root, readManifestCopy(manifestFolder));
+}
+
+std::vector<std::string> outdatedCopies(const std::string& root, const ManifestCopy& manifest) {
     std::vector<std::string> outdated;
     auto add = [&](const std::string& path) {
         if (!contains(outdated, path)) outdated.push_back(path);
@@ -183,10 +189,9 @@ std::vector<std::string> outdatedCopies(const std::string& root, const std::stri
             if (mark.valid && !cutRecordHolds(mark, path)) add(path);
         }
     }
-    const ManifestCopy manifest = readManifestCopy(manifestFolder);
-    for (const ManifestRow& row : manifest.rows) {
-        const std::string& path = row.file;
-        if (path.empty() || !fileStatus(backupPathOf(path)).exists || !fileStatus(path).exists) continue;
+    // Each file once: the global file alone has a row for every airport it gave up.
+    for (const std::string& path : manifestFiles(manifest)) {
+        if (!fileStatus(backupPathOf(path)).exists || !fileStatus(path).exists) continue;
         CutRecord record = cutRecordOf(path, manifest);
         if (record.valid && !cutRecordHolds(record, path)) add(path);
     }

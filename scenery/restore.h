@@ -36,3 +36,5 @@ void auditBackups(const std::string& root, std::vector<std::string>& recordedFil
 
 // apt.dat paths whose backup is outdated: the file changed since the cut.
 std::vector<std::string> outdatedCopies(const std::string& root, const std::string& manifestFolder);
+// The same with the manifest already read.
+std::vector<std::string> outdatedCopies(const std::string& root, const ManifestCopy& manifest);

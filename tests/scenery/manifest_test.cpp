@@ -82,6 +82,60 @@ TEST_F(ManifestTest, SavedRowsAreTheBytesOfTheWholeArrayDumpedWithItsOneSpaceInd
     }
 }
 
+TEST_F(ManifestTest, TheQuickReaderOfTheLaunchersOwnLayoutAgreesWithTheJsonReader) {
+    // Each document as written here and as the launcher saves it: the copy a
+    // restore works on (read without a document when the layout allows)
+    // must hold the rows the JSON reader gives, and save the same bytes.
+    const char* documents[] = {
+        "[]",
+        R"([{"file": "/x/apt.dat", "size": 5, "mtime": -7, "owner": "launcher", "sig": "r1+00ab"},
+            {"file": "/y/apt.dat", "icao": "KSEA"}, {"file": "/x/apt.dat", "size": 6}])",
+        R"([{"file": "/x/a\"b\\c\n\t\r\b\f\u0001\u001f\u007f/apt.dat", "size": 1, "": "empty key", "~": null}])",
+        R"([{"file": "/x/apt.dat", "size": 5.0}, {"file": "/x/apt.dat", "size": 1.5e3}])",
+        R"([{"file": "/x/apt.dat", "size": 123456789012345678, "mtime": -123456789012345678}])",
+        R"([{"file": "/x/apt.dat", "size": 1234567890123456789}])",
+        R"([{"file": "/x/apt.dat", "size": 9223372036854775808}])",
+        R"([{"file": "/x/apt.dat", "size": -0, "mtime": 0}])",
+        R"([{"file": "/caf\u00e9/apt.dat", "size": 1}, {"file": "/\u4e2d/apt.dat"}])",
+        R"([{"file": "\/x\/apt.dat", "icao": "\u0041"}])",
+        R"([{"file": "/x/apt.dat", "file": "/y/apt.dat"}])",
+        R"([{"file": "/x/apt.dat", "note": {"a": [1, 2]}}, {}])",
+        R"([{"file": 5}])",
+        R"([{"file": "/x/apt.dat", "size": "5"}])",
+        R"([{"file": "/x/apt.dat", "quitrestore": true, "flag": false}])",
+    };
+    for (const char* document : documents) {
+        const std::string laidOut = nlohmann::json::parse(document).dump(1, ' ');
+        for (const std::string& text : {std::string(document), laidOut, laidOut + "\n", "\n" + laidOut}) {
+            writeManifest(text);
+            const std::vector<ManifestRow> general = readManifestRows(folder());
+            ManifestCopy copy = readManifestCopy(folder());
+            ASSERT_EQ(copy.rows.size(), general.size()) << text;
+            for (size_t i = 0; i < general.size(); ++i) {
+                EXPECT_EQ(copy.rows[i].file, general[i].file) << text;
+                EXPECT_EQ(copy.rows[i].signature, general[i].signature) << text;
+                EXPECT_EQ(copy.rows[i].owner, general[i].owner) << text;
+                EXPECT_EQ(copy.rows[i].size, general[i].size) << text;
+                EXPECT_EQ(copy.rows[i].mtime, general[i].mtime) << text;
+            }
+            // Dropping the first file's rows saves the rest from the copy.
+            const std::string first = general.empty() ? std::string("none") : general.front().file;
+            dropRows(copy, first, true);
+            const std::string quick = slurp(manifest());
+            writeManifest(text);
+            dropRows(folder(), first, true);
+            EXPECT_EQ(quick, slurp(manifest())) << text;
+        }
+    }
+    // The launcher's own saves are read the quick way, with their texts.
+    writeManifest("[]");
+    recordCut(folder(), aptDat("apt.dat"), {"KSEA", "KBFI"}, "r1", "launcher", true);
+    ManifestCopy own = readManifestCopy(folder());
+    ASSERT_EQ(own.rows.size(), 2u);
+    EXPECT_EQ(own.rowTexts.size(), 2u);
+    EXPECT_TRUE(own.rows[1].stored.is_null());
+}
+
 TEST_F(ManifestTest, RecordingAFileAgainReplacesItsRowsAtTheEnd) {
     std::string a = aptDat("a.dat");
     std::string b = aptDat("b.dat");
@@ -170,6 +224,29 @@ TEST_F(ManifestTest, ASaveThatFailsAtAnyStepLeavesThePreviousManifest) {
                 << fault.describe();
             EXPECT_TRUE(leftoverExplained(temporaryFilesUnder(folder()), fault)) << fault.describe();
             writeManifest(before);
+        });
+}
+
+TEST_F(ManifestTest, APassesCopySaysWhatTheFileSaysAfterASaveFailsAtAnyStep) {
+    // The pass records every file on one copy and checks its work against
+    // it: a save that failed must not leave rows there the file lacks.
+    std::string a = aptDat("a.dat");
+    std::string b = aptDat("b.dat");
+    recordCut(folder(), a, {"A"}, "r1", "launcher", true);
+    const std::string before = slurp(manifest());
+    ManifestCopy copy = readManifestCopy(folder());
+    forEachFault(
+        [&] { recordCut(copy, b, {"B1", "B2"}, "r1", "launcher", true); },
+        [&](const FaultInjector& fault) {
+            EXPECT_EQ(manifestFiles(copy), manifestFiles(folder())) << fault.describe();
+            EXPECT_EQ(copy.rows.size(), readManifestRows(folder()).size()) << fault.describe();
+            // What the copy saves next is the file plus the change, never a row lost or made up.
+            recordCut(copy, a, {"A2"}, "r2", "launcher", true);
+            const std::vector<std::string> files = manifestFiles(folder());
+            EXPECT_TRUE(files == std::vector<std::string>{a} || files == (std::vector<std::string>{b, a}))
+                << fault.describe();
+            writeManifest(before);
+            copy = readManifestCopy(folder());
         });
 }
 
