@@ -400,12 +400,15 @@ StartResult startProgram(const std::vector<std::string>& arguments, const std::s
         return result;
     }
     result.started = true;
-    if (info.hThread) ::CloseHandle(info.hThread);
-    if (!info.hProcess) {
-        // Wine starts host (non-Windows) programs without a handle to wait on.
+    // Wine starts host (non-Windows) programs without a handle to wait on, and
+    // leaves the process information as it found it: closing what is there
+    // could close a handle of ours. Only handles naming the new process are used.
+    if (!info.hProcess || ::GetProcessId(info.hProcess) != info.dwProcessId || info.dwProcessId == 0 ||
+        ::GetThreadId(info.hThread) != info.dwThreadId) {
         if (waitMs >= 0) result.exitCode = STILL_RUNNING_EXIT_CODE;
         return result;
     }
+    ::CloseHandle(info.hThread);
     if (waitMs >= 0) {
         DWORD code = STILL_RUNNING_EXIT_CODE;
         if (::WaitForSingleObject(info.hProcess, static_cast<DWORD>(waitMs)) == WAIT_OBJECT_0 &&
