@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Readies (start) or shuts down (stop) the Wine prefix the Windows tests run
-# in. Starting creates the prefix on first use, keeps its server running so
-# each test program starts quickly, and points the prefix's temporary folder
-# at the host file system (drive Z:) so that host programs such as the
-# stand-in server can read what the tests write there.
+# in, or runs one test program in it (run). Starting creates the prefix on
+# first use, keeps its server running so each test program starts quickly,
+# and points the prefix's temporary folder at the host file system (drive Z:)
+# so that host programs such as the stand-in server can read what the tests
+# write there.
 # usage: scripts/wine_prefix.sh PREFIX start|stop
+#        scripts/wine_prefix.sh PREFIX run PROGRAM.exe [ARGUMENT...]
 set -euo pipefail
 export WINEPREFIX="$1" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 case "$2" in
@@ -33,8 +35,20 @@ case "$2" in
       fi
     done
     ;;
+  run)
+    # The output goes through a file: a console host Wine started for a child
+    # the program ended can outlive it holding the program's output, and
+    # CTest would wait for that until the test's time-out.
+    shift 2
+    out="$(mktemp)"
+    rc=0
+    wine "$@" </dev/null >"$out" 2>&1 || rc=$?
+    cat "$out"
+    rm -f "$out"
+    exit "$rc"
+    ;;
   *)
-    echo "usage: $0 PREFIX start|stop" >&2
+    echo "usage: $0 PREFIX start|stop|run" >&2
     exit 2
     ;;
 esac

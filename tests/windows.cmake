@@ -18,12 +18,19 @@ set_tests_properties(wine.shutdown PROPERTIES FIXTURES_CLEANUP wine)
 # varonel-cli.exe under Wine against the Linux build's varonel-cli.
 add_test(NAME windows.end_to_end COMMAND bash ${VARONEL_ROOT}/scripts/e2e_windows.sh
   $<TARGET_FILE:varonel-cli> ${VARONEL_LINUX_BUILD})
+# The single-instance mutex is one per Wine session, and core_tests keeps it
+# until its program ends: varonel-cli.exe started meanwhile would refuse with
+# "already running". The two never run at the same time.
 set_tests_properties(windows.end_to_end PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 600
-  ENVIRONMENT "${VARONEL_WINE_ENV}")
+  ENVIRONMENT "${VARONEL_WINE_ENV}" RESOURCE_LOCK wine-single-instance)
 
 function(varonel_add_wine_test name)
-  add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+  add_test(NAME ${name} COMMAND bash ${VARONEL_ROOT}/scripts/wine_prefix.sh ${VARONEL_WINEPREFIX} run
+    $<TARGET_FILE:${name}> --gtest_color=no)
   set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 900 ENVIRONMENT "${VARONEL_WINE_ENV}")
+  if(name STREQUAL "core_tests")
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK wine-single-instance)
+  endif()
 endfunction()
 
 # The program the process tests copy into folders (/bin/sleep elsewhere).
@@ -31,3 +38,11 @@ add_executable(varonel-test-sleep ${CMAKE_CURRENT_SOURCE_DIR}/sleeper/main.cpp)
 target_compile_definitions(varonel_test_support PUBLIC
   VARONEL_SLEEP_PROGRAM="$<TARGET_FILE:varonel-test-sleep>")
 add_dependencies(varonel_test_support varonel-test-sleep)
+
+# Another launcher holding the folder lock (flock(1) elsewhere).
+add_executable(varonel-test-lock-holder ${CMAKE_CURRENT_SOURCE_DIR}/lock_holder/main.cpp)
+target_include_directories(varonel-test-lock-holder PRIVATE ${VARONEL_ROOT})
+target_link_libraries(varonel-test-lock-holder PRIVATE varonel_core)
+target_compile_definitions(varonel_test_support PUBLIC
+  VARONEL_LOCK_HOLDER_PROGRAM="$<TARGET_FILE:varonel-test-lock-holder>")
+add_dependencies(varonel_test_support varonel-test-lock-holder)

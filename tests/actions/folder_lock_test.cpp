@@ -14,6 +14,7 @@
 #include "scenery/rewrite.h"
 #include "tests/scenery/scenery_fixture.h"
 #include "tests/support/child_program.h"
+#include "tests/support/programs.h"
 #include "tests/support/xplane_folder.h"
 
 namespace {
@@ -26,9 +27,13 @@ struct OtherLauncher {
     explicit OtherLauncher(const std::string& lockFile) {
         int error = 0;
         // One process holds it from start to end, so ending that process ends the lock.
+#ifdef _WIN32
+        EXPECT_TRUE(startProgramWithOutput({VARONEL_LOCK_HOLDER_PROGRAM, lockFile}, child, error)) << error;
+#else
         EXPECT_TRUE(startProgramWithOutput(
             {"/bin/sh", "-c", "exec 9>>\"$0\" && flock --nonblock 9 && echo held && exec sleep 60", lockFile}, child,
             error));
+#endif
         std::string line;
         EXPECT_TRUE(readProgramLine(child, line, 10000));
         EXPECT_EQ(line, "held");
@@ -114,4 +119,21 @@ TEST_F(FolderLockTest, ALockThatCannotBeTakenRefusesWithTheReason) {
     EXPECT_EQ(result.message, "could not take the lock " + lockFile + " (" +
                                   systemErrorText(systemCodeOf(FaultError::ACCESS_DENIED)) + ") - nothing was changed");
     EXPECT_EQ(filesUnder(xp.root()), before);
+}
+
+TEST_F(FolderLockTest, AProgramStartedWhileTheLockIsHeldDoesNotKeepItAfterwards) {
+    // The plugin install runs an unpacker while it holds the lock; a copy of
+    // the lock left in such a program would refuse every later action.
+    const std::string lockFile = folderLockPath(plugin);
+    FolderLock lock;
+    ASSERT_TRUE(acquireFolderLock(lockFile, lock)) << lock.errorCode;
+    AnsweringProgram program;
+    int error = 0;
+    ASSERT_TRUE(startAnsweringProgram({sleepProgram(), "30"}, program, error)) << error;
+    releaseFolderLock(lock);
+    {
+        OtherLauncher other(lockFile);
+    }
+    askProgramToEnd(program.id);
+    readProgramAnswer(program, 1 << 16);
 }

@@ -276,12 +276,20 @@ TEST(StartProgram, AMissingProgramIsNotStartedAndSaysWhy) {
 TEST(AnsweringProgram, ItsAnswerArrivesWholeAndAnEndedProgramIsReaped) {
     AnsweringProgram program;
     int error = 0;
-    ASSERT_TRUE(startAnsweringProgram({"/bin/sh", "-c", "echo /home/pilot/X-Plane 12; echo oops >&2"}, program, error));
-    EXPECT_EQ(readProgramAnswer(program, 1 << 16), "/home/pilot/X-Plane 12\n");
+#ifdef _WIN32
+    // cmd's echo ends its line the Windows way.
+    const char* script = "echo /home/pilot/X-Plane 12& echo oops 1>&2";
+    const std::string answer = "/home/pilot/X-Plane 12\r\n";
+#else
+    const char* script = "echo /home/pilot/X-Plane 12; echo oops >&2";
+    const std::string answer = "/home/pilot/X-Plane 12\n";
+#endif
+    ASSERT_TRUE(startAnsweringProgram(shellCommand(script), program, error));
+    EXPECT_EQ(readProgramAnswer(program, 1 << 16), answer);
     EXPECT_EQ(program.id, -1);
     EXPECT_EQ(program.output, -1);
 
-    ASSERT_TRUE(startAnsweringProgram({"/bin/sleep", "30"}, program, error));
+    ASSERT_TRUE(startAnsweringProgram({sleepProgram(), "30"}, program, error));
     askProgramToEnd(program.id);
     EXPECT_EQ(readProgramAnswer(program, 1 << 16), "");
     EXPECT_FALSE(startAnsweringProgram({"/no/such/dialog"}, program, error));

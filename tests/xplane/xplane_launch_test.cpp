@@ -37,7 +37,8 @@ TEST(LaunchXPlane, StartsTheSimulatorInItsOwnFolder) {
     GTEST_SKIP() << "the simulator here is a shell script";
 #endif
     SimFolder sim;
-    sim.writeScript("pwd > started-in");
+    // Renamed into place: the test must never read the file half written.
+    sim.writeScript("pwd > started-in.part && mv started-in.part started-in");
     std::string message;
     ASSERT_TRUE(launchXPlane(sim.root, message)) << message;
     for (int i = 0; i < 500 && slurp(sim.root + "started-in") == "<missing>"; ++i)
