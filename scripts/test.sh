@@ -8,8 +8,7 @@ cd "$(dirname "$0")/.."
 bash scripts/build.sh
 (cd build && ctest --output-on-failure -j"$(nproc)")
 bash scripts/build_windows.sh
-# net_tests stays out while one of its WinHTTP answer-cap tests still fails under Wine.
-ctest --test-dir build-windows --output-on-failure -j"$(nproc)" -E '^net_tests$'
+ctest --test-dir build-windows --output-on-failure -j"$(nproc)"
 if [ "${FUZZ_SECONDS:-30}" -gt 0 ]; then
   bash scripts/fuzz.sh "${FUZZ_SECONDS:-30}"
 fi
