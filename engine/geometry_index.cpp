@@ -33,6 +33,14 @@ bool outside(const LatLonRect& rect, const LatLon& p, const Reach& a) {
                           p.lon < rect.minLon - a.lon || p.lon > rect.maxLon + a.lon);
 }
 
+// The same test on the rectangle of one segment a -> b: a point outside it
+// cannot be in or near that segment, exactly as for a whole line.
+bool outsideSegment(const LatLon& a, const LatLon& b, const LatLon& p, const Reach& reach) {
+    const LatLonRect rect{std::min(a.lat, b.lat), std::max(a.lat, b.lat), std::min(a.lon, b.lon),
+                          std::max(a.lon, b.lon), true};
+    return outside(rect, p, reach);
+}
+
 // Offset of p from the reference point x in metres.
 struct Metres {
     double east;
@@ -81,6 +89,11 @@ struct LineFilter {
     Reach own{};
     bool ownKnown = false;
 
+    // Whether segment a -> b of line i, which skip let through, is out of reach too.
+    bool skipSegment(uint32_t i, const LatLon& a, const LatLon& b, const ProbePoint& x) const {
+        return ownKnown && rects[i].valid && outsideSegment(a, b, x.at, own);
+    }
+
     bool skip(uint32_t i, ProbePoint& x) {
         if (i >= rects.size()) return false;
         if (widest && outside(rects[i], x.at, *widest)) return true;
@@ -101,6 +114,7 @@ bool inBarBoxOver(const GeometryIndex& index, const Which& which, ProbePoint& x,
         const double h = x.lonScale();
         const Polyline& bar = geometry.bars[i];
         for (size_t j = 0; j + 1 < bar.size(); ++j) {
+            if (filter.skipSegment(i, bar[j], bar[j + 1], x)) continue;
             const Metres p0 = offsetFrom(x.at, bar[j], h);
             const Metres p1 = offsetFrom(x.at, bar[j + 1], h);
             const double dEast = p1.east - p0.east;
@@ -132,6 +146,7 @@ bool nearLinesOver(ProbePoint& x, const std::vector<Polyline>& lines, const std:
         const double h = x.lonScale();
         const Polyline& line = lines[i];
         for (size_t j = 0; j + 1 < line.size(); ++j) {
+            if (filter.skipSegment(i, line[j], line[j + 1], x)) continue;
             const Metres p0 = offsetFrom(x.at, line[j], h);
             const Metres p1 = offsetFrom(x.at, line[j + 1], h);
             const double dEast = p1.east - p0.east;
@@ -176,11 +191,10 @@ void linesMeeting(const std::vector<LatLonRect>& rects, const LatLonRect& region
 
 LatLonRect rectOf(const std::vector<LatLon>& points) {
     LatLonRect rect;
-    for (const LatLon& p : points) {
-        if (!rect.valid) {
-            rect = {p.lat, p.lat, p.lon, p.lon, true};
-            continue;
-        }
+    if (points.empty()) return rect;
+    rect = {points[0].lat, points[0].lat, points[0].lon, points[0].lon, true};
+    for (size_t i = 1; i < points.size(); ++i) {
+        const LatLon& p = points[i];
         rect.minLat = std::min(rect.minLat, p.lat);
         rect.maxLat = std::max(rect.maxLat, p.lat);
         rect.minLon = std::min(rect.minLon, p.lon);

@@ -1,6 +1,7 @@
 #include "engine/light_cut.h"
 
 #include "engine/airport_blocks.h"
+#include "engine/text_scan.h"
 
 namespace {
 
@@ -124,15 +125,29 @@ void cutFeature(std::string_view header, std::span<const std::string_view> nodeR
     }
 }
 
-// The lines of a block's text, each ended by "\n" (the last one may lack it).
-void lineViews(std::string_view text, std::vector<std::string_view>& lines) {
+// Where the line starting at `at` ends: at its "\n", or at the end of the text.
+size_t lineEnd(std::string_view text, size_t at) {
+    const size_t end = text.find('\n', at);
+    return end == std::string_view::npos ? text.size() : end;
+}
+
+// The feature whose "120" row starts at `header`, as `lines` (header first)
+// up to the first row that is not a node row; returns where that row starts
+// (the end of the text when none follows).
+size_t featureLines(std::string_view text, size_t header, std::vector<std::string_view>& lines) {
+    const size_t n = text.size();
+    size_t end = lineEnd(text, header);
     lines.clear();
-    for (size_t at = 0; at < text.size();) {
-        size_t end = text.find('\n', at);
-        if (end == std::string_view::npos) end = text.size();
-        lines.push_back(text.substr(at, end - at));
-        at = end + 1;
+    lines.push_back(text.substr(header, end - header));
+    size_t at = end < n ? end + 1 : n;
+    while (at < n) {
+        end = lineEnd(text, at);
+        const std::string_view line = text.substr(at, end - at);
+        if (!isNodeCode(firstField(line))) break;
+        lines.push_back(line);
+        at = end < n ? end + 1 : n;
     }
+    return at;
 }
 
 }  // namespace
@@ -141,23 +156,31 @@ bool cutBlockText(std::string_view block, const GeometryIndex& index, std::strin
                   std::vector<LightRun>* runs, CutScratch& scratch) {
     exclusions = 0;
     out.clear();
-    lineViews(block, scratch.lines);
-    const std::vector<std::string_view>& lines = scratch.lines;
+    std::vector<std::string_view>& lines = scratch.lines;
     bool changed = false;
-    // Untouched text goes over in one piece up to the next cut feature.
+    // Untouched text goes over in one piece up to the next cut feature; only
+    // the lines of features are split, and rows with no light type the cut
+    // acts on are not read field by field.
     size_t copiedUpTo = 0;
-    forEachFeature(lines, [&](size_t header, size_t end) {
-        std::span<const std::string_view> rows(lines.data() + header + 1, end - header - 1);
-        if (!probeFeature(rows, index, scratch.probe)) return;
-        if (runs) collectFeatureRuns(scratch.probe, *runs);
-        if (!finalFlags(scratch.probe, scratch)) return;
-        if (!changed) out.reserve(block.size() + block.size() / 8);
-        changed = true;
-        const size_t featureStart = static_cast<size_t>(lines[header].data() - block.data());
-        out.append(block.substr(copiedUpTo, featureStart - copiedUpTo));
-        cutFeature(lines[header], rows, scratch, out, exclusions);
-        copiedUpTo = end < lines.size() ? static_cast<size_t>(lines[end].data() - block.data()) : block.size();
-    });
+    for (size_t header = findFeatureHeader(block, 0); header != std::string_view::npos;) {
+        const size_t next = featureLines(block, header, lines);
+        std::span<const std::string_view> rows(lines.data() + 1, lines.size() - 1);
+        const bool lit =
+            !rows.empty() && mayHoldTakenLight(block.substr(header + lines[0].size() + 1,
+                                                            static_cast<size_t>(rows.back().data() - rows.front().data()) +
+                                                                rows.back().size()));
+        if (lit && probeFeature(rows, index, scratch.probe)) {
+            if (runs) collectFeatureRuns(scratch.probe, *runs);
+            if (finalFlags(scratch.probe, scratch)) {
+                if (!changed) out.reserve(block.size() + block.size() / 8);
+                changed = true;
+                out.append(block.substr(copiedUpTo, header - copiedUpTo));
+                cutFeature(lines[0], rows, scratch, out, exclusions);
+                copiedUpTo = next;
+            }
+        }
+        header = findFeatureHeader(block, next);
+    }
     if (changed) out.append(block.substr(copiedUpTo));
     return changed;
 }

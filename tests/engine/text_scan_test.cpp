@@ -1,0 +1,68 @@
+// The fast searches over block text must find exactly what reading the
+// text line by line and field by field finds, wherever a hit falls against
+// the sixteen-byte steps and the end of the text.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "engine/apt_dat.h"
+#include "engine/text_scan.h"
+
+namespace {
+
+size_t plainFeatureHeader(std::string_view text, size_t from) {
+    for (size_t at = from; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string_view::npos) end = text.size();
+        if (firstField(text.substr(at, end - at)) == "120") return at;
+        at = end + 1;
+    }
+    return std::string_view::npos;
+}
+
+bool plainTakenLight(std::string_view text) {
+    for (std::string_view field : splitFields(text))
+        if (isTakenLight(static_cast<int>(readInteger(field)))) return true;
+    return false;
+}
+
+// Text built from pieces that sit on either side of every test.
+std::string randomText(std::mt19937_64& random, size_t pieces) {
+    static const char* const PIECES[] = {"120", "1201", " 120", "\t120 x", "\v120", "x120", "0120", "120\r",
+                                         "111", "112 ", "101", "+101", "+0104", "00105", "-101", "1010",
+                                         "103.5", "0+101", "++103", "e105", "10", "1", "0", " ", "\t",
+                                         "\n", "\n", "\n", "59.81210123", "94.10345", "\xc3\xa9", "\r"};
+    std::string text;
+    std::uniform_int_distribution<size_t> pick(0, std::size(PIECES) - 1);
+    for (size_t i = 0; i < pieces; ++i) text += PIECES[pick(random)];
+    return text;
+}
+
+TEST(TextScan, FindsTheSameFeatureHeadersAsReadingLineByLine) {
+    std::mt19937_64 random(12);
+    for (int round = 0; round < 3000; ++round) {
+        const std::string text = randomText(random, 1 + round % 60);
+        // Every line start, so the searches begin at every offset from the steps.
+        for (size_t from = 0; from <= text.size(); from = text.find('\n', from) + 1) {
+            ASSERT_EQ(findFeatureHeader(text, from), plainFeatureHeader(text, from)) << "from " << from << " in "
+                                                                                     << text;
+            if (text.find('\n', from) == std::string::npos) break;
+        }
+    }
+}
+
+TEST(TextScan, SeesATakenLightTypeExactlyWhenAFieldReadsAsOne) {
+    std::mt19937_64 random(34);
+    size_t taken = 0;
+    for (int round = 0; round < 20000; ++round) {
+        const std::string text = randomText(random, 1 + round % 40);
+        const bool expected = plainTakenLight(text);
+        taken += expected;
+        ASSERT_EQ(mayHoldTakenLight(text), expected) << text;
+    }
+    // Both answers must have come up often.
+    EXPECT_GT(taken, 2000u);
+    EXPECT_LT(taken, 18000u);
+}
+
+}  // namespace
