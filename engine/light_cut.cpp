@@ -125,31 +125,6 @@ void cutFeature(std::string_view header, std::span<const std::string_view> nodeR
     }
 }
 
-// Where the line starting at `at` ends: at its "\n", or at the end of the text.
-size_t lineEnd(std::string_view text, size_t at) {
-    const size_t end = text.find('\n', at);
-    return end == std::string_view::npos ? text.size() : end;
-}
-
-// The feature whose "120" row starts at `header`, as `lines` (header first)
-// up to the first row that is not a node row; returns where that row starts
-// (the end of the text when none follows).
-size_t featureLines(std::string_view text, size_t header, std::vector<std::string_view>& lines) {
-    const size_t n = text.size();
-    size_t end = lineEnd(text, header);
-    lines.clear();
-    lines.push_back(text.substr(header, end - header));
-    size_t at = end < n ? end + 1 : n;
-    while (at < n) {
-        end = lineEnd(text, at);
-        const std::string_view line = text.substr(at, end - at);
-        if (!isNodeCode(firstField(line))) break;
-        lines.push_back(line);
-        at = end < n ? end + 1 : n;
-    }
-    return at;
-}
-
 }  // namespace
 
 bool cutBlockText(std::string_view block, const GeometryIndex& index, std::string& out, int& exclusions,

@@ -41,7 +41,39 @@ bool takenDigitsAt(std::string_view text, size_t at) {
            (at + 3 == text.size() || !isDigit(text[at + 3]));
 }
 
+// Where the line starting at `at` ends: at its "\n", or at the end of the
+// text. Inline rather than memchr: the lines are short.
+size_t lineEnd(std::string_view text, size_t at) {
+    const size_t n = text.size();
+#if defined(__SSE2__)
+    const __m128i newline = _mm_set1_epi8('\n');
+    for (; at + 16 <= n; at += 16) {
+        const int found = _mm_movemask_epi8(
+            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at)), newline));
+        if (found != 0) return at + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(found)));
+    }
+#endif
+    while (at < n && text[at] != '\n') ++at;
+    return at;
+}
+
 }  // namespace
+
+size_t featureLines(std::string_view text, size_t header, std::vector<std::string_view>& lines) {
+    const size_t n = text.size();
+    size_t end = lineEnd(text, header);
+    lines.clear();
+    lines.push_back(text.substr(header, end - header));
+    size_t at = end < n ? end + 1 : n;
+    while (at < n) {
+        end = lineEnd(text, at);
+        const std::string_view line = text.substr(at, end - at);
+        if (!isNodeCode(firstField(line))) break;
+        lines.push_back(line);
+        at = end < n ? end + 1 : n;
+    }
+    return at;
+}
 
 size_t findFeatureHeader(std::string_view text, size_t from) {
     const size_t n = text.size();

@@ -51,6 +51,29 @@ TEST(TextScan, FindsTheSameFeatureHeadersAsReadingLineByLine) {
     }
 }
 
+TEST(TextScan, TakesTheSameFeatureRowsAsReadingLineByLine) {
+    std::mt19937_64 random(56);
+    std::vector<std::string_view> lines;
+    for (int round = 0; round < 3000; ++round) {
+        std::string text = randomText(random, 1 + round % 60);
+        text.insert(0, round % 2 ? "120\n" : "120 x\n112 1 2 3 4 101\n");
+        std::vector<std::string_view> all;
+        std::vector<size_t> starts;
+        for (size_t at = 0; at < text.size();) {
+            size_t end = text.find('\n', at);
+            if (end == std::string::npos) end = text.size();
+            starts.push_back(at);
+            all.push_back(std::string_view(text).substr(at, end - at));
+            at = end + 1;
+        }
+        forEachFeature(all, [&](size_t header, size_t end) {
+            const size_t next = featureLines(text, starts[header], lines);
+            ASSERT_EQ(next, end < all.size() ? starts[end] : text.size()) << text;
+            ASSERT_EQ(lines, std::vector<std::string_view>(all.begin() + header, all.begin() + end)) << text;
+        });
+    }
+}
+
 TEST(TextScan, SeesATakenLightTypeExactlyWhenAFieldReadsAsOne) {
     std::mt19937_64 random(34);
     size_t taken = 0;
