@@ -28,9 +28,11 @@ Reach reachFor(double metres, double lonScale) {
     return {metres / METRES_PER_DEGREE, lonScale <= 1e-6 ? 1e9 : metres / lonScale};
 }
 
+// The four sides are tested without branching between them: which side a
+// point falls out on is anyone's guess, and a wrong guess costs more than the tests.
 bool outside(const LatLonRect& rect, const LatLon& p, const Reach& a) {
-    return rect.valid && (p.lat < rect.minLat - a.lat || p.lat > rect.maxLat + a.lat ||
-                          p.lon < rect.minLon - a.lon || p.lon > rect.maxLon + a.lon);
+    return rect.valid & ((p.lat < rect.minLat - a.lat) | (p.lat > rect.maxLat + a.lat) |
+                         (p.lon < rect.minLon - a.lon) | (p.lon > rect.maxLon + a.lon));
 }
 
 // The same test on the rectangle of one segment a -> b: a point outside it
@@ -179,9 +181,8 @@ void linesMeeting(const std::vector<LatLonRect>& rects, const LatLonRect& region
     a.lon *= 1 + 1e-9;  // room for rounding in cos
     for (uint32_t i = 0; i < rects.size(); ++i) {
         const LatLonRect& r = rects[i];
-        if (r.valid &&
-            (region.maxLat < r.minLat - a.lat || region.minLat > r.maxLat + a.lat ||
-             region.maxLon < r.minLon - a.lon || region.minLon > r.maxLon + a.lon))
+        if (r.valid & ((region.maxLat < r.minLat - a.lat) | (region.minLat > r.maxLat + a.lat) |
+                       (region.maxLon < r.minLon - a.lon) | (region.minLon > r.maxLon + a.lon)))
             continue;
         out.push_back(i);
     }
