@@ -134,24 +134,24 @@ bool cutBlockText(std::string_view block, const GeometryIndex& index, std::strin
     std::vector<std::string_view>& lines = scratch.lines;
     bool changed = false;
     // Untouched text goes over in one piece up to the next cut feature; only
-    // the lines of features are split, and rows with no light type the cut
-    // acts on are not read field by field.
+    // features whose rows may hold a light type the cut acts on are split
+    // into lines and read field by field.
     size_t copiedUpTo = 0;
     for (size_t header = findFeatureHeader(block, 0); header != std::string_view::npos;) {
-        const size_t next = featureLines(block, header, lines);
-        std::span<const std::string_view> rows(lines.data() + 1, lines.size() - 1);
-        const bool lit =
-            !rows.empty() && mayHoldTakenLight(block.substr(header + lines[0].size() + 1,
-                                                            static_cast<size_t>(rows.back().data() - rows.front().data()) +
-                                                                rows.back().size()));
-        if (lit && probeFeature(rows, index, scratch.probe)) {
-            if (runs) collectFeatureRuns(scratch.probe, *runs);
-            if (finalFlags(scratch.probe, scratch)) {
-                if (!changed) out.reserve(block.size() + block.size() / 8);
-                changed = true;
-                out.append(block.substr(copiedUpTo, header - copiedUpTo));
-                cutFeature(lines[0], rows, scratch, out, exclusions);
-                copiedUpTo = next;
+        const FeatureSpan span = featureSpan(block, header);
+        const size_t next = span.end;
+        if (span.end > span.rows && mayHoldTakenLight(block.substr(span.rows, span.end - span.rows))) {
+            splitLines(block, header, span.end, lines);
+            std::span<const std::string_view> rows(lines.data() + 1, lines.size() - 1);
+            if (probeFeature(rows, index, scratch.probe)) {
+                if (runs) collectFeatureRuns(scratch.probe, *runs);
+                if (finalFlags(scratch.probe, scratch)) {
+                    if (!changed) out.reserve(block.size() + block.size() / 8);
+                    changed = true;
+                    out.append(block.substr(copiedUpTo, header - copiedUpTo));
+                    cutFeature(lines[0], rows, scratch, out, exclusions);
+                    copiedUpTo = next;
+                }
             }
         }
         header = findFeatureHeader(block, next);

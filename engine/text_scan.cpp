@@ -18,6 +18,14 @@ bool isFeatureHeaderAt(std::string_view text, size_t at) {
            (at + 3 == n || isFieldSpace(text[at + 3]));
 }
 
+// Whether the line starting at `at` has a node row's code as its first field.
+bool isNodeRowAt(std::string_view text, size_t at) {
+    const size_t n = text.size();
+    while (at < n && text[at] != '\n' && isFieldSpace(text[at])) ++at;
+    return n - at >= 3 && text[at] == '1' && text[at + 1] == '1' && text[at + 2] >= '1' && text[at + 2] <= '6' &&
+           (at + 3 == n || isFieldSpace(text[at + 3]));
+}
+
 // A line start can begin a header: "120" there, or white space before the first field.
 bool mayStartHeader(std::string_view text, size_t at) {
     const char c = text[at];
@@ -59,20 +67,58 @@ size_t lineEnd(std::string_view text, size_t at) {
 
 }  // namespace
 
-size_t featureLines(std::string_view text, size_t header, std::vector<std::string_view>& lines) {
+FeatureSpan featureSpan(std::string_view text, size_t header) {
     const size_t n = text.size();
-    size_t end = lineEnd(text, header);
-    lines.clear();
-    lines.push_back(text.substr(header, end - header));
-    size_t at = end < n ? end + 1 : n;
-    while (at < n) {
-        end = lineEnd(text, at);
-        const std::string_view line = text.substr(at, end - at);
-        if (!isNodeCode(firstField(line))) break;
-        lines.push_back(line);
-        at = end < n ? end + 1 : n;
+    const size_t headerEnd = lineEnd(text, header);
+    FeatureSpan span;
+    span.rows = headerEnd < n ? headerEnd + 1 : n;
+    size_t at = span.rows;
+#if defined(__SSE2__)
+    // Line starts that do not begin with "111" to "116" and white space, sixteen positions at a time.
+    const char* p = text.data();
+    const __m128i newline = _mm_set1_epi8('\n');
+    for (; at + 19 <= n; at += 16) {
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at - 1));
+        int starts = _mm_movemask_epi8(_mm_cmpeq_epi8(before, newline));
+        if (starts == 0) continue;
+        const __m128i c0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+        const __m128i c1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at + 1));
+        const __m128i c2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at + 2));
+        const __m128i c3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at + 3));
+        const __m128i node = _mm_and_si128(
+            _mm_and_si128(_mm_cmpeq_epi8(c0, _mm_set1_epi8('1')), _mm_cmpeq_epi8(c1, _mm_set1_epi8('1'))),
+            _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi8(c2, _mm_set1_epi8('0')), _mm_cmplt_epi8(c2, _mm_set1_epi8('7'))),
+                          _mm_or_si128(_mm_cmpeq_epi8(c3, _mm_set1_epi8(' ')),
+                                       _mm_and_si128(_mm_cmpgt_epi8(c3, _mm_set1_epi8(8)),
+                                                     _mm_cmplt_epi8(c3, _mm_set1_epi8(14))))));
+        starts &= ~_mm_movemask_epi8(node);
+        while (starts != 0) {
+            const size_t hit = at + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(starts)));
+            if (!isNodeRowAt(text, hit)) {
+                span.end = hit;
+                return span;
+            }
+            starts &= starts - 1;
+        }
     }
-    return at;
+#endif
+    for (; at < n; ++at) {
+        if (text[at - 1] == '\n' && !isNodeRowAt(text, at)) {
+            span.end = at;
+            return span;
+        }
+    }
+    span.end = n;
+    return span;
+}
+
+void splitLines(std::string_view text, size_t from, size_t to, std::vector<std::string_view>& lines) {
+    lines.clear();
+    while (from < to) {
+        const size_t end = lineEnd(text, from);
+        lines.push_back(text.substr(from, end - from));
+        from = end + 1;
+    }
 }
 
 size_t findFeatureHeader(std::string_view text, size_t from) {

@@ -11,10 +11,18 @@
 // whose first field is "120", or std::string_view::npos.
 size_t findFeatureHeader(std::string_view text, size_t from);
 
-// The feature whose "120" row starts at `header`, as `lines` (header first)
-// up to the first row that is not a node row; returns where that row starts
-// (the end of the text when none follows).
-size_t featureLines(std::string_view text, size_t header, std::vector<std::string_view>& lines);
+// A feature whose "120" row starts at `header`: where its node rows start,
+// and where the first line after them that is not a node row starts (the end
+// of the text when none follows).
+struct FeatureSpan {
+    size_t rows = 0;
+    size_t end = 0;
+};
+FeatureSpan featureSpan(std::string_view text, size_t header);
+
+// The lines from `from` (a line start) up to `to` (a line start or the end
+// of the text), without their "\n".
+void splitLines(std::string_view text, size_t from, size_t to, std::vector<std::string_view>& lines);
 
 // False only when no field of the text can read (as readInteger reads
 // it) as a light type the cut acts on; then no node row of the text carries one.

@@ -67,8 +67,10 @@ TEST(TextScan, TakesTheSameFeatureRowsAsReadingLineByLine) {
             at = end + 1;
         }
         forEachFeature(all, [&](size_t header, size_t end) {
-            const size_t next = featureLines(text, starts[header], lines);
-            ASSERT_EQ(next, end < all.size() ? starts[end] : text.size()) << text;
+            const FeatureSpan span = featureSpan(text, starts[header]);
+            ASSERT_EQ(span.rows, header + 1 < all.size() ? starts[header + 1] : text.size()) << text;
+            ASSERT_EQ(span.end, end < all.size() ? starts[end] : text.size()) << text;
+            splitLines(text, starts[header], span.end, lines);
             ASSERT_EQ(lines, std::vector<std::string_view>(all.begin() + header, all.begin() + end)) << text;
         });
     }
