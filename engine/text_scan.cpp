@@ -8,6 +8,20 @@
 
 namespace {
 
+#if defined(__SSE2__)
+__m128i load16(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+__m128i bytesEqual(__m128i c, char value) { return _mm_cmpeq_epi8(c, _mm_set1_epi8(value)); }
+// Compared as signed bytes: those from 0x80 are never inside a range of ASCII characters.
+__m128i bytesBetween(__m128i c, char low, char high) {
+    return _mm_and_si128(_mm_cmpgt_epi8(c, _mm_set1_epi8(static_cast<char>(low - 1))),
+                         _mm_cmplt_epi8(c, _mm_set1_epi8(static_cast<char>(high + 1))));
+}
+// As isFieldSpace: space, or tab to carriage return.
+__m128i fieldSpaces(__m128i c) { return _mm_or_si128(bytesEqual(c, ' '), bytesBetween(c, '\t', '\r')); }
+// Which of the positions at .. at + 15 start a line (follow a "\n"); at > 0.
+int lineStarts(const char* p, size_t at) { return _mm_movemask_epi8(bytesEqual(load16(p + at - 1), '\n')); }
+#endif
+
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Whether the line starting at `at` has "120" as its first field.
@@ -54,10 +68,8 @@ bool takenDigitsAt(std::string_view text, size_t at) {
 size_t lineEnd(std::string_view text, size_t at) {
     const size_t n = text.size();
 #if defined(__SSE2__)
-    const __m128i newline = _mm_set1_epi8('\n');
     for (; at + 16 <= n; at += 16) {
-        const int found = _mm_movemask_epi8(
-            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at)), newline));
+        const int found = _mm_movemask_epi8(bytesEqual(load16(text.data() + at), '\n'));
         if (found != 0) return at + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(found)));
     }
 #endif
@@ -76,21 +88,12 @@ FeatureSpan featureSpan(std::string_view text, size_t header) {
 #if defined(__SSE2__)
     // Line starts that do not begin with "111" to "116" and white space, sixteen positions at a time.
     const char* p = text.data();
-    const __m128i newline = _mm_set1_epi8('\n');
     for (; at + 19 <= n; at += 16) {
-        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at - 1));
-        int starts = _mm_movemask_epi8(_mm_cmpeq_epi8(before, newline));
+        int starts = lineStarts(p, at);
         if (starts == 0) continue;
-        const __m128i c0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
-        const __m128i c1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at + 1));
-        const __m128i c2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at + 2));
-        const __m128i c3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at + 3));
-        const __m128i node = _mm_and_si128(
-            _mm_and_si128(_mm_cmpeq_epi8(c0, _mm_set1_epi8('1')), _mm_cmpeq_epi8(c1, _mm_set1_epi8('1'))),
-            _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi8(c2, _mm_set1_epi8('0')), _mm_cmplt_epi8(c2, _mm_set1_epi8('7'))),
-                          _mm_or_si128(_mm_cmpeq_epi8(c3, _mm_set1_epi8(' ')),
-                                       _mm_and_si128(_mm_cmpgt_epi8(c3, _mm_set1_epi8(8)),
-                                                     _mm_cmplt_epi8(c3, _mm_set1_epi8(14))))));
+        const __m128i ones = _mm_and_si128(bytesEqual(load16(p + at), '1'), bytesEqual(load16(p + at + 1), '1'));
+        const __m128i code = _mm_and_si128(ones, bytesBetween(load16(p + at + 2), '1', '6'));
+        const __m128i node = _mm_and_si128(code, fieldSpaces(load16(p + at + 3)));
         starts &= ~_mm_movemask_epi8(node);
         while (starts != 0) {
             const size_t hit = at + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(starts)));
@@ -129,21 +132,13 @@ size_t findFeatureHeader(std::string_view text, size_t from) {
 #if defined(__SSE2__)
     // Line starts (after "\n") with "120" or white space, sixteen positions at a time.
     const char* p = text.data();
-    const __m128i newline = _mm_set1_epi8('\n');
     for (; at + 18 <= n; at += 16) {
-        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at - 1));
-        int starts = _mm_movemask_epi8(_mm_cmpeq_epi8(before, newline));
+        int starts = lineStarts(p, at);
         if (starts == 0) continue;
-        const __m128i c0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
-        const __m128i c1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at + 1));
-        const __m128i c2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at + 2));
-        const __m128i code = _mm_and_si128(_mm_cmpeq_epi8(c0, _mm_set1_epi8('1')),
-                                           _mm_and_si128(_mm_cmpeq_epi8(c1, _mm_set1_epi8('2')),
-                                                         _mm_cmpeq_epi8(c2, _mm_set1_epi8('0'))));
-        // Tab to carriage return (9..13) or space; bytes from 0x80 compare as negative.
-        const __m128i space =
-            _mm_or_si128(_mm_cmpeq_epi8(c0, _mm_set1_epi8(' ')),
-                         _mm_and_si128(_mm_cmpgt_epi8(c0, _mm_set1_epi8(8)), _mm_cmplt_epi8(c0, _mm_set1_epi8(14))));
+        const __m128i c0 = load16(p + at);
+        const __m128i code = _mm_and_si128(bytesEqual(c0, '1'), _mm_and_si128(bytesEqual(load16(p + at + 1), '2'),
+                                                                                bytesEqual(load16(p + at + 2), '0')));
+        const __m128i space = fieldSpaces(c0);
         starts &= _mm_movemask_epi8(_mm_or_si128(code, space));
         while (starts != 0) {
             const size_t hit = at + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(starts)));
@@ -165,18 +160,13 @@ bool mayHoldTakenLight(std::string_view text) {
     // "10" and 1, 3, 4 or 5 with no digit after them, sixteen positions at a time.
     const char* p = text.data();
     for (; at + 19 <= n; at += 16) {
-        const __m128i c0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
-        const __m128i c1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at + 1));
-        int hits = _mm_movemask_epi8(
-            _mm_and_si128(_mm_cmpeq_epi8(c0, _mm_set1_epi8('1')), _mm_cmpeq_epi8(c1, _mm_set1_epi8('0'))));
+        int hits =
+            _mm_movemask_epi8(_mm_and_si128(bytesEqual(load16(p + at), '1'), bytesEqual(load16(p + at + 1), '0')));
         if (hits == 0) continue;
-        const __m128i c2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at + 2));
-        const __m128i c3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at + 3));
-        const __m128i kind = _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(c2, _mm_set1_epi8('1')), _mm_cmpeq_epi8(c2, _mm_set1_epi8('3'))),
-            _mm_or_si128(_mm_cmpeq_epi8(c2, _mm_set1_epi8('4')), _mm_cmpeq_epi8(c2, _mm_set1_epi8('5'))));
-        const __m128i digit =
-            _mm_and_si128(_mm_cmpgt_epi8(c3, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(c3, _mm_set1_epi8('9' + 1)));
+        const __m128i c2 = load16(p + at + 2);
+        const __m128i kind = _mm_or_si128(_mm_or_si128(bytesEqual(c2, '1'), bytesEqual(c2, '3')),
+                                          bytesBetween(c2, '4', '5'));
+        const __m128i digit = bytesBetween(load16(p + at + 3), '0', '9');
         hits &= _mm_movemask_epi8(_mm_andnot_si128(digit, kind));
         while (hits != 0) {
             const size_t hit = at + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(hits)));
