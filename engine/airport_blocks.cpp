@@ -7,13 +7,21 @@ namespace {
 // Text is handed out in pieces of about this size, always at a line's end.
 constexpr size_t HAND_OUT_SIZE = 1 << 20;
 
-// The text before the first space: how the rewrite tells block boundaries.
-std::string_view rowCode(std::string_view line) {
-    size_t space = line.find(' ');
-    return space == std::string_view::npos ? line : line.substr(0, space);
+// Whether the row code (the text before the first space: how the rewrite
+// tells block boundaries) is `code`. Asked of every line, so it looks only
+// as far as the code reaches instead of searching the line for its space.
+bool hasCode(std::string_view line, std::string_view code) {
+    const size_t n = code.size();
+    if (line.size() < n) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (line[i] != code[i]) return false;
+    return line.size() == n || line[n] == ' ';
 }
 
-bool isAirportHeader(std::string_view code) { return code == "1" || code == "16" || code == "17"; }
+bool isAirportHeader(std::string_view line) {
+    if (line.empty() || line[0] != '1') return false;
+    return hasCode(line, "1") || hasCode(line, "16") || hasCode(line, "17");
+}
 
 }  // namespace
 
@@ -32,8 +40,7 @@ void AirportBlockStream::handOutWhenFull() {
 }
 
 void AirportBlockStream::feed(std::string_view line) {
-    std::string_view code = rowCode(line);
-    if (isAirportHeader(code)) {
+    if (isAirportHeader(line)) {
         closeBlock();
         inBlock = true;
         blockStart = text.size();
@@ -46,7 +53,7 @@ void AirportBlockStream::feed(std::string_view line) {
         handOutWhenFull();
         return;
     }
-    if (code == "99") {
+    if (hasCode(line, "99")) {
         closeBlock();
         append(line);
         handOutWhenFull();

@@ -7,6 +7,10 @@
 #include <cstdlib>
 #include <unordered_set>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/line_io.h"
 #include "core/platform.h"
 
@@ -141,18 +145,16 @@ void parseNodePosition(std::span<const std::string_view> fields, LineNode& node)
     if (node.bezier && fields.size() > 4) node.control = {readNumber(fields[3]), readNumber(fields[4])};
 }
 
-void scanNodeRow(std::string_view row, LineNode& node, NodeRowHead& head) {
-    node.lightCode = -1;
-    node.bezier = node.endsChain = node.closesLoop = false;
+namespace {
+
+// What scanNodeRow does with each field, in order.
+struct NodeRowScan {
+    LineNode& node;
+    NodeRowHead& head;
     size_t count = 0;
     size_t firstAttribute = 3;
-    const size_t n = row.size();
-    for (size_t i = 0;;) {
-        while (i < n && isFieldSpace(row[i])) ++i;
-        if (i == n) break;
-        const size_t start = i;
-        while (i < n && !isFieldSpace(row[i])) ++i;
-        const std::string_view field(row.data() + start, i - start);
+
+    void field(std::string_view field) {
         if (count < head.fields.size()) head.fields[count] = field;
         if (count == 0) {
             node.bezier = field == "112" || field == "114" || field == "116";
@@ -166,7 +168,55 @@ void scanNodeRow(std::string_view row, LineNode& node, NodeRowHead& head) {
         }
         ++count;
     }
-    head.count = count;
+};
+
+// Bit i set when row[i] is white space, for a row of at most 64 bytes; the
+// bits past its end are set too.
+uint64_t spaceBits(std::string_view row) {
+    const size_t n = row.size();
+    uint64_t bits = n < 64 ? ~uint64_t{0} << n : 0;
+    size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= n; i += 16) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row.data() + i));
+        // Tab to carriage return (9..13) or space; bytes from 0x80 compare as negative.
+        const __m128i space =
+            _mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8(' ')),
+                         _mm_and_si128(_mm_cmpgt_epi8(c, _mm_set1_epi8(8)), _mm_cmplt_epi8(c, _mm_set1_epi8(14))));
+        bits |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(space))) << i;
+    }
+#endif
+    for (; i < n; ++i) bits |= static_cast<uint64_t>(isFieldSpace(row[i])) << i;
+    return bits;
+}
+
+}  // namespace
+
+void scanNodeRow(std::string_view row, LineNode& node, NodeRowHead& head) {
+    node.lightCode = -1;
+    node.bezier = node.endsChain = node.closesLoop = false;
+    NodeRowScan scan{node, head};
+    const size_t n = row.size();
+    if (n <= 64) {
+        // Rows are short: the fields are found from a mask of the white space,
+        // one step per field rather than one guess per byte.
+        const uint64_t space = spaceBits(row);
+        for (uint64_t starts = ~space & ~(~space << 1); starts != 0; starts &= starts - 1) {
+            const size_t start = static_cast<size_t>(__builtin_ctzll(starts));
+            const uint64_t after = space >> start;
+            const size_t end = after != 0 ? start + static_cast<size_t>(__builtin_ctzll(after)) : n;
+            scan.field(std::string_view(row.data() + start, end - start));
+        }
+    } else {
+        for (size_t i = 0;;) {
+            while (i < n && isFieldSpace(row[i])) ++i;
+            if (i == n) break;
+            const size_t start = i;
+            while (i < n && !isFieldSpace(row[i])) ++i;
+            scan.field(std::string_view(row.data() + start, i - start));
+        }
+    }
+    head.count = scan.count;
 }
 
 LineNode parseNode(const std::vector<std::string_view>& fields) {

@@ -70,5 +70,10 @@ bool probeFeature(std::span<const std::string_view> rows, const GeometryIndex& i
         // Every reader asks "lead-on or network", so the network is only asked when the lead-on test says no.
         probe.network[j] = !probe.lead[j] && nearNetworkAmong(index, nearby, m);
     }
+    // Both the cut and the record weigh the pieces in boxes by length: worked out once for both.
+    if (probe.anyBox) {
+        probe.lengths.resize(pieces);
+        for (size_t j = 0; j < pieces; ++j) probe.lengths[j] = pieceLength(probe.points[j], probe.points[j + 1]);
+    }
     return true;
 }

@@ -20,10 +20,11 @@ struct FeatureProbe {
     std::vector<char> lead;     // pieces with a light type the cut acts on only
     std::vector<char> network;  // likewise, and only asked where the lead-on test said no
     bool anyBox = false;
+    std::vector<double> lengths;  // of every piece in metres, only when anyBox: only then are they read
 
     size_t pieces() const { return points.size() - 1; }
-    // Length of piece j in metres.
-    double pieceLength(size_t j) const { return ::pieceLength(points[j], points[j + 1]); }
+    // Length of piece j in metres (when anyBox).
+    double pieceLength(size_t j) const { return lengths[j]; }
 
     // Scratch kept between features.
     std::vector<NodeRowHead> heads;  // the first fields of each row, for its coordinates

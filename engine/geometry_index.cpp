@@ -28,9 +28,19 @@ Reach reachFor(double metres, double lonScale) {
     return {metres / METRES_PER_DEGREE, lonScale <= 1e-6 ? 1e9 : metres / lonScale};
 }
 
+// The four sides are tested without branching between them: which side a
+// point falls out on is anyone's guess, and a wrong guess costs more than the tests.
 bool outside(const LatLonRect& rect, const LatLon& p, const Reach& a) {
-    return rect.valid && (p.lat < rect.minLat - a.lat || p.lat > rect.maxLat + a.lat ||
-                          p.lon < rect.minLon - a.lon || p.lon > rect.maxLon + a.lon);
+    return rect.valid & ((p.lat < rect.minLat - a.lat) | (p.lat > rect.maxLat + a.lat) |
+                         (p.lon < rect.minLon - a.lon) | (p.lon > rect.maxLon + a.lon));
+}
+
+// The same test on the rectangle of one segment a -> b: a point outside it
+// cannot be in or near that segment, exactly as for a whole line.
+bool outsideSegment(const LatLon& a, const LatLon& b, const LatLon& p, const Reach& reach) {
+    const LatLonRect rect{std::min(a.lat, b.lat), std::max(a.lat, b.lat), std::min(a.lon, b.lon),
+                          std::max(a.lon, b.lon), true};
+    return outside(rect, p, reach);
 }
 
 // Offset of p from the reference point x in metres.
@@ -81,6 +91,11 @@ struct LineFilter {
     Reach own{};
     bool ownKnown = false;
 
+    // Whether segment a -> b of line i, which skip let through, is out of reach too.
+    bool skipSegment(uint32_t i, const LatLon& a, const LatLon& b, const ProbePoint& x) const {
+        return ownKnown && rects[i].valid && outsideSegment(a, b, x.at, own);
+    }
+
     bool skip(uint32_t i, ProbePoint& x) {
         if (i >= rects.size()) return false;
         if (widest && outside(rects[i], x.at, *widest)) return true;
@@ -101,6 +116,7 @@ bool inBarBoxOver(const GeometryIndex& index, const Which& which, ProbePoint& x,
         const double h = x.lonScale();
         const Polyline& bar = geometry.bars[i];
         for (size_t j = 0; j + 1 < bar.size(); ++j) {
+            if (filter.skipSegment(i, bar[j], bar[j + 1], x)) continue;
             const Metres p0 = offsetFrom(x.at, bar[j], h);
             const Metres p1 = offsetFrom(x.at, bar[j + 1], h);
             const double dEast = p1.east - p0.east;
@@ -132,6 +148,7 @@ bool nearLinesOver(ProbePoint& x, const std::vector<Polyline>& lines, const std:
         const double h = x.lonScale();
         const Polyline& line = lines[i];
         for (size_t j = 0; j + 1 < line.size(); ++j) {
+            if (filter.skipSegment(i, line[j], line[j + 1], x)) continue;
             const Metres p0 = offsetFrom(x.at, line[j], h);
             const Metres p1 = offsetFrom(x.at, line[j + 1], h);
             const double dEast = p1.east - p0.east;
@@ -164,9 +181,8 @@ void linesMeeting(const std::vector<LatLonRect>& rects, const LatLonRect& region
     a.lon *= 1 + 1e-9;  // room for rounding in cos
     for (uint32_t i = 0; i < rects.size(); ++i) {
         const LatLonRect& r = rects[i];
-        if (r.valid &&
-            (region.maxLat < r.minLat - a.lat || region.minLat > r.maxLat + a.lat ||
-             region.maxLon < r.minLon - a.lon || region.minLon > r.maxLon + a.lon))
+        if (r.valid & ((region.maxLat < r.minLat - a.lat) | (region.minLat > r.maxLat + a.lat) |
+                       (region.maxLon < r.minLon - a.lon) | (region.minLon > r.maxLon + a.lon)))
             continue;
         out.push_back(i);
     }
@@ -176,11 +192,10 @@ void linesMeeting(const std::vector<LatLonRect>& rects, const LatLonRect& region
 
 LatLonRect rectOf(const std::vector<LatLon>& points) {
     LatLonRect rect;
-    for (const LatLon& p : points) {
-        if (!rect.valid) {
-            rect = {p.lat, p.lat, p.lon, p.lon, true};
-            continue;
-        }
+    if (points.empty()) return rect;
+    rect = {points[0].lat, points[0].lat, points[0].lon, points[0].lon, true};
+    for (size_t i = 1; i < points.size(); ++i) {
+        const LatLon& p = points[i];
         rect.minLat = std::min(rect.minLat, p.lat);
         rect.maxLat = std::max(rect.maxLat, p.lat);
         rect.minLon = std::min(rect.minLon, p.lon);

@@ -1,6 +1,7 @@
 #include "engine/light_cut.h"
 
 #include "engine/airport_blocks.h"
+#include "engine/text_scan.h"
 
 namespace {
 
@@ -124,40 +125,37 @@ void cutFeature(std::string_view header, std::span<const std::string_view> nodeR
     }
 }
 
-// The lines of a block's text, each ended by "\n" (the last one may lack it).
-void lineViews(std::string_view text, std::vector<std::string_view>& lines) {
-    lines.clear();
-    for (size_t at = 0; at < text.size();) {
-        size_t end = text.find('\n', at);
-        if (end == std::string_view::npos) end = text.size();
-        lines.push_back(text.substr(at, end - at));
-        at = end + 1;
-    }
-}
-
 }  // namespace
 
 bool cutBlockText(std::string_view block, const GeometryIndex& index, std::string& out, int& exclusions,
                   std::vector<LightRun>* runs, CutScratch& scratch) {
     exclusions = 0;
     out.clear();
-    lineViews(block, scratch.lines);
-    const std::vector<std::string_view>& lines = scratch.lines;
+    std::vector<std::string_view>& lines = scratch.lines;
     bool changed = false;
-    // Untouched text goes over in one piece up to the next cut feature.
+    // Untouched text goes over in one piece up to the next cut feature; only
+    // features whose rows may hold a light type the cut acts on are split
+    // into lines and read field by field.
     size_t copiedUpTo = 0;
-    forEachFeature(lines, [&](size_t header, size_t end) {
-        std::span<const std::string_view> rows(lines.data() + header + 1, end - header - 1);
-        if (!probeFeature(rows, index, scratch.probe)) return;
-        if (runs) collectFeatureRuns(scratch.probe, *runs);
-        if (!finalFlags(scratch.probe, scratch)) return;
-        if (!changed) out.reserve(block.size() + block.size() / 8);
-        changed = true;
-        const size_t featureStart = static_cast<size_t>(lines[header].data() - block.data());
-        out.append(block.substr(copiedUpTo, featureStart - copiedUpTo));
-        cutFeature(lines[header], rows, scratch, out, exclusions);
-        copiedUpTo = end < lines.size() ? static_cast<size_t>(lines[end].data() - block.data()) : block.size();
-    });
+    for (size_t header = findFeatureHeader(block, 0); header != std::string_view::npos;) {
+        const FeatureSpan span = featureSpan(block, header);
+        const size_t next = span.end;
+        if (span.end > span.rows && mayHoldTakenLight(block.substr(span.rows, span.end - span.rows))) {
+            splitLines(block, header, span.end, lines);
+            std::span<const std::string_view> rows(lines.data() + 1, lines.size() - 1);
+            if (probeFeature(rows, index, scratch.probe)) {
+                if (runs) collectFeatureRuns(scratch.probe, *runs);
+                if (finalFlags(scratch.probe, scratch)) {
+                    if (!changed) out.reserve(block.size() + block.size() / 8);
+                    changed = true;
+                    out.append(block.substr(copiedUpTo, header - copiedUpTo));
+                    cutFeature(lines[0], rows, scratch, out, exclusions);
+                    copiedUpTo = next;
+                }
+            }
+        }
+        header = findFeatureHeader(block, next);
+    }
     if (changed) out.append(block.substr(copiedUpTo));
     return changed;
 }

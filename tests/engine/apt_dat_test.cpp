@@ -111,6 +111,32 @@ TEST(AptDatNodes, NodeRowsParseIntoPositionControlPointAndLight) {
     }
 }
 
+TEST(AptDatNodes, ScanningARowReadsTheSameAsSplittingItIntoFields) {
+    // Rows around 64 bytes, where the scan changes its way of finding fields.
+    static const char* const PIECES[] = {"111", "112", "113", "114", "116", " ", "  ", "\t", "\r", "\v",
+                                         "59.8177134", "-94.85", "101", "+103", "0105", "199", "1e5", "\xc3\xa9"};
+    std::mt19937_64 random(78);
+    std::uniform_int_distribution<size_t> pick(0, std::size(PIECES) - 1);
+    for (int round = 0; round < 20000; ++round) {
+        std::string row;
+        const size_t target = 1 + static_cast<size_t>(round % 100);
+        while (row.size() < target) row += PIECES[pick(random)];
+        const std::vector<std::string_view> fields = splitFields(row);
+        if (fields.empty()) continue;
+        LineNode expected;
+        parseNodeKind(fields, expected);
+        LineNode scanned;
+        NodeRowHead head;
+        scanNodeRow(row, scanned, head);
+        ASSERT_EQ(head.count, fields.size()) << row;
+        for (size_t i = 0; i < head.view().size(); ++i) ASSERT_EQ(head.fields[i], fields[i]) << row;
+        ASSERT_EQ(scanned.lightCode, expected.lightCode) << row;
+        ASSERT_EQ(scanned.bezier, expected.bezier) << row;
+        ASSERT_EQ(scanned.endsChain, expected.endsChain) << row;
+        ASSERT_EQ(scanned.closesLoop, expected.closesLoop) << row;
+    }
+}
+
 TEST(AptDatNodes, EachSegmentTakesTheLightOfItsStartNodeOrTheOneBefore) {
     struct Case {
         const char* what;
