@@ -81,7 +81,19 @@ CutOutcome restoreAptDat(const std::string& path, ManifestCopy& manifest) {
     outcome.file = path;
     if (!fileStatus(backup).exists) {
         if (fileStatus(path).exists) {
-            outcome.message = "no backup found (" + backup + ")";
+            // A restore stopped after it put the backup back and removed it,
+            // but before it dropped the mark and the rows, leaves a record of
+            // a cut the file no longer is. Nothing is left to put back, and
+            // keeping the record would fail every later restore.
+            const CutRecord record = cutRecordOf(path, manifest);
+            if (!record.valid || cutRecordHolds(record, path)) {
+                outcome.message = "no backup found (" + backup + ")";
+                return outcome;
+            }
+            removeCutMark(path);
+            dropRows(manifest, path);
+            outcome.ok = true;
+            outcome.message = "its backup is gone and it is no longer the cut file (put back already?) - dropped the record of its cut";
             return outcome;
         }
         removeCutMark(path);

@@ -53,6 +53,28 @@ TEST_F(RestoreTest, ACutFileGetsItsOriginalBackWithItsOwnTime) {
     EXPECT_EQ(again.message, "no backup found (" + apt + ".varonel-orig)");
 }
 
+// A restore stopped between removing the backup it put back and dropping
+// the mark and rows; a backup lost while the file is still the cut stays an error.
+TEST_F(RestoreTest, ARecordOfACutTheFileNoLongerIsIsDroppedOnlyWhenTheFileChanged) {
+    std::string apt = cutPack("P");
+    ASSERT_TRUE(renameFile(apt + ".varonel-orig", apt));
+    CutOutcome outcome = restoreAptDat(apt, plugin);
+    EXPECT_TRUE(outcome.ok) << outcome.message;
+    EXPECT_EQ(slurp(apt), ORIGINAL);
+    EXPECT_FALSE(exists(cutMarkPathOf(apt)));
+    EXPECT_TRUE(manifestFiles(plugin).empty());
+
+    std::string lost = cutPack("Q");
+    const std::string cutBytes = slurp(lost);
+    ASSERT_TRUE(removeFile(lost + ".varonel-orig"));
+    CutOutcome refused = restoreAptDat(lost, plugin);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.message, "no backup found (" + lost + ".varonel-orig)");
+    EXPECT_EQ(slurp(lost), cutBytes);
+    EXPECT_TRUE(exists(cutMarkPathOf(lost)));
+    EXPECT_EQ(manifestFiles(plugin), std::vector<std::string>{lost});
+}
+
 TEST_F(RestoreTest, WhereTheRenameIsRefusedTheBackupIsCopiedBack) {
     std::string apt = cutPack("P");
     bool refused = false;
