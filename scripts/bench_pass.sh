@@ -19,6 +19,7 @@
 # AIRPORTS (default 30000) sizes the global file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/devserver.sh
 BUILD_DIR=${BUILD_DIR:-build}
 ROUNDS=${ROUNDS:-7}
 AIRPORTS=${AIRPORTS:-30000}
@@ -51,15 +52,7 @@ printf 'I\n1000 Version\nSCENERY\n\n' >"$xplane/Custom Scenery/scenery_packs.ini
 echo "== generating"
 "$GEN" --airports "$AIRPORTS" --geometry 2000 --seed 1 --out-apt "$global" --out-geometry "$data/geometry.json"
 
-"${DEVSERVER:-$BUILD_DIR/tools/devserver/varonel-devserver}" --port 0 --data "$data" >"$WORK_DIR/server.out" 2>&1 &
-server_pid=$!
-port=""
-for _ in $(seq 100); do
-  port="$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9][0-9]*\)$/\1/p' "$WORK_DIR/server.out")"
-  [[ -n "$port" ]] && break
-  sleep 0.1
-done
-[[ -n "$port" ]] || { echo "!! the stand-in server did not start"; exit 1; }
+start_devserver "${DEVSERVER:-$BUILD_DIR/tools/devserver/varonel-devserver}" "$data" "$WORK_DIR/server.out" || exit 1
 
 now() { date +%s.%N; }
 seconds() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }

@@ -7,6 +7,7 @@
 # window then opens on the same folder and server until it is closed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/devserver.sh
 bash scripts/build.sh
 
 work="$(mktemp -d)"
@@ -39,15 +40,7 @@ sig="$(./build/tools/sign/varonel-sign sign "$work/demo-release.key" "$package")
 printf '{"version": "1.0.0", "url": "/downloads/Varonel-1.0.0.zip", "sig": "%s"}\n' "$sig" \
   >"$server_data/version/xplane.json"
 
-./build/tools/devserver/varonel-devserver --port 0 --data "$server_data" >"$work/server.out" 2>&1 &
-server_pid=$!
-port=""
-for _ in $(seq 100); do
-  port="$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9][0-9]*\)$/\1/p' "$work/server.out")"
-  [ -n "$port" ] && break
-  sleep 0.1
-done
-[ -n "$port" ] || { echo "!! the stand-in server did not start"; cat "$work/server.out"; exit 1; }
+start_devserver ./build/tools/devserver/varonel-devserver "$server_data" "$work/server.out" || exit 1
 echo "== stand-in map server on 127.0.0.1:$port, sample X-Plane folder at $xplane"
 
 cli() { ./build/apps/varonel-cli --xplane "$xplane" --host "127.0.0.1:$port" "$@"; }

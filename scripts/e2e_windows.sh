@@ -7,6 +7,7 @@
 # WINEPREFIX must name a ready prefix (scripts/wine_prefix.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/devserver.sh
 exe="$(realpath "$1")"
 linux_build="$(realpath "$2")"
 export WINEDEBUG=-all
@@ -19,15 +20,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-"$linux_build/tools/devserver/varonel-devserver" --port 0 --data demo/server-data >"$work/server.out" 2>&1 &
-server_pid=$!
-port=""
-for _ in $(seq 100); do
-  port="$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9][0-9]*\)$/\1/p' "$work/server.out")"
-  [ -n "$port" ] && break
-  sleep 0.1
-done
-[ -n "$port" ] || { echo "!! the stand-in server did not start"; cat "$work/server.out"; exit 1; }
+start_devserver "$linux_build/tools/devserver/varonel-devserver" demo/server-data "$work/server.out" || exit 1
 
 # One copy of the demo per flavour, each with its own settings folder.
 for flavour in linux windows; do
