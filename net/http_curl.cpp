@@ -4,12 +4,12 @@
 // threads can use one entry at the same time.
 #ifndef _WIN32
 #include <chrono>
-#include <list>
 #include <memory>
 #include <mutex>
 
 #include "core/platform.h"
 #include "net/curl_library.h"
+#include "net/connection_cache.h"
 #include "net/http.h"
 
 namespace {
@@ -27,7 +27,7 @@ struct CachedConnection {
 // held during a transfer, never together with stateMutex.
 std::mutex httpMutex;
 bool sessionReady = false;
-std::list<std::unique_ptr<CachedConnection>> connectionCache;
+ConnectionCache<CachedConnection> connectionCache;
 std::string extraCaBundle;
 
 void lockShare(CURL*, curl_lock_data data, curl_lock_access, void* entry) {
@@ -52,35 +52,13 @@ void closeEntry(CachedConnection& entry) {
     entry.handle = nullptr;
 }
 
-// Caller holds httpMutex. Asking for another server retires every other entry:
-// idle ones close now, busy ones when their last user lets go.
-void sweepCache() {
-    for (auto it = connectionCache.begin(); it != connectionCache.end();) {
-        CachedConnection& entry = **it;
-        if (entry.alive) {
-            entry.alive = false;
-            if (entry.users == 0) {
-                closeEntry(entry);
-                it = connectionCache.erase(it);
-                continue;
-            }
-        }
-        ++it;
-    }
-}
-
 CachedConnection* takeConnection(const ServerEndpoint& server, std::string& caBundle) {
     std::lock_guard<std::mutex> lock(httpMutex);
     if (!ensureSession()) return nullptr;
     caBundle = extraCaBundle;
     const int port = static_cast<int>(server.port);
-    for (auto& entry : connectionCache) {
-        if (entry->alive && entry->host == server.host && entry->port == port) {
-            ++entry->users;
-            return entry.get();
-        }
-    }
-    sweepCache();
+    if (CachedConnection* cached = connectionCache.take(server.host, port)) return cached;
+    connectionCache.retireAll(closeEntry);
     auto entry = std::make_unique<CachedConnection>();
     entry->handle = curl().shareInit();
     if (!entry->handle) return nullptr;
@@ -90,26 +68,12 @@ CachedConnection* takeConnection(const ServerEndpoint& server, std::string& caBu
     curl().shareSetopt(entry->handle, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
     curl().shareSetopt(entry->handle, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
     curl().shareSetopt(entry->handle, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
-    entry->host = server.host;
-    entry->port = port;
-    entry->users = 1;
-    entry->alive = true;
-    connectionCache.push_back(std::move(entry));
-    return connectionCache.back().get();
+    return connectionCache.add(std::move(entry), server.host, port);
 }
 
 void releaseConnection(CachedConnection* connection, bool failed) {
     std::lock_guard<std::mutex> lock(httpMutex);
-    // A failed request retires its entry so the next one builds a fresh connection.
-    if (failed) connection->alive = false;
-    if (--connection->users > 0 || connection->alive) return;
-    for (auto it = connectionCache.begin(); it != connectionCache.end(); ++it) {
-        if (it->get() == connection) {
-            closeEntry(*connection);
-            connectionCache.erase(it);
-            return;
-        }
-    }
+    connectionCache.release(connection, failed, closeEntry);
 }
 
 // One transfer's watch: the receive time-out as "no data for that long"
@@ -288,9 +252,7 @@ bool requestOnce(const ServerEndpoint& server, const std::string& path, const Re
 
 std::vector<CachedConnectionInfo> connectionCacheSnapshot() {
     std::lock_guard<std::mutex> lock(httpMutex);
-    std::vector<CachedConnectionInfo> out;
-    for (const auto& entry : connectionCache) out.push_back({entry->host, entry->port, entry->users, entry->alive});
-    return out;
+    return connectionCache.snapshot();
 }
 
 bool setHttpCaFileForTests(const std::string& path) {

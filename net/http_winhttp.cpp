@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cwchar>
-#include <list>
 #include <memory>
 #include <mutex>
 
 #include "core/platform.h"
+#include "net/connection_cache.h"
 #include "net/http.h"
 
 namespace {
@@ -30,7 +30,7 @@ struct CachedConnection {
 // together with stateMutex.
 std::mutex httpMutex;
 HINTERNET session = nullptr;
-std::list<std::unique_ptr<CachedConnection>> connectionCache;
+ConnectionCache<CachedConnection> connectionCache;
 
 // Byte for byte: hosts and paths are ASCII.
 std::wstring widened(const std::string& text) { return std::wstring(text.begin(), text.end()); }
@@ -65,58 +65,22 @@ bool ensureSession() {
     return true;
 }
 
-// Caller holds httpMutex. Asking for another server retires every other entry:
-// idle ones close now, busy ones when their last user lets go.
-void sweepCache() {
-    for (auto it = connectionCache.begin(); it != connectionCache.end();) {
-        CachedConnection& entry = **it;
-        if (entry.alive) {
-            entry.alive = false;
-            if (entry.users == 0) {
-                closeEntry(entry);
-                it = connectionCache.erase(it);
-                continue;
-            }
-        }
-        ++it;
-    }
-}
-
 CachedConnection* takeConnection(const ServerEndpoint& server) {
     std::lock_guard<std::mutex> lock(httpMutex);
     if (!ensureSession()) return nullptr;
     const int port = static_cast<int>(server.port);
-    for (auto& entry : connectionCache) {
-        if (entry->alive && entry->host == server.host && entry->port == port) {
-            ++entry->users;
-            return entry.get();
-        }
-    }
-    sweepCache();
+    if (CachedConnection* cached = connectionCache.take(server.host, port)) return cached;
+    connectionCache.retireAll(closeEntry);
     HINTERNET handle = ::WinHttpConnect(session, widened(server.host).c_str(), static_cast<INTERNET_PORT>(port), 0);
     if (!handle) return nullptr;
     auto entry = std::make_unique<CachedConnection>();
     entry->handle = handle;
-    entry->host = server.host;
-    entry->port = port;
-    entry->users = 1;
-    entry->alive = true;
-    connectionCache.push_back(std::move(entry));
-    return connectionCache.back().get();
+    return connectionCache.add(std::move(entry), server.host, port);
 }
 
 void releaseConnection(CachedConnection* connection, bool failed) {
     std::lock_guard<std::mutex> lock(httpMutex);
-    // A failed request retires its entry so the next one builds a fresh connection.
-    if (failed) connection->alive = false;
-    if (--connection->users > 0 || connection->alive) return;
-    for (auto it = connectionCache.begin(); it != connectionCache.end(); ++it) {
-        if (it->get() == connection) {
-            closeEntry(*connection);
-            connectionCache.erase(it);
-            return;
-        }
-    }
+    connectionCache.release(connection, failed, closeEntry);
 }
 
 // A target that does not start with "/" still names a path on this server.
@@ -400,9 +364,7 @@ bool requestOnce(const ServerEndpoint& server, const std::string& path, const Re
 
 std::vector<CachedConnectionInfo> connectionCacheSnapshot() {
     std::lock_guard<std::mutex> lock(httpMutex);
-    std::vector<CachedConnectionInfo> out;
-    for (const auto& entry : connectionCache) out.push_back({entry->host, entry->port, entry->users, entry->alive});
-    return out;
+    return connectionCache.snapshot();
 }
 
 bool setHttpCaFileForTests(const std::string&) {
