@@ -72,6 +72,7 @@ std::string resolvedPath(const std::string& path);
 struct FileHandle {
     intptr_t value = -1;
     std::string path;
+    int64_t sizeWhenOpened = 0;  // set by openForRead: a hint for sizing buffers, the file may change
     bool isOpen() const { return value >= 0; }
 };
 

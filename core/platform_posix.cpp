@@ -18,6 +18,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -210,6 +211,7 @@ bool openForRead(const std::string& path, FileHandle& out) {
     // Reads of a regular file never block; clear the flag all the same.
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     out.value = fd;
+    out.sizeWhenOpened = static_cast<int64_t>(s.st_size);
     return true;
 }
 
@@ -273,6 +275,19 @@ void keepFreedMemoryForReuse() {
     // reused as it is. Memory stays bounded by what the pass holds at once.
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 128 << 20);
+    // One heap for every thread, laid out now and backed by huge pages where
+    // the system offers them: a first touch of a 4 KB page costs microseconds
+    // (far more in a virtual machine), and a pass touches tens of MB.
+    // Untouched parts of the range cost nothing.
+    mallopt(M_ARENA_MAX, 1);
+    constexpr size_t HEAP_RANGE = 128 << 20;
+    constexpr uintptr_t HUGE_PAGE = 2 << 20;
+    mallopt(M_TOP_PAD, HEAP_RANGE);
+    void* probe = std::malloc(1 << 20);  // grows the heap by the pad
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(probe) + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
+    const uintptr_t to = reinterpret_cast<uintptr_t>(::sbrk(0)) & ~(HUGE_PAGE - 1);
+    if (probe && to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    std::free(probe);
     mallopt(M_TOP_PAD, 16 << 20);
 }
 

@@ -2,6 +2,7 @@
 // the fault seam's hook and the whole-file helpers.
 #include "core/platform_shared.h"
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
@@ -61,9 +62,13 @@ bool readWholeFile(const std::string& path, std::string& out) {
     out.clear();
     FileHandle f;
     if (!openForRead(path, f)) return false;
-    char buffer[65536];
+    // Read straight into the string, sized for the file as it was opened so
+    // a large file is neither copied twice nor moved as the string grows.
+    size_t used = 0;
+    out.resize(static_cast<size_t>(std::max<int64_t>(f.sizeWhenOpened, 0)) + 1);
     for (;;) {
-        int64_t n = readSome(f, buffer, sizeof buffer);
+        if (used == out.size()) out.resize(out.size() * 2);
+        int64_t n = readSome(f, out.data() + used, out.size() - used);
         if (n < 0) {
             int error = lastFileError();
             closeFile(f);
@@ -72,8 +77,9 @@ bool readWholeFile(const std::string& path, std::string& out) {
             return false;
         }
         if (n == 0) break;
-        out.append(buffer, static_cast<size_t>(n));
+        used += static_cast<size_t>(n);
     }
+    out.resize(used);
     closeFile(f);
     return true;
 }

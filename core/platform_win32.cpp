@@ -243,6 +243,8 @@ bool openForRead(const std::string& path, FileHandle& out) {
         ::SetLastError(NOT_A_REGULAR_FILE);
         return false;
     }
+    LARGE_INTEGER size{};
+    if (::GetFileSizeEx(h, &size)) out.sizeWhenOpened = size.QuadPart;
     out.value = reinterpret_cast<intptr_t>(h);
     return true;
 }
