@@ -167,11 +167,14 @@ bool readDocument(const element& document, GeometryDb& out) {
 
 }  // namespace
 
-GeometryTextResult readGeometryText(std::string_view text, GeometryDb& out) {
+GeometryTextResult readGeometryText(const std::string& text, GeometryDb& out) {
     try {
         simdjson::dom::parser parser;
         element document;
-        if (parser.parse(text.data(), text.size()).get(document) == simdjson::SUCCESS)
+        // The parser reads a few bytes past the end; a string's spare capacity
+        // is its own memory, so no copy is needed when there is enough of it.
+        const bool copy = text.capacity() - text.size() < simdjson::SIMDJSON_PADDING;
+        if (parser.parse(text.data(), text.size(), copy).get(document) == simdjson::SUCCESS)
             return readDocument(document, out) ? GeometryTextResult::READ : GeometryTextResult::NO_AIRPORTS;
         // What the fast parser turns down (integers beyond 64 bits, numbers
         // beyond a double's range, very deep nesting) the general one may

@@ -117,5 +117,14 @@ TEST(GeometryText, ReadsOddDocumentsExactlyAsTheGeneralJsonReaderDoes) {
         const GeometryTextResult expectedResult = readThroughDocument(text, expected);
         EXPECT_EQ(readGeometryText(text, actual), expectedResult) << text.substr(0, 200);
         EXPECT_TRUE(sameDb(actual, expected)) << text.substr(0, 200);
+
+        // Read in place: the spare room behind the text holds leftovers that
+        // would change the document if the parser took them for text.
+        std::string roomy = text + std::string(256, '"') + "]}";
+        roomy.resize(text.size());
+        GeometryDb inPlace;
+        inPlace.revision = "untouched";
+        EXPECT_EQ(readGeometryText(roomy, inPlace), expectedResult) << text.substr(0, 200);
+        EXPECT_TRUE(sameDb(inPlace, expected)) << text.substr(0, 200);
     }
 }
