@@ -69,6 +69,8 @@ bool parseOptions(int argc, char** argv, DevServerOptions& options, bool& help) 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Every request reads its file afresh: freed buffers stay for the next one.
+    keepFreedMemoryForReuse();
     DevServerOptions options;
     bool help = false;
     if (!parseOptions(argc, argv, options, help)) return usage(stderr);
