@@ -220,6 +220,12 @@ std::string ownExecutablePath();
 void* loadSystemLibrary(const char* name);
 // The address of a function the loaded library exports; null when it has none.
 void* librarySymbol(void* library, const char* name);
+// The same, as a pointer of the function type of `out`; false when missing.
+template <typename Function>
+bool bindLibrarySymbol(void* library, const char* name, Function& out) {
+    out = reinterpret_cast<Function>(librarySymbol(library, name));
+    return out != nullptr;
+}
 // True when the process's standard error is a terminal (a line may then be
 // redrawn in place).
 bool standardErrorIsTerminal();

@@ -1,13 +1,11 @@
 // The unpacker of systems without tar.exe: libarchive, in-process, reading zip
 // only. The archive is read twice: once to check every entry and measure what
 // it really unpacks to (sizes in the headers can lie), then to write it.
-#include <archive.h>
-#include <archive_entry.h>
-
 #include <memory>
 #include <vector>
 
 #include "core/platform.h"
+#include "install/archive_library.h"
 #include "install/unpack.h"
 
 namespace {
@@ -16,24 +14,26 @@ constexpr size_t BLOCK_SIZE = 64 * 1024;
 
 using ArchivePtr = std::unique_ptr<archive, decltype(&archive_read_free)>;
 
+const ArchiveLibrary& lib() { return *archiveLibrary(); }
+
 bool fail(std::string& message, const std::string& why) {
     message = "the download could not be unpacked (" + why + ")";
     return false;
 }
 
 std::string errorOf(archive* reader) {
-    const char* text = archive_error_string(reader);
+    const char* text = lib().errorString(reader);
     return text ? text : "not a readable zip archive";
 }
 
 ArchivePtr openZip(const std::string& zip, std::string& message) {
-    ArchivePtr reader(archive_read_new(), archive_read_free);
+    ArchivePtr reader(lib().readNew(), lib().readFree);
     if (!reader) {
         fail(message, "out of memory");
         return reader;
     }
-    archive_read_support_format_zip(reader.get());
-    if (archive_read_open_filename(reader.get(), zip.c_str(), BLOCK_SIZE) != ARCHIVE_OK) {
+    lib().supportFormatZip(reader.get());
+    if (lib().openFilename(reader.get(), zip.c_str(), BLOCK_SIZE) != ARCHIVE_OK) {
         fail(message, errorOf(reader.get()));
         reader.reset();
     }
@@ -42,7 +42,7 @@ ArchivePtr openZip(const std::string& zip, std::string& message) {
 
 // Why an entry may not be unpacked; empty when it may.
 std::string refusal(archive_entry* entry) {
-    const char* raw = archive_entry_pathname(entry);
+    const char* raw = lib().entryPathname(entry);
     const std::string name = raw ? raw : "";
     if (name.empty()) return "an entry has no name";
     if (name[0] == '/') return name + " has an absolute path";
@@ -53,9 +53,9 @@ std::string refusal(archive_entry* entry) {
         if (name.substr(start, end - start) == "..") return name + " points outside the folder";
         start = end + 1;
     }
-    if (archive_entry_hardlink(entry) || archive_entry_symlink(entry) || archive_entry_filetype(entry) == AE_IFLNK)
+    if (lib().entryHardlink(entry) || lib().entrySymlink(entry) || lib().entryFiletype(entry) == AE_IFLNK)
         return name + " is a link";
-    const auto type = archive_entry_filetype(entry);
+    const auto type = lib().entryFiletype(entry);
     if (type != AE_IFREG && type != AE_IFDIR) return name + " is a device or pipe";
     return {};
 }
@@ -65,7 +65,7 @@ template <typename Sink>
 bool readData(archive* reader, Sink sink) {
     std::vector<char> block(BLOCK_SIZE);
     for (;;) {
-        const la_ssize_t n = archive_read_data(reader, block.data(), block.size());
+        const la_ssize_t n = lib().readData(reader, block.data(), block.size());
         if (n < 0) return false;
         if (n == 0) return true;
         if (!sink(block.data(), static_cast<size_t>(n))) return false;
@@ -79,7 +79,7 @@ bool checkEntries(const std::string& zip, const UnpackLimits& limits, std::strin
     int64_t total = 0;
     archive_entry* entry = nullptr;
     for (;;) {
-        const int rc = archive_read_next_header(reader.get(), &entry);
+        const int rc = lib().nextHeader(reader.get(), &entry);
         if (rc == ARCHIVE_EOF) return true;
         if (rc != ARCHIVE_OK && rc != ARCHIVE_WARN) return fail(message, errorOf(reader.get()));
         if (++entries > limits.maxEntries)
@@ -119,11 +119,11 @@ bool writeEntries(const std::string& zip, const std::string& destination, std::s
     if (!reader) return false;
     archive_entry* entry = nullptr;
     for (;;) {
-        const int rc = archive_read_next_header(reader.get(), &entry);
+        const int rc = lib().nextHeader(reader.get(), &entry);
         if (rc == ARCHIVE_EOF) return true;
         if (rc != ARCHIVE_OK && rc != ARCHIVE_WARN) return fail(message, errorOf(reader.get()));
-        const std::string path = destination + "/" + archive_entry_pathname(entry);
-        if (archive_entry_filetype(entry) == AE_IFDIR) {
+        const std::string path = destination + "/" + lib().entryPathname(entry);
+        if (lib().entryFiletype(entry) == AE_IFDIR) {
             if (!createFolders(path)) return fail(message, "could not create " + path);
         } else if (!writeFile(reader.get(), path, message)) {
             return false;
@@ -135,5 +135,7 @@ bool writeEntries(const std::string& zip, const std::string& destination, std::s
 
 bool unpackZip(const std::string& zip, const std::string& destination, std::string& message,
                const UnpackLimits& limits) {
+    if (!archiveLibrary())
+        return fail(message, std::string(ARCHIVE_LIBRARY_NAME) + " could not be loaded - install libarchive13");
     return checkEntries(zip, limits, message) && writeEntries(zip, destination, message);
 }

@@ -4,16 +4,6 @@
 
 #include "core/platform.h"
 
-namespace {
-
-template <typename Function>
-bool bind(void* library, const char* name, Function& out) {
-    out = reinterpret_cast<Function>(librarySymbol(library, name));
-    return out != nullptr;
-}
-
-}  // namespace
-
 const CurlLibrary* curlLibrary() {
     static CurlLibrary functions;
     static bool loaded = false;
@@ -21,15 +11,15 @@ const CurlLibrary* curlLibrary() {
     std::call_once(once, [] {
         void* library = loadSystemLibrary("libcurl.so.4");
         CurlLibrary& f = functions;
-        loaded = library && bind(library, "curl_global_init", f.globalInit) &&
-                 bind(library, "curl_easy_init", f.easyInit) && bind(library, "curl_easy_setopt", f.easySetopt) &&
-                 bind(library, "curl_easy_perform", f.easyPerform) &&
-                 bind(library, "curl_easy_getinfo", f.easyGetinfo) &&
-                 bind(library, "curl_easy_cleanup", f.easyCleanup) && bind(library, "curl_free", f.free) &&
-                 bind(library, "curl_share_init", f.shareInit) && bind(library, "curl_share_setopt", f.shareSetopt) &&
-                 bind(library, "curl_share_cleanup", f.shareCleanup) && bind(library, "curl_url", f.url) &&
-                 bind(library, "curl_url_set", f.urlSet) && bind(library, "curl_url_get", f.urlGet) &&
-                 bind(library, "curl_url_cleanup", f.urlCleanup);
+        loaded = library && bindLibrarySymbol(library, "curl_global_init", f.globalInit) &&
+                 bindLibrarySymbol(library, "curl_easy_init", f.easyInit) && bindLibrarySymbol(library, "curl_easy_setopt", f.easySetopt) &&
+                 bindLibrarySymbol(library, "curl_easy_perform", f.easyPerform) &&
+                 bindLibrarySymbol(library, "curl_easy_getinfo", f.easyGetinfo) &&
+                 bindLibrarySymbol(library, "curl_easy_cleanup", f.easyCleanup) && bindLibrarySymbol(library, "curl_free", f.free) &&
+                 bindLibrarySymbol(library, "curl_share_init", f.shareInit) && bindLibrarySymbol(library, "curl_share_setopt", f.shareSetopt) &&
+                 bindLibrarySymbol(library, "curl_share_cleanup", f.shareCleanup) && bindLibrarySymbol(library, "curl_url", f.url) &&
+                 bindLibrarySymbol(library, "curl_url_set", f.urlSet) && bindLibrarySymbol(library, "curl_url_get", f.urlGet) &&
+                 bindLibrarySymbol(library, "curl_url_cleanup", f.urlCleanup);
     });
     return loaded ? &functions : nullptr;
 }
