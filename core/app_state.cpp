@@ -1,12 +1,21 @@
 #include "core/app_state.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <thread>
 
 AppState appState;
 std::mutex stateMutex;
 const LogFunction LOG{};
+
+namespace {
+
+// Wakes waitUntilIdle the moment a task ends rather than at its next poll.
+std::mutex idleMutex;
+std::condition_variable taskEnded;
+
+}  // namespace
 
 void LogFunction::operator()(const std::string& line) const {
     std::lock_guard<std::mutex> lock(stateMutex);
@@ -48,17 +57,17 @@ void run(const char* label, Task task, std::function<void()> afterTask) {
             appState.progress = TaskProgress{};
             appState.taskLabel.clear();
         }
+        // Told under the lock: a waiter that returns and ends the program
+        // finds this thread done with the condition.
+        std::lock_guard<std::mutex> lock(idleMutex);
         appState.taskBusy.store(false);
+        taskEnded.notify_all();
     }).detach();
 }
 
 bool waitUntilIdle(int timeoutMs) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (appState.taskBusy.load()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    std::unique_lock<std::mutex> lock(idleMutex);
+    return taskEnded.wait_for(lock, std::chrono::milliseconds(timeoutMs), [] { return !appState.taskBusy.load(); });
 }
 
 TaskPlaces taskPlaces() {
