@@ -35,13 +35,19 @@ bool takeString(Cursor& c, std::string& out) {
     if (!c.take("\"")) return false;
     out.clear();
     while (!c.atEnd()) {
+        // Plain characters are taken a run at a time (paths are long).
+        size_t plain = c.at;
+        while (plain < c.text.size()) {
+            const unsigned char ch = static_cast<unsigned char>(c.text[plain]);
+            if (ch == '"' || ch == '\\' || ch < 0x20 || ch >= 0x80) break;
+            ++plain;
+        }
+        out.append(c.text, c.at, plain - c.at);
+        c.at = plain;
+        if (c.atEnd()) return false;
         const unsigned char ch = static_cast<unsigned char>(c.text[c.at++]);
         if (ch == '"') return true;
-        if (ch < 0x20 || ch >= 0x80) return false;
-        if (ch != '\\') {
-            out += static_cast<char>(ch);
-            continue;
-        }
+        if (ch != '\\') return false;
         if (c.atEnd()) return false;
         switch (c.text[c.at++]) {
             case '"': out += '"'; break;
