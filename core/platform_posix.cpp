@@ -288,6 +288,14 @@ void keepFreedMemoryForReuse() {
     const uintptr_t to = reinterpret_cast<uintptr_t>(::sbrk(0)) & ~(HUGE_PAGE - 1);
     if (probe && to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
     std::free(probe);
+    // The part of the heap before the first whole huge page is set aside,
+    // never touched, so blocks start in huge pages. Kept in a volatile so the
+    // compiler cannot drop an allocation nobody reads.
+    if (probe && to > from) {
+        static void* volatile beforeHugePages = nullptr;
+        beforeHugePages = std::malloc(from - reinterpret_cast<uintptr_t>(probe) - 64);
+        (void)beforeHugePages;
+    }
     mallopt(M_TOP_PAD, 16 << 20);
 }
 
