@@ -44,16 +44,14 @@ PassFigures runPass(const std::string& path, const FileAirports* airports, unsig
     const auto start = std::chrono::steady_clock::now();
     const std::clock_t cpuStart = std::clock();
     {
-        LineReader reader(file);
         CutPipeline pipeline(context, [&](std::string_view text) { figures.bytesOut += text.size(); }, workers);
         AirportBlockStream splitter(
             [&](std::string_view identifier) { return wanted.count(identifier) != 0; },
             [&](const std::string& identifier, std::string_view blockText) { pipeline.block(identifier, blockText); },
             [&](std::string_view text) { pipeline.text(text); });
-        std::string_view line;
-        while (reader.next(line)) splitter.feed(line);
+        const bool read = readPieces(file, [&](std::string_view bytes) { splitter.feedBytes(bytes); });
         splitter.finish();
-        figures.ok = pipeline.finish() && !reader.failed();
+        figures.ok = pipeline.finish() && read;
     }
     figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     figures.cpuSeconds = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;

@@ -22,7 +22,6 @@ bool streamCut(FileHandle& in, DurableFile& out, CutContext& context, bool& take
     std::unordered_set<std::string_view> wanted;
     if (context.fileAirports)
         for (const auto& entry : *context.fileAirports) wanted.insert(entry.first);
-    LineReader reader(in);
     bool written = true;
     CutPipeline pipeline(
         context, [&](std::string_view text) { written = written && out.write(text.data(), text.size()); },
@@ -31,20 +30,17 @@ bool streamCut(FileHandle& in, DurableFile& out, CutContext& context, bool& take
         [&](std::string_view identifier) { return wanted.count(identifier) != 0; },
         [&](const std::string& identifier, std::string_view blockText) { pipeline.block(identifier, blockText); },
         [&](std::string_view text) { pipeline.text(text); });
-    std::string_view line;
     int64_t done = 0;
     int64_t reported = 0;
-    while (reader.next(line)) {
-        splitter.feed(line);
-        // Counted without the line ends the reader drops: near enough for a
-        // progress bar, and free.
-        done += static_cast<int64_t>(line.size()) + 1;
+    const bool read = readPieces(in, [&](std::string_view bytes) {
+        splitter.feedBytes(bytes);
+        done += static_cast<int64_t>(bytes.size());
         if (onBytes && done - reported >= BYTE_PROGRESS_STEP) onBytes(reported = done);
-    }
+    });
     splitter.finish();
     const bool cut = pipeline.finish();
     taken = pipeline.changed();
-    return !reader.failed() && written && cut;
+    return read && written && cut;
 }
 
 // A backup that no mark or manifest row describes is ours only when a stop
