@@ -36,6 +36,30 @@ bool mayBeBlockRow(const char* line) {
     return line[0] == '9' || (line[0] == '1' && (line[1] < '0' || line[1] > '2'));
 }
 
+#if defined(__SSE2__)
+// From `at` on, sixteen positions at a time while two bytes follow them: the
+// first group in which a "\n" comes before a line that may be a block row
+// (as mayBeBlockRow), as bits of the positions of those "\n"; `at` is left
+// at the group. 0 when no group is left. Adds the groups' "\r" to `crs`.
+// Kept free of calls so the constants stay in registers.
+int nextRowGroup(const char* p, size_t size, size_t& at, int& crs) {
+    for (; at + 18 <= size; at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at + 1));
+        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at + 2));
+        crs |= _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')));
+        // Signed compares: bytes from 0x80 are never between "0" and "2", as in mayBeBlockRow.
+        const __m128i filler = _mm_and_si128(_mm_cmpgt_epi8(second, _mm_set1_epi8('0' - 1)),
+                                             _mm_cmplt_epi8(second, _mm_set1_epi8('2' + 1)));
+        const __m128i row = _mm_or_si128(_mm_cmpeq_epi8(first, _mm_set1_epi8('9')),
+                                         _mm_andnot_si128(filler, _mm_cmpeq_epi8(first, _mm_set1_epi8('1'))));
+        const int hits = _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')), row));
+        if (hits != 0) return hits;
+    }
+    return 0;
+}
+#endif
+
 // The line as LineReader hands it out: without one trailing "\r".
 std::string_view withoutCr(std::string_view line) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -133,32 +157,29 @@ void AirportBlockStream::feedBytes(std::string_view bytes) {
 
 void AirportBlockStream::scanLines(std::string_view lines) {
     span = lines;
-    spanHasCr = std::memchr(lines.data(), '\r', lines.size()) != nullptr;
     spanFrom = 0;
     spanBlock = NOT_IN_SPAN;
+    // spanHasCr tells whether the bytes scanned so far hold a "\r": enough
+    // for every part handed out, since none reaches past them.
+    spanHasCr = false;
     const char* p = lines.data();
     const size_t size = lines.size();
     // The first line, then each line after a "\n" that may be a block row.
     if (mayBeBlockRow(p)) placeLineAt(0);
     size_t at = 0;
 #if defined(__SSE2__)
-    // Sixteen "\n" at a time, with the two bytes that follow each.
-    for (; at + 18 <= size; at += 16) {
-        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at + 1));
-        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at + 2));
-        // Signed compares: bytes from 0x80 are never between "0" and "2", as in mayBeBlockRow.
-        const __m128i filler = _mm_and_si128(_mm_cmpgt_epi8(second, _mm_set1_epi8('0' - 1)),
-                                             _mm_cmplt_epi8(second, _mm_set1_epi8('2' + 1)));
-        const __m128i row = _mm_or_si128(_mm_cmpeq_epi8(first, _mm_set1_epi8('9')),
-                                         _mm_andnot_si128(filler, _mm_cmpeq_epi8(first, _mm_set1_epi8('1'))));
-        const __m128i ends = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)),
-                                            _mm_set1_epi8('\n'));
-        for (int hits = _mm_movemask_epi8(_mm_and_si128(ends, row)); hits != 0; hits &= hits - 1)
+    int crs = 0;
+    for (int hits; (hits = nextRowGroup(p, size, at, crs)) != 0; at += 16) {
+        spanHasCr = spanHasCr || crs != 0;
+        for (; hits != 0; hits &= hits - 1)
             placeLineAt(at + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(hits))) + 1);
     }
+    spanHasCr = spanHasCr || crs != 0;
 #endif
-    for (; at + 1 < size; ++at)
+    for (; at + 1 < size; ++at) {
+        spanHasCr = spanHasCr || p[at] == '\r';
         if (p[at] == '\n' && mayBeBlockRow(p + at + 1)) placeLineAt(at + 1);
+    }
     // What no open block holds goes out now; an open block waits whole in `text`.
     if (!inBlock) {
         handOutSpan(spanFrom, size);
