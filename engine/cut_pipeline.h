@@ -27,6 +27,8 @@ struct CutPipeline {
     CutPipeline(const CutPipeline&) = delete;
     CutPipeline& operator=(const CutPipeline&) = delete;
 
+    // Whether the block with this identifier is one for block(): those in the context's table.
+    bool claims(std::string_view identifier) const { return claimTable.contains(identifier); }
     // Text to write after everything handed in before it.
     void text(std::string_view text);
     // A block whose identifier is in the context's table, as AirportBlockSplitter hands it over.
@@ -70,6 +72,7 @@ private:
     void handOut(bool waitForAll);
 
     CutContext& context;
+    ClaimTable claimTable;
     TextOutput output;
     std::deque<Item> order;  // this thread only
     size_t heldBytes = 0;

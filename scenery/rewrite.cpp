@@ -1,7 +1,5 @@
 #include "scenery/rewrite.h"
 
-#include <unordered_set>
-
 #include "core/durable_file.h"
 #include "core/line_io.h"
 #include "core/platform.h"
@@ -19,15 +17,12 @@ namespace {
 // pass through as bytes. False when reading or writing failed; a read error
 // is a failure too, or a truncated file could take the original's place.
 bool streamCut(FileHandle& in, DurableFile& out, CutContext& context, bool& taken, const ByteProgress& onBytes) {
-    std::unordered_set<std::string_view> wanted;
-    if (context.fileAirports)
-        for (const auto& entry : *context.fileAirports) wanted.insert(entry.first);
     bool written = true;
     CutPipeline pipeline(
         context, [&](std::string_view text) { written = written && out.write(text.data(), text.size()); },
         defaultCutWorkers());
     AirportBlockStream splitter(
-        [&](std::string_view identifier) { return wanted.count(identifier) != 0; },
+        [&](std::string_view identifier) { return pipeline.claims(identifier); },
         [&](const std::string& identifier, std::string_view blockText) { pipeline.block(identifier, blockText); },
         [&](std::string_view text) { pipeline.text(text); });
     int64_t done = 0;
