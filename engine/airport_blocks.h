@@ -1,15 +1,15 @@
 #pragma once
 // The streaming split of an apt.dat into airport blocks, shared by the file
 // rewrite and the benchmark. Lines (or the file's bytes) are fed in order;
-// only the current block is held. A row code is the text before the first space: "1", "16" or
-// "17" closes the current block and opens a new one; inside a block "99"
-// closes it and is then written; lines outside blocks pass straight through.
+// only the current block is held. A row code is the text before the first
+// space: "1", "16" or "17" closes the current block and opens a new one;
+// inside a block "99" closes it and is then written; lines outside blocks
+// pass straight through.
 //
 // Most blocks of a file are not ones it gives up: those are decided from
 // their identifier alone and pass through as text, never split into lines.
 // Fed the file's bytes as read, the stream looks only at the first bytes of
 // each line and hands such text on as views of those bytes, not copies.
-#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -23,20 +23,6 @@ using BlockClaim = std::function<bool(std::string_view identifier)>;
 using BlockTextHandler = std::function<void(const std::string& identifier, std::string_view blockText)>;
 // Gets the text to write, in order: whole lines, each followed by a single "\n".
 using TextOutput = std::function<void(std::string_view text)>;
-
-// The identifiers whose blocks are claimed, asked about every block of a
-// file, where the answer is nearly always no: one probe of a small flat table
-// of hash marks gives it, without the divisions and scattered nodes of a
-// hash set. The views must outlive the table.
-struct ClaimTable {
-    explicit ClaimTable(std::vector<std::string_view> identifiers = {});
-    bool contains(std::string_view identifier) const;
-
-private:
-    std::vector<uint32_t> marks;  // open addressing; 0 is a free slot, a mark is never 0
-    size_t mask = 0;
-    std::vector<std::string_view> sorted;  // the exact test once a mark matched
-};
 
 struct AirportBlockStream {
     // Without `claims`, every block goes to the handler.

@@ -15,6 +15,7 @@
 
 #include "engine/airport_blocks.h"
 #include "engine/airport_cutter.h"
+#include "engine/claim_table.h"
 #include "engine/light_cut.h"
 
 // Worker threads for cutting: one fewer than the cores, at least one.
