@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
-#include <unordered_set>
 
 #include <nlohmann/json.hpp>
 
@@ -38,22 +37,17 @@ PassFigures runPass(const std::string& path, const FileAirports* airports, unsig
     if (!openForRead(path, file)) return figures;
     TakenRuns taken;
     CutContext context{airports, {}, &taken, 0};
-    std::unordered_set<std::string_view> wanted;  // as the rewrite looks blocks up
-    if (airports)
-        for (const auto& entry : *airports) wanted.insert(entry.first);
     const auto start = std::chrono::steady_clock::now();
     const std::clock_t cpuStart = std::clock();
     {
-        LineReader reader(file);
         CutPipeline pipeline(context, [&](std::string_view text) { figures.bytesOut += text.size(); }, workers);
         AirportBlockStream splitter(
-            [&](std::string_view identifier) { return wanted.count(identifier) != 0; },
+            [&](std::string_view identifier) { return pipeline.claims(identifier); },
             [&](const std::string& identifier, std::string_view blockText) { pipeline.block(identifier, blockText); },
             [&](std::string_view text) { pipeline.text(text); });
-        std::string_view line;
-        while (reader.next(line)) splitter.feed(line);
+        const bool read = readPieces(file, [&](std::string_view bytes) { splitter.feedBytes(bytes); });
         splitter.finish();
-        figures.ok = pipeline.finish() && !reader.failed();
+        figures.ok = pipeline.finish() && read;
     }
     figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     figures.cpuSeconds = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
@@ -62,6 +56,19 @@ PassFigures runPass(const std::string& path, const FileAirports* airports, unsig
     figures.claimedBlocks = context.claimed.size();
     figures.takenAirports = taken.size();
     return figures;
+}
+
+// CPU seconds of reading the file in the rewrite's pieces with nothing done
+// to the bytes: what the split would cost if it were free.
+double readAloneSeconds(const std::string& path) {
+    FileHandle file;
+    if (!openForRead(path, file)) return -1;
+    const std::clock_t cpuStart = std::clock();
+    uint64_t bytes = 0;
+    const bool read = readPieces(file, [&](std::string_view piece) { bytes += piece.size(); });
+    const double seconds = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+    closeFile(file);
+    return read && bytes > 0 ? seconds : -1;
 }
 
 // Peak resident memory of this process in kB, from the kernel's own account.
@@ -118,7 +125,14 @@ int main(int argc, char** argv) {
     // (a) read + split; (b) + the cut on this thread; (c) + the cut on worker threads, as the rewrite runs it.
     const unsigned workers = defaultCutWorkers();
     PassFigures bestSplit, bestCut, bestThreaded;
+    double bestRead = -1;
     for (int i = 0; i < repeats; ++i) {
+        const double read = readAloneSeconds(aptPath);
+        if (read < 0) {
+            std::fprintf(stderr, "cannot read %s\n", aptPath.c_str());
+            return 1;
+        }
+        if (i == 0 || read < bestRead) bestRead = read;
         PassFigures split = runPass(aptPath, nullptr, 0);
         PassFigures cut = runPass(aptPath, &airports, 0);
         PassFigures threaded = runPass(aptPath, &airports, workers);
@@ -133,6 +147,8 @@ int main(int argc, char** argv) {
     const double splitRate = megabytes / bestSplit.cpuSeconds;
     const double cutRate = megabytes / bestCut.cpuSeconds;
     std::printf("file                 %.1f MB, %zu airports with geometry\n", megabytes, airports.size());
+    std::printf("    read alone       %.0f MB/s by CPU time (%.3f s), best of %d\n", megabytes / bestRead, bestRead,
+                repeats);
     std::printf("(a) read + split     %.0f MB/s by CPU time (%.3f s; wall %.3f s), best of %d\n", splitRate,
                 bestSplit.cpuSeconds, bestSplit.seconds, repeats);
     std::printf("(b) + cut, 1 thread  %.0f MB/s by CPU time (%.3f s; wall %.3f s)\n", cutRate, bestCut.cpuSeconds,

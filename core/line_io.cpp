@@ -55,6 +55,16 @@ bool LineReader::next(std::string_view& line) {
     }
 }
 
+bool readPieces(FileHandle& file, const std::function<void(std::string_view bytes)>& onBytes, size_t pieceSize) {
+    std::vector<char> buffer(pieceSize < 16 ? 16 : pieceSize);
+    for (;;) {
+        const int64_t n = readSome(file, buffer.data(), buffer.size());
+        if (n < 0) return false;
+        if (n == 0) return true;
+        onBytes(std::string_view(buffer.data(), static_cast<size_t>(n)));
+    }
+}
+
 LineWriter::LineWriter(FileHandle& f, size_t bufferSize) : file(f), buffer(bufferSize < 16 ? 16 : bufferSize) {}
 
 LineWriter::~LineWriter() { flush(); }

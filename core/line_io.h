@@ -2,6 +2,7 @@
 // Buffered line reading and writing on top of the platform's open files.
 // Large files (the global apt.dat is hundreds of MB) stream through a fixed
 // buffer; nothing here holds more than one buffer and one line.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,12 @@ private:
     bool atEnd = false;
     bool readError = false;
 };
+
+// Hands the file's bytes to `onBytes` as they are read, in pieces of at most
+// `pieceSize` cut anywhere, for readers that find the lines themselves.
+// False on a read error.
+bool readPieces(FileHandle& file, const std::function<void(std::string_view bytes)>& onBytes,
+                size_t pieceSize = 1 << 20);
 
 struct LineWriter {
     explicit LineWriter(FileHandle& file, size_t bufferSize = 1 << 20);

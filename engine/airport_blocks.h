@@ -1,12 +1,15 @@
 #pragma once
 // The streaming split of an apt.dat into airport blocks, shared by the file
-// rewrite and the benchmark. Lines are fed one at a time; only the current
-// block is held. A row code is the text before the first space: "1", "16" or
-// "17" closes the current block and opens a new one; inside a block "99"
-// closes it and is then written; lines outside blocks pass straight through.
+// rewrite and the benchmark. Lines (or the file's bytes) are fed in order;
+// only the current block is held. A row code is the text before the first
+// space: "1", "16" or "17" closes the current block and opens a new one;
+// inside a block "99" closes it and is then written; lines outside blocks
+// pass straight through.
 //
 // Most blocks of a file are not ones it gives up: those are decided from
 // their identifier alone and pass through as text, never split into lines.
+// Fed the file's bytes as read, the stream looks only at the first bytes of
+// each line and hands such text on as views of those bytes, not copies.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -27,19 +30,43 @@ struct AirportBlockStream {
 
     // One line without its "\n" and without one trailing "\r" (as LineReader gives it).
     void feed(std::string_view line);
+    // The next bytes of the file, cut anywhere: split exactly as feed() would
+    // split the lines LineReader makes of them. Use either this or feed().
+    // The views handed out point into `bytes` or into the stream's own text
+    // and last only for the call that gets them.
+    void feedBytes(std::string_view bytes);
     // Closes the last block and hands out the rest of the text; call once at the end of the file.
     void finish();
 
 private:
-    void closeBlock();
+    enum class LinePlace { OPENS_BLOCK, IN_BLOCK, OUTSIDE };
+    // Opens or closes blocks at this line (at `at` of the span being scanned)
+    // and notes its identifier; where the line then belongs.
+    LinePlace placeLine(std::string_view line, size_t at);
+    void scanLines(std::string_view lines);
+    void placeLineAt(size_t at);  // the line of the span that starts there
+    void closeBlock(size_t at);
     void append(std::string_view line);
     void handOutWhenFull();
+    // Hands out `text`, then span[from, to).
+    void handOutSpan(size_t from, size_t to);
+    // span[from, to) with its line ends as LineReader leaves them (in `scratch` when they change).
+    std::string_view spanText(size_t from, size_t to, std::string& scratch) const;
 
     BlockClaim claims;
     BlockTextHandler handler;
     TextOutput output;
     std::string text;  // text not yet handed out; the open block starts at blockStart
     size_t blockStart = 0;
+    // The whole lines of feedBytes() being scanned: span[spanFrom, ...) is not
+    // handed out yet and follows `text`; a block opened in them starts at spanBlock.
+    static constexpr size_t NOT_IN_SPAN = static_cast<size_t>(-1);
+    std::string_view span;
+    bool spanHasCr = false;  // then its "\r\n" must become "\n" on the way out
+    size_t spanFrom = 0;
+    size_t spanBlock = NOT_IN_SPAN;
+    std::string partialLine;  // the bytes of a line whose "\n" has not come yet
+    std::string blockCopy;    // a block of the span with its line ends made plain
     bool inBlock = false;
     std::string icaoCode;  // from the block's first "1302 icao_code" row
     bool icaoFound = false;

@@ -16,8 +16,19 @@ unsigned defaultCutWorkers() {
     return std::clamp(cores > 1 ? cores - 1 : 1u, 1u, 8u);
 }
 
+namespace {
+
+std::vector<std::string_view> identifiersOf(const FileAirports* airports) {
+    std::vector<std::string_view> identifiers;
+    if (airports)
+        for (const auto& entry : *airports) identifiers.push_back(entry.first);
+    return identifiers;
+}
+
+}  // namespace
+
 CutPipeline::CutPipeline(CutContext& cutContext, TextOutput out, unsigned workerCount)
-    : context(cutContext), output(std::move(out)) {
+    : context(cutContext), claimTable(identifiersOf(cutContext.fileAirports)), output(std::move(out)) {
     // A thread the system refuses only means fewer workers; with none, blocks are cut here.
     try {
         for (unsigned i = 0; i < workerCount; ++i) workers.emplace_back([this] { work(); });

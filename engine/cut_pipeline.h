@@ -15,6 +15,7 @@
 
 #include "engine/airport_blocks.h"
 #include "engine/airport_cutter.h"
+#include "engine/claim_table.h"
 #include "engine/light_cut.h"
 
 // Worker threads for cutting: one fewer than the cores, at least one.
@@ -27,6 +28,8 @@ struct CutPipeline {
     CutPipeline(const CutPipeline&) = delete;
     CutPipeline& operator=(const CutPipeline&) = delete;
 
+    // Whether the block with this identifier is one for block(): those in the context's table.
+    bool claims(std::string_view identifier) const { return claimTable.contains(identifier); }
     // Text to write after everything handed in before it.
     void text(std::string_view text);
     // A block whose identifier is in the context's table, as AirportBlockSplitter hands it over.
@@ -70,6 +73,7 @@ private:
     void handOut(bool waitForAll);
 
     CutContext& context;
+    ClaimTable claimTable;
     TextOutput output;
     std::deque<Item> order;  // this thread only
     size_t heldBytes = 0;

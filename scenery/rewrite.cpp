@@ -1,7 +1,5 @@
 #include "scenery/rewrite.h"
 
-#include <unordered_set>
-
 #include "core/durable_file.h"
 #include "core/line_io.h"
 #include "core/platform.h"
@@ -19,32 +17,25 @@ namespace {
 // pass through as bytes. False when reading or writing failed; a read error
 // is a failure too, or a truncated file could take the original's place.
 bool streamCut(FileHandle& in, DurableFile& out, CutContext& context, bool& taken, const ByteProgress& onBytes) {
-    std::unordered_set<std::string_view> wanted;
-    if (context.fileAirports)
-        for (const auto& entry : *context.fileAirports) wanted.insert(entry.first);
-    LineReader reader(in);
     bool written = true;
     CutPipeline pipeline(
         context, [&](std::string_view text) { written = written && out.write(text.data(), text.size()); },
         defaultCutWorkers());
     AirportBlockStream splitter(
-        [&](std::string_view identifier) { return wanted.count(identifier) != 0; },
+        [&](std::string_view identifier) { return pipeline.claims(identifier); },
         [&](const std::string& identifier, std::string_view blockText) { pipeline.block(identifier, blockText); },
         [&](std::string_view text) { pipeline.text(text); });
-    std::string_view line;
     int64_t done = 0;
     int64_t reported = 0;
-    while (reader.next(line)) {
-        splitter.feed(line);
-        // Counted without the line ends the reader drops: near enough for a
-        // progress bar, and free.
-        done += static_cast<int64_t>(line.size()) + 1;
+    const bool read = readPieces(in, [&](std::string_view bytes) {
+        splitter.feedBytes(bytes);
+        done += static_cast<int64_t>(bytes.size());
         if (onBytes && done - reported >= BYTE_PROGRESS_STEP) onBytes(reported = done);
-    }
+    });
     splitter.finish();
     const bool cut = pipeline.finish();
     taken = pipeline.changed();
-    return !reader.failed() && written && cut;
+    return read && written && cut;
 }
 
 // A backup that no mark or manifest row describes is ours only when a stop

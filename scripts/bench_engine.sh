@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Engine benchmark: writes synthetic global-sized apt.dat files (30,000 and
 # 15,000 airports, geometry for 2,000 of them) and prints, for each, the
-# throughput of reading and splitting the file into airport blocks (a), of the
-# same with the airport cutter on every block that has geometry, on one thread
-# (b) and on worker threads as the rewrite runs it (c), the ratios b/a
+# throughput of reading the file alone (the floor for the split), of reading
+# and splitting it into airport blocks (a), of the same with the airport
+# cutter on every block that has geometry, on one thread (b) and on worker
+# threads as the rewrite runs it (c), the ratios b/a
 # (target >= 0.8) and c/a, and the peak resident memory of the run (one
 # process per size, so the two peaks show whether memory grows with the file;
 # target <= 64 MB).

@@ -23,7 +23,7 @@ Outcome throughPipeline(const std::vector<std::string>& lines, const FileAirport
     {
         CutPipeline pipeline(context, [&](std::string_view piece) { out.text += piece; }, workers);
         AirportBlockStream stream(
-            [&](std::string_view identifier) { return airports.count(std::string(identifier)) != 0; },
+            [&](std::string_view identifier) { return pipeline.claims(identifier); },
             [&](const std::string& identifier, std::string_view block) { pipeline.block(identifier, block); },
             [&](std::string_view piece) { pipeline.text(piece); });
         for (const std::string& line : lines) stream.feed(line);
