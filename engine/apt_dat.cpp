@@ -1,10 +1,12 @@
 #include "engine/apt_dat.h"
 
+#include <bit>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <unordered_set>
 
 #if defined(__SSE2__)
@@ -17,11 +19,6 @@
 namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-size_t skipDigits(std::string_view text, size_t at) {
-    while (at < text.size() && isDigit(text[at])) ++at;
-    return at;
-}
 
 }  // namespace
 
@@ -49,41 +46,70 @@ std::vector<std::string_view> splitFields(std::string_view line) {
 }
 
 
-// Digits of a decimal scanned from `at`, with their value while it stays exact.
-struct DigitRun {
-    size_t end;
-    size_t count;
-    uint64_t value;
-};
+namespace {
 
-DigitRun scanDigits(std::string_view text, size_t at, uint64_t value) {
-    size_t start = at;
-    for (; at < text.size() && isDigit(text[at]); ++at) {
-        if (at - start < 19) value = value * 10 + static_cast<uint64_t>(text[at] - '0');
-    }
-    return {at, at - start, value};
+// Whether the eight bytes (in memory order) are all ASCII digits.
+bool eightDigits(uint64_t chunk) {
+    return ((chunk & 0xF0F0F0F0F0F0F0F0) | (((chunk + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0) >> 4)) ==
+           0x3333333333333333;
 }
+
+// The value of eight ASCII digits, the first in the lowest byte.
+uint64_t eightDigitsValue(uint64_t chunk) {
+    chunk -= 0x3030303030303030;
+    chunk = chunk * 10 + (chunk >> 8);
+    chunk = ((chunk & 0x000000FF000000FF) * 0x000F424000000064 +
+             ((chunk >> 16) & 0x000000FF000000FF) * 0x0000271000000001) >>
+            32;
+    return static_cast<uint32_t>(chunk);
+}
+
+// Adds the digits from p on to `value` (which wraps past 19 digits: the
+// caller then reads the number the slow way) and returns where they end.
+// Coordinates carry eight decimals, so eight digits are taken at a time.
+const char* addDigits(const char* p, const char* end, uint64_t& value) {
+    static_assert(std::endian::native == std::endian::little, "eightDigits reads bytes in little-endian order");
+    while (end - p >= 8) {
+        uint64_t chunk;
+        std::memcpy(&chunk, p, 8);
+        if (!eightDigits(chunk)) break;
+        value = value * 100000000 + eightDigitsValue(chunk);
+        p += 8;
+    }
+    for (; p < end && isDigit(*p); ++p) value = value * 10 + static_cast<uint64_t>(*p - '0');
+    return p;
+}
+
+}  // namespace
 
 double readNumber(std::string_view field) {
     // Only the plain decimal form counts: no "inf", "nan" or hexadecimal.
     static constexpr double POWERS[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
                                         1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    size_t at = 0;
-    const bool negative = !field.empty() && field[0] == '-';
-    if (!field.empty() && (field[0] == '+' || field[0] == '-')) ++at;
-    DigitRun whole = scanDigits(field, at, 0);
-    DigitRun fraction{whole.end, 0, whole.value};
-    if (whole.end < field.size() && field[whole.end] == '.') fraction = scanDigits(field, whole.end + 1, whole.value);
-    const size_t digits = whole.count + fraction.count;
+    const char* p = field.data();
+    const char* const end = p + field.size();
+    const bool negative = p < end && *p == '-';
+    if (p < end && (*p == '+' || *p == '-')) ++p;
+    const char* const begin = p;
+    uint64_t value = 0;
+    p = addDigits(p, end, value);
+    size_t digits = static_cast<size_t>(p - begin);
+    size_t fractionDigits = 0;
+    if (p < end && *p == '.') {
+        const char* const fraction = ++p;
+        p = addDigits(p, end, value);
+        fractionDigits = static_cast<size_t>(p - fraction);
+        digits += fractionDigits;
+    }
     if (digits == 0) return 0;
-    at = fraction.end;
     bool exponent = false;
-    if (at < field.size() && (field[at] == 'e' || field[at] == 'E')) {
-        size_t from = at + 1;
-        if (from < field.size() && (field[from] == '+' || field[from] == '-')) ++from;
-        size_t end = skipDigits(field, from);
-        if (end > from) {
-            at = end;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        const char* from = p + 1;
+        if (from < end && (*from == '+' || *from == '-')) ++from;
+        const char* digitsEnd = from;
+        while (digitsEnd < end && isDigit(*digitsEnd)) ++digitsEnd;
+        if (digitsEnd > from) {
+            p = digitsEnd;
             exponent = true;
         }
     }
@@ -91,17 +117,17 @@ double readNumber(std::string_view field) {
         // At most 15 digits: an exact integer over an exact power of ten, and
         // one correctly rounded division gives the same double as a full
         // conversion (Clinger's fast path).
-        const double value = static_cast<double>(fraction.value) / POWERS[fraction.count];
-        return negative ? -value : value;
+        const double result = static_cast<double>(value) / POWERS[fractionDigits];
+        return negative ? -result : result;
     }
-    const size_t begin = field[0] == '+' ? 1 : 0;
-    double value = 0;
-    auto result = std::from_chars(field.data() + begin, field.data() + at, value);
-    if (result.ec == std::errc::result_out_of_range) {
+    const char* const from = field[0] == '+' ? field.data() + 1 : field.data();
+    double result = 0;
+    auto converted = std::from_chars(from, p, result);
+    if (converted.ec == std::errc::result_out_of_range) {
         // Beyond a double's range: the usual overflow to infinity or underflow to 0.
-        value = std::strtod(std::string(field.substr(begin, at - begin)).c_str(), nullptr);
+        result = std::strtod(std::string(from, p).c_str(), nullptr);
     }
-    return value;
+    return result;
 }
 
 long long readInteger(std::string_view field) {
