@@ -138,10 +138,9 @@ bool cutBlockText(std::string_view block, const GeometryIndex& index, std::strin
     // into lines and read field by field.
     size_t copiedUpTo = 0;
     for (size_t header = findFeatureHeader(block, 0); header != std::string_view::npos;) {
-        const FeatureSpan span = featureSpan(block, header);
+        const FeatureSpan span = featureSpan(block, header, lines);
         const size_t next = span.end;
-        if (span.end > span.rows && mayHoldTakenLight(block.substr(span.rows, span.end - span.rows))) {
-            splitLines(block, header, span.end, lines);
+        if (span.takenLight) {
             std::span<const std::string_view> rows(lines.data() + 1, lines.size() - 1);
             if (probeFeature(rows, index, scratch.probe)) {
                 if (runs) collectFeatureRuns(scratch.probe, *runs);

@@ -20,6 +20,23 @@ __m128i bytesBetween(__m128i c, char low, char high) {
 __m128i fieldSpaces(__m128i c) { return _mm_or_si128(bytesEqual(c, ' '), bytesBetween(c, '\t', '\r')); }
 // Which of the positions at .. at + 15 start a line (follow a "\n"); at > 0.
 int lineStarts(const char* p, size_t at) { return _mm_movemask_epi8(bytesEqual(load16(p + at - 1), '\n')); }
+// Which of the positions at .. at + 15 begin "111" to "116" and white space (at + 19 <= the text's size).
+int nodeCodes(const char* p, size_t at) {
+    const __m128i ones = _mm_and_si128(bytesEqual(load16(p + at), '1'), bytesEqual(load16(p + at + 1), '1'));
+    const __m128i code = _mm_and_si128(ones, bytesBetween(load16(p + at + 2), '1', '6'));
+    return _mm_movemask_epi8(_mm_and_si128(code, fieldSpaces(load16(p + at + 3))));
+}
+// Which of them begin "10" and 1, 3, 4 or 5 with no digit after (likewise).
+int takenDigits(const char* p, size_t at) {
+    const int hits =
+        _mm_movemask_epi8(_mm_and_si128(bytesEqual(load16(p + at), '1'), bytesEqual(load16(p + at + 1), '0')));
+    if (hits == 0) return 0;
+    const __m128i c2 = load16(p + at + 2);
+    const __m128i kind =
+        _mm_or_si128(_mm_or_si128(bytesEqual(c2, '1'), bytesEqual(c2, '3')), bytesBetween(c2, '4', '5'));
+    const __m128i digit = bytesBetween(load16(p + at + 3), '0', '9');
+    return hits & _mm_movemask_epi8(_mm_andnot_si128(digit, kind));
+}
 #endif
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -79,51 +96,6 @@ size_t lineEnd(std::string_view text, size_t at) {
 
 }  // namespace
 
-FeatureSpan featureSpan(std::string_view text, size_t header) {
-    const size_t n = text.size();
-    const size_t headerEnd = lineEnd(text, header);
-    FeatureSpan span;
-    span.rows = headerEnd < n ? headerEnd + 1 : n;
-    size_t at = span.rows;
-#if defined(__SSE2__)
-    // Line starts that do not begin with "111" to "116" and white space, sixteen positions at a time.
-    const char* p = text.data();
-    for (; at + 19 <= n; at += 16) {
-        int starts = lineStarts(p, at);
-        if (starts == 0) continue;
-        const __m128i ones = _mm_and_si128(bytesEqual(load16(p + at), '1'), bytesEqual(load16(p + at + 1), '1'));
-        const __m128i code = _mm_and_si128(ones, bytesBetween(load16(p + at + 2), '1', '6'));
-        const __m128i node = _mm_and_si128(code, fieldSpaces(load16(p + at + 3)));
-        starts &= ~_mm_movemask_epi8(node);
-        while (starts != 0) {
-            const size_t hit = at + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(starts)));
-            if (!isNodeRowAt(text, hit)) {
-                span.end = hit;
-                return span;
-            }
-            starts &= starts - 1;
-        }
-    }
-#endif
-    for (; at < n; ++at) {
-        if (text[at - 1] == '\n' && !isNodeRowAt(text, at)) {
-            span.end = at;
-            return span;
-        }
-    }
-    span.end = n;
-    return span;
-}
-
-void splitLines(std::string_view text, size_t from, size_t to, std::vector<std::string_view>& lines) {
-    lines.clear();
-    while (from < to) {
-        const size_t end = lineEnd(text, from);
-        lines.push_back(text.substr(from, end - from));
-        from = end + 1;
-    }
-}
-
 size_t findFeatureHeader(std::string_view text, size_t from) {
     const size_t n = text.size();
     if (from >= n) return std::string_view::npos;
@@ -153,30 +125,68 @@ size_t findFeatureHeader(std::string_view text, size_t from) {
     return std::string_view::npos;
 }
 
-bool mayHoldTakenLight(std::string_view text) {
+namespace {
+
+// What featureSpan gathers as it goes.
+struct SpanScan {
+    std::string_view text;
+    std::vector<std::string_view>& lines;
+    FeatureSpan span;
+    size_t rowStart = std::string_view::npos;  // of the row being read
+
+    // A line starts at `at`: true when it ends the feature, else the row before it is complete.
+    bool endsAt(size_t at, bool nodeCode) {
+        if (!nodeCode && !isNodeRowAt(text, at)) return true;
+        if (rowStart < at) lines.push_back(text.substr(rowStart, at - 1 - rowStart));
+        rowStart = at;
+        return false;
+    }
+
+    // Whether the taken light digits at `at` (takenDigitsAt) make a field of their own.
+    void takenDigitsFoundAt(size_t at) { span.takenLight = span.takenLight || takenLightAt(text, at); }
+
+    FeatureSpan finish(size_t end) {
+        span.end = end;
+        if (rowStart < end) lines.push_back(text.substr(rowStart, end - (text[end - 1] == '\n') - rowStart));
+        return span;
+    }
+};
+
+}  // namespace
+
+FeatureSpan featureSpan(std::string_view text, size_t header, std::vector<std::string_view>& lines) {
     const size_t n = text.size();
-    size_t at = 0;
+    const size_t headerEnd = lineEnd(text, header);
+    lines.clear();
+    lines.push_back(text.substr(header, headerEnd - header));
+    SpanScan scan{text, lines, {}};
+    scan.span.rows = headerEnd < n ? headerEnd + 1 : n;
+    size_t at = scan.span.rows;
 #if defined(__SSE2__)
-    // "10" and 1, 3, 4 or 5 with no digit after them, sixteen positions at a time.
+    // Line starts and the digits of taken light types, sixteen positions at a time.
     const char* p = text.data();
     for (; at + 19 <= n; at += 16) {
-        int hits =
-            _mm_movemask_epi8(_mm_and_si128(bytesEqual(load16(p + at), '1'), bytesEqual(load16(p + at + 1), '0')));
-        if (hits == 0) continue;
-        const __m128i c2 = load16(p + at + 2);
-        const __m128i kind = _mm_or_si128(_mm_or_si128(bytesEqual(c2, '1'), bytesEqual(c2, '3')),
-                                          bytesBetween(c2, '4', '5'));
-        const __m128i digit = bytesBetween(load16(p + at + 3), '0', '9');
-        hits &= _mm_movemask_epi8(_mm_andnot_si128(digit, kind));
-        while (hits != 0) {
-            const size_t hit = at + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(hits)));
-            if (takenLightAt(text, hit)) return true;
-            hits &= hits - 1;
+        int taken = scan.span.takenLight ? 0 : takenDigits(p, at);
+        int starts = lineStarts(p, at);
+        if (starts != 0) {
+            const int node = nodeCodes(p, at);
+            for (; starts != 0; starts &= starts - 1) {
+                const int bit = __builtin_ctz(static_cast<unsigned>(starts));
+                if (scan.endsAt(at + static_cast<size_t>(bit), (node >> bit) & 1)) {
+                    // Only the digits before the end belong to the feature.
+                    for (taken &= (1 << bit) - 1; taken != 0; taken &= taken - 1)
+                        scan.takenDigitsFoundAt(at + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(taken))));
+                    return scan.finish(at + static_cast<size_t>(bit));
+                }
+            }
         }
+        for (; taken != 0 && !scan.span.takenLight; taken &= taken - 1)
+            scan.takenDigitsFoundAt(at + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(taken))));
     }
 #endif
-    for (; at + 3 <= n; ++at) {
-        if (takenDigitsAt(text, at) && takenLightAt(text, at)) return true;
+    for (; at < n; ++at) {
+        if (text[at - 1] == '\n' && scan.endsAt(at, false)) return scan.finish(at);
+        if (!scan.span.takenLight && n - at >= 3 && takenDigitsAt(text, at)) scan.takenDigitsFoundAt(at);
     }
-    return false;
+    return scan.finish(n);
 }
