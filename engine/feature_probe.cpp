@@ -1,6 +1,7 @@
 #include "engine/feature_probe.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -40,6 +41,30 @@ void densify(FeatureProbe& probe) {
     probe.points.push_back(nodes.back().position);
 }
 
+// A rectangle that holds every point densify samples: the nodes, and for a
+// curve the control points it is drawn towards (as sampleSegment works them
+// out), widened far beyond the rounding of the curve's weighted sums.
+LatLonRect sampledRegion(const std::vector<LineNode>& nodes) {
+    LatLonRect rect{nodes[0].position.lat, nodes[0].position.lat, nodes[0].position.lon, nodes[0].position.lon, true};
+    auto add = [&rect](double lat, double lon) {
+        rect.minLat = std::min(rect.minLat, lat);
+        rect.maxLat = std::max(rect.maxLat, lat);
+        rect.minLon = std::min(rect.minLon, lon);
+        rect.maxLon = std::max(rect.maxLon, lon);
+    };
+    for (const LineNode& node : nodes) {
+        const LatLon& p = node.position;
+        add(p.lat, p.lon);
+        if (!node.bezier) continue;
+        add(node.control.lat, node.control.lon);
+        add(2 * p.lat - node.control.lat, 2 * p.lon - node.control.lon);
+    }
+    const double largest = std::max({std::fabs(rect.minLat), std::fabs(rect.maxLat), std::fabs(rect.minLon),
+                                     std::fabs(rect.maxLon)});
+    const double margin = 1e-9 * (1 + largest);
+    return {rect.minLat - margin, rect.maxLat + margin, rect.minLon - margin, rect.maxLon + margin, true};
+}
+
 }  // namespace
 
 bool probeFeature(std::span<const std::string_view> rows, const GeometryIndex& index, FeatureProbe& probe) {
@@ -49,19 +74,20 @@ bool probeFeature(std::span<const std::string_view> rows, const GeometryIndex& i
     segmentLightCodes(probe.nodes, probe.segmentCodes);
     if (std::none_of(probe.segmentCodes.begin(), probe.segmentCodes.end(), isTakenLight)) return false;
     parsePositions(probe);
+    // Midpoints lie inside the region of the sampled points, so only lines
+    // near it need testing; a feature near none is neither cut nor recorded,
+    // and its curves need not be sampled.
+    linesNear(index, sampledRegion(probe.nodes), probe.nearby);
+    const NearbyLines& nearby = probe.nearby;
+    if (nearby.bars.empty() && nearby.leads.empty() && nearby.networks.empty()) return false;
     densify(probe);
 
-    // Midpoints lie inside the rectangle of the points, so only lines near it need testing.
-    linesNear(index, rectOf(probe.points), probe.nearby);
-    const NearbyLines& nearby = probe.nearby;
     const size_t pieces = probe.points.size() - 1;
     probe.box.assign(pieces, 0);
     probe.lead.assign(pieces, 0);
     probe.network.assign(pieces, 0);
     probe.anyBox = false;
-    const bool anyLines = !nearby.bars.empty() || !nearby.leads.empty() || !nearby.networks.empty();
     for (size_t j = 0; j < pieces; ++j) {
-        if (!anyLines) break;
         ProbePoint m{midpoint(probe.points[j], probe.points[j + 1])};
         probe.box[j] = inBarBoxAmong(index, nearby, m);
         probe.anyBox = probe.anyBox || probe.box[j];

@@ -33,6 +33,6 @@ struct FeatureProbe {
 };
 
 // Parses and tests one feature's node rows. False (nothing to cut or record)
-// when it has fewer than two rows, a row of fewer than three fields, or no
-// segment with a light type the cut acts on.
+// when it has fewer than two rows, a row of fewer than three fields, no
+// segment with a light type the cut acts on, or no bar or line near it.
 bool probeFeature(std::span<const std::string_view> rows, const GeometryIndex& index, FeatureProbe& probe);
