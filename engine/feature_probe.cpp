@@ -87,6 +87,7 @@ bool probeFeature(std::span<const std::string_view> rows, const GeometryIndex& i
     probe.lead.assign(pieces, 0);
     probe.network.assign(pieces, 0);
     probe.anyBox = false;
+    bool anyLine = false;
     for (size_t j = 0; j < pieces; ++j) {
         ProbePoint m{midpoint(probe.points[j], probe.points[j + 1])};
         probe.box[j] = inBarBoxAmong(index, nearby, m);
@@ -95,7 +96,10 @@ bool probeFeature(std::span<const std::string_view> rows, const GeometryIndex& i
         probe.lead[j] = nearLeadAmong(index, nearby, m);
         // Every reader asks "lead-on or network", so the network is only asked when the lead-on test says no.
         probe.network[j] = !probe.lead[j] && nearNetworkAmong(index, nearby, m);
+        anyLine = anyLine || probe.lead[j] || probe.network[j];
     }
+    // No piece in a box or along a line: nothing is cut or recorded.
+    if (!probe.anyBox && !anyLine) return false;
     // Both the cut and the record weigh the pieces in boxes by length: worked out once for both.
     if (probe.anyBox) {
         probe.lengths.resize(pieces);

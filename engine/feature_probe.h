@@ -34,5 +34,6 @@ struct FeatureProbe {
 
 // Parses and tests one feature's node rows. False (nothing to cut or record)
 // when it has fewer than two rows, a row of fewer than three fields, no
-// segment with a light type the cut acts on, or no bar or line near it.
+// segment with a light type the cut acts on, or no piece in a bar box or
+// along a line.
 bool probeFeature(std::span<const std::string_view> rows, const GeometryIndex& index, FeatureProbe& probe);
