@@ -269,6 +269,17 @@ std::vector<int> segmentLightCodes(const std::vector<LineNode>& nodes) {
     return codes;
 }
 
+namespace {
+
+// The weights of the cubic curve's four points at t = i / steps.
+std::array<double, 4> curveWeights(int i, int steps) {
+    const double t = static_cast<double>(i) / steps;
+    const double u = 1 - t;
+    return {u * u * u, 3 * u * u * t, 3 * u * t * t, t * t * t};
+}
+
+}  // namespace
+
 void sampleSegment(const LineNode& a, const LineNode& b, int steps, std::vector<LatLon>& out) {
     const LatLon p0 = a.position;
     const LatLon p3 = b.position;
@@ -279,15 +290,16 @@ void sampleSegment(const LineNode& a, const LineNode& b, int steps, std::vector<
     const LatLon p1 = a.bezier ? a.control : p0;
     // The end node's control point lies beyond it; the curve arrives from its mirror image.
     const LatLon p2 = b.bezier ? LatLon{2 * p3.lat - b.control.lat, 2 * p3.lon - b.control.lon} : p3;
+    // Every curve of the cut is sampled at the same steps: their weights are worked out once.
+    static const auto SAMPLE_WEIGHTS = [] {
+        std::array<std::array<double, 4>, SAMPLE_STEPS + 1> weights{};
+        for (int i = 1; i <= SAMPLE_STEPS; ++i) weights[i] = curveWeights(i, SAMPLE_STEPS);
+        return weights;
+    }();
     for (int i = 1; i <= steps; ++i) {
-        double t = static_cast<double>(i) / steps;
-        double u = 1 - t;
-        double w0 = u * u * u;
-        double w1 = 3 * u * u * t;
-        double w2 = 3 * u * t * t;
-        double w3 = t * t * t;
-        out.push_back({w0 * p0.lat + w1 * p1.lat + w2 * p2.lat + w3 * p3.lat,
-                       w0 * p0.lon + w1 * p1.lon + w2 * p2.lon + w3 * p3.lon});
+        const std::array<double, 4> w = steps == SAMPLE_STEPS ? SAMPLE_WEIGHTS[i] : curveWeights(i, steps);
+        out.push_back({w[0] * p0.lat + w[1] * p1.lat + w[2] * p2.lat + w[3] * p3.lat,
+                       w[0] * p0.lon + w[1] * p1.lon + w[2] * p2.lon + w[3] * p3.lon});
     }
 }
 

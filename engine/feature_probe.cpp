@@ -27,15 +27,13 @@ void densify(FeatureProbe& probe) {
     probe.segmentStart.clear();
     const auto& nodes = probe.nodes;
     for (size_t i = 0; i + 1 < nodes.size(); ++i) {
-        probe.segmentStart.push_back(probe.points.size());
-        probe.sampled.clear();
-        probe.sampled.push_back(nodes[i].position);
-        sampleSegment(nodes[i], nodes[i + 1], SAMPLE_STEPS, probe.sampled);
+        const size_t start = probe.points.size();
+        probe.segmentStart.push_back(start);
+        probe.points.push_back(nodes[i].position);
+        sampleSegment(nodes[i], nodes[i + 1], SAMPLE_STEPS, probe.points);
         // The segment's last sample is the next node, which starts the next segment.
-        for (size_t k = 0; k + 1 < probe.sampled.size(); ++k) {
-            probe.points.push_back(probe.sampled[k]);
-            probe.pieceCodes.push_back(probe.segmentCodes[i]);
-        }
+        probe.points.pop_back();
+        probe.pieceCodes.insert(probe.pieceCodes.end(), probe.points.size() - start, probe.segmentCodes[i]);
     }
     probe.segmentStart.push_back(probe.points.size());
     probe.points.push_back(nodes.back().position);

@@ -28,7 +28,6 @@ struct FeatureProbe {
 
     // Scratch kept between features.
     std::vector<NodeRowHead> heads;  // the first fields of each row, for its coordinates
-    std::vector<LatLon> sampled;
     NearbyLines nearby;
 };
 
