@@ -216,6 +216,11 @@ LatLonRect rectOf(const std::vector<LatLon>& points) {
 
 GeometryIndex buildGeometryIndex(const AirportGeometry& geometry) {
     GeometryIndex index;
+    buildGeometryIndex(geometry, index);
+    return index;
+}
+
+void buildGeometryIndex(const AirportGeometry& geometry, GeometryIndex& index) {
     index.geometry = &geometry;
     index.useBarBoxes = !geometry.bars.empty() && geometry.barBoxes.size() == geometry.bars.size();
     indexLines(geometry.bars, index.barRects, index.barsOverall);
@@ -232,7 +237,6 @@ GeometryIndex buildGeometryIndex(const AirportGeometry& geometry) {
         }
     }
     index.boxMargin = std::hypot(along, across);
-    return index;
 }
 
 double ProbePoint::lonScale() {

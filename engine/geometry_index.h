@@ -37,6 +37,8 @@ struct GeometryIndex {
 };
 
 GeometryIndex buildGeometryIndex(const AirportGeometry& geometry);
+// The same into an index whose buffers are reused.
+void buildGeometryIndex(const AirportGeometry& geometry, GeometryIndex& index);
 
 LatLonRect rectOf(const std::vector<LatLon>& points);
 
