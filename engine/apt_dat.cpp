@@ -203,14 +203,17 @@ uint64_t spaceBits(std::string_view row) {
     uint64_t bits = n < 64 ? ~uint64_t{0} << n : 0;
     size_t i = 0;
 #if defined(__SSE2__)
-    for (; i + 16 <= n; i += 16) {
-        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row.data() + i));
-        // Tab to carriage return (9..13) or space; bytes from 0x80 compare as negative.
+    // Tab to carriage return (9..13) or space; bytes from 0x80 compare as negative.
+    auto spaces16 = [&row](size_t at) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row.data() + at));
         const __m128i space =
             _mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8(' ')),
                          _mm_and_si128(_mm_cmpgt_epi8(c, _mm_set1_epi8(8)), _mm_cmplt_epi8(c, _mm_set1_epi8(14))));
-        bits |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(space))) << i;
-    }
+        return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(space)));
+    };
+    for (; i + 16 <= n; i += 16) bits |= spaces16(i) << i;
+    // The rest as the last sixteen bytes of the row, which overlap those done.
+    if (i < n && n >= 16) return bits | spaces16(n - 16) << (n - 16);
 #endif
     for (; i < n; ++i) bits |= static_cast<uint64_t>(isFieldSpace(row[i])) << i;
     return bits;
