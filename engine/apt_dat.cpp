@@ -183,9 +183,11 @@ struct NodeRowScan {
     void field(std::string_view field) {
         if (count < head.fields.size()) head.fields[count] = field;
         if (count == 0) {
-            node.bezier = field == "112" || field == "114" || field == "116";
-            node.endsChain = field == "113" || field == "114" || field == "115" || field == "116";
-            node.closesLoop = field == "113" || field == "114";
+            // "111" to "116" by their last digit.
+            const char kind = field.size() == 3 && field[0] == '1' && field[1] == '1' ? field[2] : 0;
+            node.bezier = kind == '2' || kind == '4' || kind == '6';
+            node.endsChain = kind >= '3' && kind <= '6';
+            node.closesLoop = kind == '3' || kind == '4';
             // A Bezier row's attributes follow its control point.
             firstAttribute = node.bezier ? 5 : 3;
         } else if (count >= firstAttribute) {

@@ -19,9 +19,10 @@ unsigned rawFlags(const FeatureProbe& probe, size_t i) {
     const size_t pieces = end - first;
     size_t boxHits = 0;
     size_t anyHits = 0;
+    // Counted without branches: whether a piece is hit is anyone's guess.
     for (size_t j = first; j < end; ++j) {
         boxHits += probe.box[j] != 0;
-        anyHits += probe.box[j] || probe.lead[j] || probe.network[j];
+        anyHits += (probe.box[j] | probe.lead[j] | probe.network[j]) != 0;
     }
     if (pieces < 2 * boxHits) flags |= IN_BOX;
     if (pieces < 2 * anyHits) flags |= ON_LINE;
