@@ -66,8 +66,14 @@ uint64_t eightDigitsValue(uint64_t chunk) {
 
 // Adds the digits from p on to `value` (which wraps past 19 digits: the
 // caller then reads the number the slow way) and returns where they end.
-// Coordinates carry eight decimals, so eight digits are taken at a time.
 const char* addDigits(const char* p, const char* end, uint64_t& value) {
+    for (; p < end && isDigit(*p); ++p) value = value * 10 + static_cast<uint64_t>(*p - '0');
+    return p;
+}
+
+// The same for the digits after the point: coordinates carry eight
+// decimals, so eight digits are taken at a time.
+const char* addFractionDigits(const char* p, const char* end, uint64_t& value) {
     static_assert(std::endian::native == std::endian::little, "eightDigits reads bytes in little-endian order");
     while (end - p >= 8) {
         uint64_t chunk;
@@ -76,8 +82,7 @@ const char* addDigits(const char* p, const char* end, uint64_t& value) {
         value = value * 100000000 + eightDigitsValue(chunk);
         p += 8;
     }
-    for (; p < end && isDigit(*p); ++p) value = value * 10 + static_cast<uint64_t>(*p - '0');
-    return p;
+    return addDigits(p, end, value);
 }
 
 }  // namespace
@@ -97,7 +102,7 @@ double readNumber(std::string_view field) {
     size_t fractionDigits = 0;
     if (p < end && *p == '.') {
         const char* const fraction = ++p;
-        p = addDigits(p, end, value);
+        p = addFractionDigits(p, end, value);
         fractionDigits = static_cast<size_t>(p - fraction);
         digits += fractionDigits;
     }
