@@ -84,22 +84,26 @@ bool probeFeature(std::span<const std::string_view> rows, const GeometryIndex& i
     probe.box.assign(pieces, 0);
     probe.lead.assign(pieces, 0);
     probe.network.assign(pieces, 0);
-    probe.anyBox = false;
+    bool anyBox = false;
     bool anyLine = false;
+    probe.weighBoxes = false;
     for (size_t j = 0; j < pieces; ++j) {
         ProbePoint m{midpoint(probe.points[j], probe.points[j + 1])};
         probe.box[j] = inBarBoxAmong(index, nearby, m);
-        probe.anyBox = probe.anyBox || probe.box[j];
-        if (!isTakenLight(probe.pieceCodes[j])) continue;
+        anyBox = anyBox || probe.box[j];
+        const int code = probe.pieceCodes[j];
+        if (!isTakenLight(code)) continue;
         probe.lead[j] = nearLeadAmong(index, nearby, m);
         // Every reader asks "lead-on or network", so the network is only asked when the lead-on test says no.
         probe.network[j] = !probe.lead[j] && nearNetworkAmong(index, nearby, m);
-        anyLine = anyLine || probe.lead[j] || probe.network[j];
+        const bool onLine = probe.lead[j] || probe.network[j];
+        anyLine = anyLine || onLine;
+        probe.weighBoxes = probe.weighBoxes || (probe.box[j] && !onLine && (code == 101 || code == 105));
     }
     // No piece in a box or along a line: nothing is cut or recorded.
-    if (!probe.anyBox && !anyLine) return false;
+    if (!anyBox && !anyLine) return false;
     // Both the cut and the record weigh the pieces in boxes by length: worked out once for both.
-    if (probe.anyBox) {
+    if (probe.weighBoxes) {
         probe.lengths.resize(pieces);
         for (size_t j = 0; j < pieces; ++j) probe.lengths[j] = pieceLength(probe.points[j], probe.points[j + 1]);
     }

@@ -38,7 +38,7 @@ bool finalFlags(const FeatureProbe& probe, CutScratch& scratch) {
     raw.resize(segments);
     for (size_t i = 0; i < segments; ++i) raw[i] = rawFlags(probe, i);
     bool mostlyBoxed = false;
-    if (probe.anyBox) {
+    if (probe.weighBoxes) {
         double total = 0;
         double boxLength = 0;
         for (size_t i = 0; i < segments; ++i) {

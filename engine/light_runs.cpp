@@ -32,7 +32,7 @@ PieceState pieceState(const FeatureProbe& probe, size_t j, bool mostlyBoxed) {
 void collectFeatureRuns(const FeatureProbe& probe, std::vector<LightRun>& runs) {
     const size_t pieces = probe.pieces();
     bool mostlyBoxed = false;
-    if (probe.anyBox) {
+    if (probe.weighBoxes) {
         double total = 0;
         double boxedLength = 0;
         for (size_t j = 0; j < pieces; ++j) {
