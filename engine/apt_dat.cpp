@@ -152,10 +152,6 @@ bool isNodeCode(std::string_view code) {
     return code.size() == 3 && code[0] == '1' && code[1] == '1' && code[2] >= '1' && code[2] <= '6';
 }
 
-bool isTakenLight(int lightCode) {
-    return lightCode == 101 || lightCode == 103 || lightCode == 104 || lightCode == 105;
-}
-
 void parseNodeKind(std::span<const std::string_view> fields, LineNode& node) {
     std::string_view code = fields[0];
     node.bezier = code == "112" || code == "114" || code == "116";
@@ -367,5 +363,3 @@ double metresPerDegreeLon(double latitude) { return std::cos(latitude * ENGINE_P
 double pieceLength(const LatLon& a, const LatLon& b) {
     return std::hypot((b.lat - a.lat) * METRES_PER_DEGREE, metresPerDegreeLon(a.lat) * (b.lon - a.lon));
 }
-
-LatLon midpoint(const LatLon& a, const LatLon& b) { return {(a.lat + b.lat) / 2, (a.lon + b.lon) / 2}; }
