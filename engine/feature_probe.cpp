@@ -89,13 +89,14 @@ bool probeFeature(std::span<const std::string_view> rows, const GeometryIndex& i
     probe.weighBoxes = false;
     for (size_t j = 0; j < pieces; ++j) {
         ProbePoint m{midpoint(probe.points[j], probe.points[j + 1])};
-        probe.box[j] = inBarBoxAmong(index, nearby, m);
+        // Each test is a call to another file: none is made when nothing of its kind is near.
+        probe.box[j] = !nearby.bars.empty() && inBarBoxAmong(index, nearby, m);
         anyBox = anyBox || probe.box[j];
         const int code = probe.pieceCodes[j];
         if (!isTakenLight(code)) continue;
-        probe.lead[j] = nearLeadAmong(index, nearby, m);
+        probe.lead[j] = !nearby.leads.empty() && nearLeadAmong(index, nearby, m);
         // Every reader asks "lead-on or network", so the network is only asked when the lead-on test says no.
-        probe.network[j] = !probe.lead[j] && nearNetworkAmong(index, nearby, m);
+        probe.network[j] = !probe.lead[j] && !nearby.networks.empty() && nearNetworkAmong(index, nearby, m);
         const bool onLine = probe.lead[j] || probe.network[j];
         anyLine = anyLine || onLine;
         probe.weighBoxes = probe.weighBoxes || (probe.box[j] && !onLine && (code == 101 || code == 105));
