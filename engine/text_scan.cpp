@@ -113,7 +113,10 @@ struct SpanScan {
 
     // A line starts at `at`: true when it ends the feature, else the row before it is complete.
     bool endsAt(size_t at) {
-        if (!isNodeRowAt(text, at)) return true;
+        // Nearly every line is a node row written plainly, which its first four bytes show.
+        const bool plainNodeRow = text.size() - at > 3 && text[at] == '1' && text[at + 1] == '1' &&
+                                  text[at + 2] >= '1' && text[at + 2] <= '6' && isFieldSpace(text[at + 3]);
+        if (!plainNodeRow && !isNodeRowAt(text, at)) return true;
         if (rowStart < at) lines.push_back(text.substr(rowStart, at - 1 - rowStart));
         rowStart = at;
         return false;
