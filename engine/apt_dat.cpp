@@ -140,6 +140,11 @@ long long readInteger(std::string_view field) {
     bool negative = false;
     if (at < field.size() && (field[at] == '+' || field[at] == '-')) negative = field[at++] == '-';
     long long value = 0;
+    if (field.size() - at <= 18) {
+        // Eighteen digits cannot overflow: the light types of every node row take this way.
+        for (; at < field.size() && isDigit(field[at]); ++at) value = value * 10 + (field[at] - '0');
+        return negative ? -value : value;
+    }
     for (; at < field.size() && isDigit(field[at]); ++at) {
         int digit = field[at] - '0';
         // Saturate: an absurdly long number is simply not a light type.

@@ -55,7 +55,9 @@ TEST(AptDatNumbers, TheLongestLeadingDecimalNumberCountsAndTheRestIsIgnored) {
         std::string field;
         long long value;
     } ints[] = {{"101", 101}, {"101.9", 101}, {"102abc", 102}, {"-5", -5}, {"x101", 0}, {"", 0},
-                {"99999999999999999999999", LLONG_MAX}};
+                {"99999999999999999999999", LLONG_MAX}, {"-999999999999999999", -999999999999999999},
+                {"9223372036854775807", LLONG_MAX}, {"9223372036854775808", LLONG_MAX},
+                {"9223372036854775806x", 9223372036854775806}, {"+0000000000000000000101", 101}};
     for (const IntCase& c : ints) EXPECT_EQ(readInteger(c.field), c.value) << c.field;
 }
 
