@@ -118,7 +118,7 @@ struct LineFilter {
 
     // Whether segment a -> b of line i, which skip let through, is out of reach too.
     bool skipSegment(uint32_t i, const LatLon& a, const LatLon& b, const ProbePoint& x) const {
-        return rects[i].valid && outsideSegment(a, b, x.at, own);
+        return ownKnown && rects[i].valid && outsideSegment(a, b, x.at, own);
     }
 };
 
@@ -186,9 +186,9 @@ void segmentsMeeting(const std::vector<Polyline>& lines, const std::vector<LatLo
             if (rects[i].valid) {
                 const LatLon& p = line[j];
                 const LatLon& q = line[j + 1];
-                const LatLonRect& area = segment.area = {std::min(p.lat, q.lat) - a.lat, std::max(p.lat, q.lat) + a.lat,
-                                                         std::min(p.lon, q.lon) - a.lon, std::max(p.lon, q.lon) + a.lon,
-                                                         true};
+                LatLonRect& area = segment.area;
+                area = {std::min(p.lat, q.lat) - a.lat, std::max(p.lat, q.lat) + a.lat,
+                        std::min(p.lon, q.lon) - a.lon, std::max(p.lon, q.lon) + a.lon, true};
                 if ((region.maxLat < area.minLat) | (region.minLat > area.maxLat) | (region.maxLon < area.minLon) |
                     (region.minLon > area.maxLon))
                     continue;

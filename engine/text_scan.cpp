@@ -124,7 +124,8 @@ struct SpanScan {
 
     // Whether "10" at `at` begins a taken light type's digits that make a field of their own.
     void pairAt(size_t at) {
-        span.takenLight = span.takenLight || (text.size() - at >= 3 && takenDigitsAt(text, at) && takenLightAt(text, at));
+        span.takenLight =
+            span.takenLight || (text.size() - at >= 3 && takenDigitsAt(text, at) && takenLightAt(text, at));
     }
 
     FeatureSpan finish(size_t end) {
