@@ -38,6 +38,6 @@ bool cutClaimedText(const AirportGeometry& geometry, std::string_view block, std
     exclusions = 0;
     out.clear();
     if (!hasLines(geometry)) return false;
-    const GeometryIndex index = buildGeometryIndex(geometry);
-    return cutBlockText(block, index, out, exclusions, runs, scratch);
+    buildGeometryIndex(geometry, scratch.index);
+    return cutBlockText(block, scratch.index, out, exclusions, runs, scratch);
 }

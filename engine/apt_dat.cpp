@@ -1,10 +1,12 @@
 #include "engine/apt_dat.h"
 
+#include <bit>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <unordered_set>
 
 #if defined(__SSE2__)
@@ -17,11 +19,6 @@
 namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-size_t skipDigits(std::string_view text, size_t at) {
-    while (at < text.size() && isDigit(text[at])) ++at;
-    return at;
-}
 
 }  // namespace
 
@@ -49,41 +46,75 @@ std::vector<std::string_view> splitFields(std::string_view line) {
 }
 
 
-// Digits of a decimal scanned from `at`, with their value while it stays exact.
-struct DigitRun {
-    size_t end;
-    size_t count;
-    uint64_t value;
-};
+namespace {
 
-DigitRun scanDigits(std::string_view text, size_t at, uint64_t value) {
-    size_t start = at;
-    for (; at < text.size() && isDigit(text[at]); ++at) {
-        if (at - start < 19) value = value * 10 + static_cast<uint64_t>(text[at] - '0');
-    }
-    return {at, at - start, value};
+// Whether the eight bytes (in memory order) are all ASCII digits.
+bool eightDigits(uint64_t chunk) {
+    return ((chunk & 0xF0F0F0F0F0F0F0F0) | (((chunk + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0) >> 4)) ==
+           0x3333333333333333;
 }
+
+// The value of eight ASCII digits, the first in the lowest byte.
+uint64_t eightDigitsValue(uint64_t chunk) {
+    chunk -= 0x3030303030303030;
+    chunk = chunk * 10 + (chunk >> 8);
+    chunk = ((chunk & 0x000000FF000000FF) * 0x000F424000000064 +
+             ((chunk >> 16) & 0x000000FF000000FF) * 0x0000271000000001) >>
+            32;
+    return static_cast<uint32_t>(chunk);
+}
+
+// Adds the digits from p on to `value` (which wraps past 19 digits: the
+// caller then reads the number the slow way) and returns where they end.
+const char* addDigits(const char* p, const char* end, uint64_t& value) {
+    for (; p < end && isDigit(*p); ++p) value = value * 10 + static_cast<uint64_t>(*p - '0');
+    return p;
+}
+
+// The same for the digits after the point: coordinates carry eight
+// decimals, so eight digits are taken at a time.
+const char* addFractionDigits(const char* p, const char* end, uint64_t& value) {
+    static_assert(std::endian::native == std::endian::little, "eightDigits reads bytes in little-endian order");
+    while (end - p >= 8) {
+        uint64_t chunk;
+        std::memcpy(&chunk, p, 8);
+        if (!eightDigits(chunk)) break;
+        value = value * 100000000 + eightDigitsValue(chunk);
+        p += 8;
+    }
+    return addDigits(p, end, value);
+}
+
+}  // namespace
 
 double readNumber(std::string_view field) {
     // Only the plain decimal form counts: no "inf", "nan" or hexadecimal.
     static constexpr double POWERS[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
                                         1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    size_t at = 0;
-    const bool negative = !field.empty() && field[0] == '-';
-    if (!field.empty() && (field[0] == '+' || field[0] == '-')) ++at;
-    DigitRun whole = scanDigits(field, at, 0);
-    DigitRun fraction{whole.end, 0, whole.value};
-    if (whole.end < field.size() && field[whole.end] == '.') fraction = scanDigits(field, whole.end + 1, whole.value);
-    const size_t digits = whole.count + fraction.count;
+    const char* p = field.data();
+    const char* const end = p + field.size();
+    const bool negative = p < end && *p == '-';
+    if (p < end && (*p == '+' || *p == '-')) ++p;
+    const char* const begin = p;
+    uint64_t value = 0;
+    p = addDigits(p, end, value);
+    size_t digits = static_cast<size_t>(p - begin);
+    size_t fractionDigits = 0;
+    if (p < end && *p == '.') {
+        const char* const fraction = ++p;
+        p = addFractionDigits(p, end, value);
+        fractionDigits = static_cast<size_t>(p - fraction);
+        digits += fractionDigits;
+    }
     if (digits == 0) return 0;
-    at = fraction.end;
     bool exponent = false;
-    if (at < field.size() && (field[at] == 'e' || field[at] == 'E')) {
-        size_t from = at + 1;
-        if (from < field.size() && (field[from] == '+' || field[from] == '-')) ++from;
-        size_t end = skipDigits(field, from);
-        if (end > from) {
-            at = end;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        const char* from = p + 1;
+        if (from < end && (*from == '+' || *from == '-')) ++from;
+        const char* digitsEnd = from;
+        while (digitsEnd < end && isDigit(*digitsEnd)) ++digitsEnd;
+        if (digitsEnd > from) {
+            p = digitsEnd;
             exponent = true;
         }
     }
@@ -91,17 +122,17 @@ double readNumber(std::string_view field) {
         // At most 15 digits: an exact integer over an exact power of ten, and
         // one correctly rounded division gives the same double as a full
         // conversion (Clinger's fast path).
-        const double value = static_cast<double>(fraction.value) / POWERS[fraction.count];
-        return negative ? -value : value;
+        const double result = static_cast<double>(value) / POWERS[fractionDigits];
+        return negative ? -result : result;
     }
-    const size_t begin = field[0] == '+' ? 1 : 0;
-    double value = 0;
-    auto result = std::from_chars(field.data() + begin, field.data() + at, value);
-    if (result.ec == std::errc::result_out_of_range) {
+    const char* const from = field[0] == '+' ? field.data() + 1 : field.data();
+    double result = 0;
+    auto converted = std::from_chars(from, p, result);
+    if (converted.ec == std::errc::result_out_of_range) {
         // Beyond a double's range: the usual overflow to infinity or underflow to 0.
-        value = std::strtod(std::string(field.substr(begin, at - begin)).c_str(), nullptr);
+        result = std::strtod(std::string(from, p).c_str(), nullptr);
     }
-    return value;
+    return result;
 }
 
 long long readInteger(std::string_view field) {
@@ -109,6 +140,11 @@ long long readInteger(std::string_view field) {
     bool negative = false;
     if (at < field.size() && (field[at] == '+' || field[at] == '-')) negative = field[at++] == '-';
     long long value = 0;
+    if (field.size() - at <= 18) {
+        // Eighteen digits cannot overflow: the light types of every node row take this way.
+        for (; at < field.size() && isDigit(field[at]); ++at) value = value * 10 + (field[at] - '0');
+        return negative ? -value : value;
+    }
     for (; at < field.size() && isDigit(field[at]); ++at) {
         int digit = field[at] - '0';
         // Saturate: an absurdly long number is simply not a light type.
@@ -119,10 +155,6 @@ long long readInteger(std::string_view field) {
 
 bool isNodeCode(std::string_view code) {
     return code.size() == 3 && code[0] == '1' && code[1] == '1' && code[2] >= '1' && code[2] <= '6';
-}
-
-bool isTakenLight(int lightCode) {
-    return lightCode == 101 || lightCode == 103 || lightCode == 104 || lightCode == 105;
 }
 
 void parseNodeKind(std::span<const std::string_view> fields, LineNode& node) {
@@ -157,9 +189,11 @@ struct NodeRowScan {
     void field(std::string_view field) {
         if (count < head.fields.size()) head.fields[count] = field;
         if (count == 0) {
-            node.bezier = field == "112" || field == "114" || field == "116";
-            node.endsChain = field == "113" || field == "114" || field == "115" || field == "116";
-            node.closesLoop = field == "113" || field == "114";
+            // "111" to "116" by their last digit.
+            const char kind = field.size() == 3 && field[0] == '1' && field[1] == '1' ? field[2] : 0;
+            node.bezier = kind == '2' || kind == '4' || kind == '6';
+            node.endsChain = kind >= '3' && kind <= '6';
+            node.closesLoop = kind == '3' || kind == '4';
             // A Bezier row's attributes follow its control point.
             firstAttribute = node.bezier ? 5 : 3;
         } else if (count >= firstAttribute) {
@@ -177,14 +211,17 @@ uint64_t spaceBits(std::string_view row) {
     uint64_t bits = n < 64 ? ~uint64_t{0} << n : 0;
     size_t i = 0;
 #if defined(__SSE2__)
-    for (; i + 16 <= n; i += 16) {
-        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row.data() + i));
-        // Tab to carriage return (9..13) or space; bytes from 0x80 compare as negative.
+    // Tab to carriage return (9..13) or space; bytes from 0x80 compare as negative.
+    auto spaces16 = [&row](size_t at) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row.data() + at));
         const __m128i space =
             _mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8(' ')),
                          _mm_and_si128(_mm_cmpgt_epi8(c, _mm_set1_epi8(8)), _mm_cmplt_epi8(c, _mm_set1_epi8(14))));
-        bits |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(space))) << i;
-    }
+        return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(space)));
+    };
+    for (; i + 16 <= n; i += 16) bits |= spaces16(i) << i;
+    // The rest as the last sixteen bytes of the row, which overlap those done.
+    if (i < n && n >= 16) return bits | spaces16(n - 16) << (n - 16);
 #endif
     for (; i < n; ++i) bits |= static_cast<uint64_t>(isFieldSpace(row[i])) << i;
     return bits;
@@ -243,6 +280,17 @@ std::vector<int> segmentLightCodes(const std::vector<LineNode>& nodes) {
     return codes;
 }
 
+namespace {
+
+// The weights of the cubic curve's four points at t = i / steps.
+std::array<double, 4> curveWeights(int i, int steps) {
+    const double t = static_cast<double>(i) / steps;
+    const double u = 1 - t;
+    return {u * u * u, 3 * u * u * t, 3 * u * t * t, t * t * t};
+}
+
+}  // namespace
+
 void sampleSegment(const LineNode& a, const LineNode& b, int steps, std::vector<LatLon>& out) {
     const LatLon p0 = a.position;
     const LatLon p3 = b.position;
@@ -253,15 +301,16 @@ void sampleSegment(const LineNode& a, const LineNode& b, int steps, std::vector<
     const LatLon p1 = a.bezier ? a.control : p0;
     // The end node's control point lies beyond it; the curve arrives from its mirror image.
     const LatLon p2 = b.bezier ? LatLon{2 * p3.lat - b.control.lat, 2 * p3.lon - b.control.lon} : p3;
+    // Every curve of the cut is sampled at the same steps: their weights are worked out once.
+    static const auto SAMPLE_WEIGHTS = [] {
+        std::array<std::array<double, 4>, SAMPLE_STEPS + 1> weights{};
+        for (int i = 1; i <= SAMPLE_STEPS; ++i) weights[i] = curveWeights(i, SAMPLE_STEPS);
+        return weights;
+    }();
     for (int i = 1; i <= steps; ++i) {
-        double t = static_cast<double>(i) / steps;
-        double u = 1 - t;
-        double w0 = u * u * u;
-        double w1 = 3 * u * u * t;
-        double w2 = 3 * u * t * t;
-        double w3 = t * t * t;
-        out.push_back({w0 * p0.lat + w1 * p1.lat + w2 * p2.lat + w3 * p3.lat,
-                       w0 * p0.lon + w1 * p1.lon + w2 * p2.lon + w3 * p3.lon});
+        const std::array<double, 4> w = steps == SAMPLE_STEPS ? SAMPLE_WEIGHTS[i] : curveWeights(i, steps);
+        out.push_back({w[0] * p0.lat + w[1] * p1.lat + w[2] * p2.lat + w[3] * p3.lat,
+                       w[0] * p0.lon + w[1] * p1.lon + w[2] * p2.lon + w[3] * p3.lon});
     }
 }
 
@@ -319,5 +368,3 @@ double metresPerDegreeLon(double latitude) { return std::cos(latitude * ENGINE_P
 double pieceLength(const LatLon& a, const LatLon& b) {
     return std::hypot((b.lat - a.lat) * METRES_PER_DEGREE, metresPerDegreeLon(a.lat) * (b.lon - a.lon));
 }
-
-LatLon midpoint(const LatLon& a, const LatLon& b) { return {(a.lat + b.lat) / 2, (a.lon + b.lon) / 2}; }

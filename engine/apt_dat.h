@@ -77,7 +77,9 @@ void scanNodeRow(std::string_view row, LineNode& node, NodeRowHead& head);
 // True for "111" to "116".
 bool isNodeCode(std::string_view code);
 // True for the light types the cutter acts on: 101, 103, 104, 105.
-bool isTakenLight(int lightCode);
+inline bool isTakenLight(int lightCode) {
+    return lightCode == 101 || lightCode == 103 || lightCode == 104 || lightCode == 105;
+}
 
 // The n - 1 light codes of the segments between n consecutive nodes. A node
 // without a light type continues the one before; a plain chain end's own
@@ -125,4 +127,5 @@ void forEachFeature(const Lines& lines, OnFeature&& onFeature) {
 double metresPerDegreeLon(double latitude);
 // Length in metres of the piece a -> b, longitude scaled at a's latitude.
 double pieceLength(const LatLon& a, const LatLon& b);
-LatLon midpoint(const LatLon& a, const LatLon& b);
+// Inline: it runs for every piece of every feature the cut tests.
+inline LatLon midpoint(const LatLon& a, const LatLon& b) { return {(a.lat + b.lat) / 2, (a.lon + b.lon) / 2}; }

@@ -1,6 +1,7 @@
 #include "engine/feature_probe.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -26,18 +27,40 @@ void densify(FeatureProbe& probe) {
     probe.segmentStart.clear();
     const auto& nodes = probe.nodes;
     for (size_t i = 0; i + 1 < nodes.size(); ++i) {
-        probe.segmentStart.push_back(probe.points.size());
-        probe.sampled.clear();
-        probe.sampled.push_back(nodes[i].position);
-        sampleSegment(nodes[i], nodes[i + 1], SAMPLE_STEPS, probe.sampled);
+        const size_t start = probe.points.size();
+        probe.segmentStart.push_back(start);
+        probe.points.push_back(nodes[i].position);
+        sampleSegment(nodes[i], nodes[i + 1], SAMPLE_STEPS, probe.points);
         // The segment's last sample is the next node, which starts the next segment.
-        for (size_t k = 0; k + 1 < probe.sampled.size(); ++k) {
-            probe.points.push_back(probe.sampled[k]);
-            probe.pieceCodes.push_back(probe.segmentCodes[i]);
-        }
+        probe.points.pop_back();
+        probe.pieceCodes.insert(probe.pieceCodes.end(), probe.points.size() - start, probe.segmentCodes[i]);
     }
     probe.segmentStart.push_back(probe.points.size());
     probe.points.push_back(nodes.back().position);
+}
+
+// A rectangle that holds every point densify samples: the nodes, and for a
+// curve the control points it is drawn towards (as sampleSegment works them
+// out), widened far beyond the rounding of the curve's weighted sums.
+LatLonRect sampledRegion(const std::vector<LineNode>& nodes) {
+    LatLonRect rect{nodes[0].position.lat, nodes[0].position.lat, nodes[0].position.lon, nodes[0].position.lon, true};
+    auto add = [&rect](double lat, double lon) {
+        rect.minLat = std::min(rect.minLat, lat);
+        rect.maxLat = std::max(rect.maxLat, lat);
+        rect.minLon = std::min(rect.minLon, lon);
+        rect.maxLon = std::max(rect.maxLon, lon);
+    };
+    for (const LineNode& node : nodes) {
+        const LatLon& p = node.position;
+        add(p.lat, p.lon);
+        if (!node.bezier) continue;
+        add(node.control.lat, node.control.lon);
+        add(2 * p.lat - node.control.lat, 2 * p.lon - node.control.lon);
+    }
+    const double largest = std::max({std::fabs(rect.minLat), std::fabs(rect.maxLat), std::fabs(rect.minLon),
+                                     std::fabs(rect.maxLon)});
+    const double margin = 1e-9 * (1 + largest);
+    return {rect.minLat - margin, rect.maxLat + margin, rect.minLon - margin, rect.maxLon + margin, true};
 }
 
 }  // namespace
@@ -49,29 +72,39 @@ bool probeFeature(std::span<const std::string_view> rows, const GeometryIndex& i
     segmentLightCodes(probe.nodes, probe.segmentCodes);
     if (std::none_of(probe.segmentCodes.begin(), probe.segmentCodes.end(), isTakenLight)) return false;
     parsePositions(probe);
+    // Midpoints lie inside the region of the sampled points, so only lines
+    // near it need testing; a feature near none is neither cut nor recorded,
+    // and its curves need not be sampled.
+    linesNear(index, sampledRegion(probe.nodes), probe.nearby);
+    const NearbyLines& nearby = probe.nearby;
+    if (nearby.bars.empty() && nearby.leads.empty() && nearby.networks.empty()) return false;
     densify(probe);
 
-    // Midpoints lie inside the rectangle of the points, so only lines near it need testing.
-    linesNear(index, rectOf(probe.points), probe.nearby);
-    const NearbyLines& nearby = probe.nearby;
     const size_t pieces = probe.points.size() - 1;
     probe.box.assign(pieces, 0);
     probe.lead.assign(pieces, 0);
     probe.network.assign(pieces, 0);
-    probe.anyBox = false;
-    const bool anyLines = !nearby.bars.empty() || !nearby.leads.empty() || !nearby.networks.empty();
+    bool anyBox = false;
+    bool anyLine = false;
+    probe.weighBoxes = false;
     for (size_t j = 0; j < pieces; ++j) {
-        if (!anyLines) break;
         ProbePoint m{midpoint(probe.points[j], probe.points[j + 1])};
-        probe.box[j] = inBarBoxAmong(index, nearby, m);
-        probe.anyBox = probe.anyBox || probe.box[j];
-        if (!isTakenLight(probe.pieceCodes[j])) continue;
-        probe.lead[j] = nearLeadAmong(index, nearby, m);
+        // Each test is a call to another file: none is made when nothing of its kind is near.
+        probe.box[j] = !nearby.bars.empty() && inBarBoxAmong(index, nearby, m);
+        anyBox = anyBox || probe.box[j];
+        const int code = probe.pieceCodes[j];
+        if (!isTakenLight(code)) continue;
+        probe.lead[j] = !nearby.leads.empty() && nearLeadAmong(index, nearby, m);
         // Every reader asks "lead-on or network", so the network is only asked when the lead-on test says no.
-        probe.network[j] = !probe.lead[j] && nearNetworkAmong(index, nearby, m);
+        probe.network[j] = !probe.lead[j] && !nearby.networks.empty() && nearNetworkAmong(index, nearby, m);
+        const bool onLine = probe.lead[j] || probe.network[j];
+        anyLine = anyLine || onLine;
+        probe.weighBoxes = probe.weighBoxes || (probe.box[j] && !onLine && (code == 101 || code == 105));
     }
+    // No piece in a box or along a line: nothing is cut or recorded.
+    if (!anyBox && !anyLine) return false;
     // Both the cut and the record weigh the pieces in boxes by length: worked out once for both.
-    if (probe.anyBox) {
+    if (probe.weighBoxes) {
         probe.lengths.resize(pieces);
         for (size_t j = 0; j < pieces; ++j) probe.lengths[j] = pieceLength(probe.points[j], probe.points[j + 1]);
     }

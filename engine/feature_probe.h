@@ -19,20 +19,22 @@ struct FeatureProbe {
     std::vector<char> box;      // every piece
     std::vector<char> lead;     // pieces with a light type the cut acts on only
     std::vector<char> network;  // likewise, and only asked where the lead-on test said no
-    bool anyBox = false;
-    std::vector<double> lengths;  // of every piece in metres, only when anyBox: only then are they read
+    // Some centreline piece (101, 105) lies in a box but along no line: only
+    // then does it matter whether the feature lies mostly in boxes.
+    bool weighBoxes = false;
+    std::vector<double> lengths;  // of every piece in metres, only when weighBoxes: only then are they read
 
     size_t pieces() const { return points.size() - 1; }
-    // Length of piece j in metres (when anyBox).
+    // Length of piece j in metres (when weighBoxes).
     double pieceLength(size_t j) const { return lengths[j]; }
 
     // Scratch kept between features.
     std::vector<NodeRowHead> heads;  // the first fields of each row, for its coordinates
-    std::vector<LatLon> sampled;
     NearbyLines nearby;
 };
 
 // Parses and tests one feature's node rows. False (nothing to cut or record)
-// when it has fewer than two rows, a row of fewer than three fields, or no
-// segment with a light type the cut acts on.
+// when it has fewer than two rows, a row of fewer than three fields, no
+// segment with a light type the cut acts on, or no piece in a bar box or
+// along a line.
 bool probeFeature(std::span<const std::string_view> rows, const GeometryIndex& index, FeatureProbe& probe);

@@ -66,125 +66,135 @@ bool withinDistance(double east, double north, double limit) {
 constexpr BarSegmentBox DEFAULT_BOX{BAR_BOX_END_EXTENSION, BAR_BOX_END_EXTENSION, BAR_BOX_HALF_WIDTH,
                                     BAR_BOX_HALF_WIDTH};
 
-// 0, 1, ... n - 1 without storing them.
-struct AllLines {
-    uint32_t n;
-    struct Iterator {
-        uint32_t i;
-        uint32_t operator*() const { return i; }
-        Iterator& operator++() {
-            ++i;
-            return *this;
-        }
-        bool operator!=(const Iterator& other) const { return i != other.i; }
-    };
-    Iterator begin() const { return {0}; }
-    Iterator end() const { return {n}; }
-};
+// Whether x lies in the box of segment j of bar i; h is x's longitude scale.
+bool inBarSegmentBox(const GeometryIndex& index, uint32_t i, size_t j, const LatLon& x, double h) {
+    const AirportGeometry& geometry = *index.geometry;
+    const Polyline& bar = geometry.bars[i];
+    const Metres p0 = offsetFrom(x, bar[j], h);
+    const Metres p1 = offsetFrom(x, bar[j + 1], h);
+    const double dEast = p1.east - p0.east;
+    const double dNorth = p1.north - p0.north;
+    const double length = std::hypot(dEast, dNorth);
+    if (length < 1e-6) return false;
+    const double uEast = dEast / length;
+    const double uNorth = dNorth / length;
+    // X relative to the segment's start: X is the origin.
+    const double rEast = -p0.east;
+    const double rNorth = -p0.north;
+    const double along = rEast * uEast + rNorth * uNorth;
+    const double right = rEast * uNorth - rNorth * uEast;
+    const BarSegmentBox& box =
+        index.useBarBoxes && j < geometry.barBoxes[i].size() ? geometry.barBoxes[i][j] : DEFAULT_BOX;
+    return -box.before <= along && along <= length + box.after && -box.left <= right && right <= box.right;
+}
 
-// Skips a line on the point's own reach, and first, without the cosine, on
-// the widest reach when the caller knows one.
+// Whether x is at most `tolerance` metres from segment j of the line; h is x's longitude scale.
+bool nearSegment(const Polyline& line, size_t j, const LatLon& x, double h, double tolerance) {
+    const Metres p0 = offsetFrom(x, line[j], h);
+    const Metres p1 = offsetFrom(x, line[j + 1], h);
+    const double dEast = p1.east - p0.east;
+    const double dNorth = p1.north - p0.north;
+    const double lengthSquared = dEast * dEast + dNorth * dNorth;
+    double t = 0;
+    if (lengthSquared >= 1e-9) t = std::clamp(-(p0.east * dEast + p0.north * dNorth) / lengthSquared, 0.0, 1.0);
+    return withinDistance(p0.east + t * dEast, p0.north + t * dNorth, tolerance);
+}
+
+// Skips a line, and then each of its segments, that lies beyond the point's reach.
 struct LineFilter {
     const std::vector<LatLonRect>& rects;
     double metres;
-    const Reach* widest;
     Reach own{};
     bool ownKnown = false;
 
-    // Whether segment a -> b of line i, which skip let through, is out of reach too.
-    bool skipSegment(uint32_t i, const LatLon& a, const LatLon& b, const ProbePoint& x) const {
-        return ownKnown && rects[i].valid && outsideSegment(a, b, x.at, own);
-    }
-
     bool skip(uint32_t i, ProbePoint& x) {
         if (i >= rects.size()) return false;
-        if (widest && outside(rects[i], x.at, *widest)) return true;
         if (!ownKnown) {
             own = reachFor(metres, x.lonScale());
             ownKnown = true;
         }
         return outside(rects[i], x.at, own);
     }
+
+    // Whether segment a -> b of line i, which skip let through, is out of reach too.
+    bool skipSegment(uint32_t i, const LatLon& a, const LatLon& b, const ProbePoint& x) const {
+        return ownKnown && rects[i].valid && outsideSegment(a, b, x.at, own);
+    }
 };
 
-template <typename Which>
-bool inBarBoxOver(const GeometryIndex& index, const Which& which, ProbePoint& x, const Reach* widest) {
-    const AirportGeometry& geometry = *index.geometry;
-    LineFilter filter{index.barRects, index.boxMargin + 1, widest};
-    for (uint32_t i : which) {
-        if (filter.skip(i, x)) continue;
-        const double h = x.lonScale();
-        const Polyline& bar = geometry.bars[i];
-        for (size_t j = 0; j + 1 < bar.size(); ++j) {
-            if (filter.skipSegment(i, bar[j], bar[j + 1], x)) continue;
-            const Metres p0 = offsetFrom(x.at, bar[j], h);
-            const Metres p1 = offsetFrom(x.at, bar[j + 1], h);
-            const double dEast = p1.east - p0.east;
-            const double dNorth = p1.north - p0.north;
-            const double length = std::hypot(dEast, dNorth);
-            if (length < 1e-6) continue;
-            const double uEast = dEast / length;
-            const double uNorth = dNorth / length;
-            // X relative to the segment's start: X is the origin.
-            const double rEast = -p0.east;
-            const double rNorth = -p0.north;
-            const double along = rEast * uEast + rNorth * uNorth;
-            const double right = rEast * uNorth - rNorth * uEast;
-            const BarSegmentBox& box =
-                index.useBarBoxes && j < geometry.barBoxes[i].size() ? geometry.barBoxes[i][j] : DEFAULT_BOX;
-            if (-box.before <= along && along <= length + box.after && -box.left <= right && right <= box.right)
-                return true;
-        }
-    }
-    return false;
-}
-
-template <typename Which>
-bool nearLinesOver(ProbePoint& x, const std::vector<Polyline>& lines, const std::vector<LatLonRect>& rects,
-                   double tolerance, const Which& which, const Reach* widest) {
-    LineFilter filter{rects, tolerance + 1, widest};
-    for (uint32_t i : which) {
+// Whether any segment of the lines passes the filter and the exact test.
+template <typename Exact>
+bool anySegment(const std::vector<Polyline>& lines, const std::vector<LatLonRect>& rects, double metres,
+                ProbePoint& x, const Exact& exact) {
+    LineFilter filter{rects, metres};
+    for (uint32_t i = 0; i < lines.size(); ++i) {
         if (filter.skip(i, x)) continue;
         const double h = x.lonScale();
         const Polyline& line = lines[i];
         for (size_t j = 0; j + 1 < line.size(); ++j) {
             if (filter.skipSegment(i, line[j], line[j + 1], x)) continue;
-            const Metres p0 = offsetFrom(x.at, line[j], h);
-            const Metres p1 = offsetFrom(x.at, line[j + 1], h);
-            const double dEast = p1.east - p0.east;
-            const double dNorth = p1.north - p0.north;
-            const double lengthSquared = dEast * dEast + dNorth * dNorth;
-            double t = 0;
-            if (lengthSquared >= 1e-9)
-                t = std::clamp(-(p0.east * dEast + p0.north * dNorth) / lengthSquared, 0.0, 1.0);
-            if (withinDistance(p0.east + t * dEast, p0.north + t * dNorth, tolerance)) return true;
+            if (exact(i, j, h)) return true;
         }
     }
     return false;
 }
 
-// Lines whose rectangle, widened by the largest allowance any point of the
-// region gets, meets the region.
-// `smallest` is the smallest longitude scale of any point in the region, or
-// NaN when there is no sound bound: then every line stays and no point is
-// skipped early.
-void linesMeeting(const std::vector<LatLonRect>& rects, const LatLonRect& region, double metres, double smallest,
-                  std::vector<uint32_t>& out, Reach& a) {
-    out.clear();
-    if (rects.empty()) return;
-    if (std::isnan(smallest)) {
-        a = {INFINITY, INFINITY};
-        for (uint32_t i = 0; i < rects.size(); ++i) out.push_back(i);
-        return;
+// The same over the nearby segments: the widened area turns most of them
+// away before the cosine; the rest meet the very same tests as above.
+template <typename Exact>
+bool anyNearSegment(const std::vector<NearSegment>& segments, const std::vector<Polyline>& lines,
+                    const std::vector<LatLonRect>& rects, double metres, ProbePoint& x, const Exact& exact) {
+    LineFilter filter{rects, metres};
+    for (const NearSegment& s : segments) {
+        if (outside(s.area, x.at, Reach{})) continue;
+        if (filter.skip(s.line, x)) continue;
+        const Polyline& line = lines[s.line];
+        if (filter.skipSegment(s.line, line[s.segment], line[s.segment + 1], x)) continue;
+        if (exact(s.line, s.segment, x.lonScale())) return true;
     }
-    a = reachFor(metres, smallest);
-    a.lon *= 1 + 1e-9;  // room for rounding in cos
-    for (uint32_t i = 0; i < rects.size(); ++i) {
-        const LatLonRect& r = rects[i];
-        if (r.valid & ((region.maxLat < r.minLat - a.lat) | (region.minLat > r.maxLat + a.lat) |
-                       (region.maxLon < r.minLon - a.lon) | (region.minLon > r.maxLon + a.lon)))
-            continue;
-        out.push_back(i);
+    return false;
+}
+
+// The segments of the lines whose rectangle, widened by the largest
+// allowance any point of the region gets, meets the region. `smallest` is
+// the smallest longitude scale of any point in the region, or NaN when there
+// is no sound bound: then every segment stays and no point is skipped early.
+void segmentsMeeting(const std::vector<Polyline>& lines, const std::vector<LatLonRect>& rects,
+                     const LatLonRect& region, double metres, double smallest, std::vector<uint32_t>& kept,
+                     std::vector<NearSegment>& out) {
+    out.clear();
+    kept.clear();
+    if (rects.empty()) return;
+    Reach a{INFINITY, INFINITY};
+    if (std::isnan(smallest)) {
+        for (uint32_t i = 0; i < rects.size(); ++i) kept.push_back(i);
+    } else {
+        a = reachFor(metres, smallest);
+        a.lon *= 1 + 1e-9;  // room for rounding in cos
+        for (uint32_t i = 0; i < rects.size(); ++i) {
+            const LatLonRect& r = rects[i];
+            if (r.valid & ((region.maxLat < r.minLat - a.lat) | (region.minLat > r.maxLat + a.lat) |
+                           (region.maxLon < r.minLon - a.lon) | (region.minLon > r.maxLon + a.lon)))
+                continue;
+            kept.push_back(i);
+        }
+    }
+    for (uint32_t i : kept) {
+        const Polyline& line = lines[i];
+        for (uint32_t j = 0; j + 1 < line.size(); ++j) {
+            NearSegment segment{{}, i, j};
+            if (rects[i].valid) {
+                const LatLon& p = line[j];
+                const LatLon& q = line[j + 1];
+                LatLonRect& area = segment.area;
+                area = {std::min(p.lat, q.lat) - a.lat, std::max(p.lat, q.lat) + a.lat,
+                        std::min(p.lon, q.lon) - a.lon, std::max(p.lon, q.lon) + a.lon, true};
+                if ((region.maxLat < area.minLat) | (region.minLat > area.maxLat) | (region.maxLon < area.minLon) |
+                    (region.minLon > area.maxLon))
+                    continue;
+            }
+            out.push_back(segment);
+        }
     }
 }
 
@@ -206,6 +216,11 @@ LatLonRect rectOf(const std::vector<LatLon>& points) {
 
 GeometryIndex buildGeometryIndex(const AirportGeometry& geometry) {
     GeometryIndex index;
+    buildGeometryIndex(geometry, index);
+    return index;
+}
+
+void buildGeometryIndex(const AirportGeometry& geometry, GeometryIndex& index) {
     index.geometry = &geometry;
     index.useBarBoxes = !geometry.bars.empty() && geometry.barBoxes.size() == geometry.bars.size();
     indexLines(geometry.bars, index.barRects, index.barsOverall);
@@ -222,7 +237,6 @@ GeometryIndex buildGeometryIndex(const AirportGeometry& geometry) {
         }
     }
     index.boxMargin = std::hypot(along, across);
-    return index;
 }
 
 double ProbePoint::lonScale() {
@@ -237,7 +251,8 @@ bool inBarBox(const GeometryIndex& index, const LatLon& point) {
     if (index.geometry->bars.empty()) return false;
     ProbePoint x{point};
     if (outside(index.barsOverall, point, reachFor(index.boxMargin + 1, x.lonScale()))) return false;
-    return inBarBoxOver(index, AllLines{static_cast<uint32_t>(index.geometry->bars.size())}, x, nullptr);
+    return anySegment(index.geometry->bars, index.barRects, index.boxMargin + 1, x,
+                      [&](uint32_t i, size_t j, double h) { return inBarSegmentBox(index, i, j, point, h); });
 }
 
 bool nearLines(const LatLon& point, const std::vector<Polyline>& lines, const std::vector<LatLonRect>& rects,
@@ -245,7 +260,9 @@ bool nearLines(const LatLon& point, const std::vector<Polyline>& lines, const st
     if (lines.empty()) return false;
     ProbePoint x{point};
     if (outside(overall, point, reachFor(tolerance + 1, x.lonScale()))) return false;
-    return nearLinesOver(x, lines, rects, tolerance, AllLines{static_cast<uint32_t>(lines.size())}, nullptr);
+    return anySegment(lines, rects, tolerance + 1, x, [&](uint32_t i, size_t j, double h) {
+        return nearSegment(lines[i], j, point, h, tolerance);
+    });
 }
 
 bool nearLeadLine(const GeometryIndex& index, const LatLon& point) {
@@ -264,23 +281,33 @@ void linesNear(const GeometryIndex& index, const LatLonRect& region, NearbyLines
         // cos falls away from the equator, so the smallest scale is at an edge of the region.
         smallest = std::min(metresPerDegreeLon(region.minLat), metresPerDegreeLon(region.maxLat));
     }
-    linesMeeting(index.barRects, region, index.boxMargin + 1, smallest, out.bars, out.barReach);
-    linesMeeting(index.leadRects, region, LEAD_ON_TOLERANCE + 1, smallest, out.leads, out.leadReach);
-    linesMeeting(index.networkRects, region, NETWORK_TOLERANCE + 1, smallest, out.networks, out.networkReach);
+    const AirportGeometry& geometry = *index.geometry;
+    segmentsMeeting(geometry.bars, index.barRects, region, index.boxMargin + 1, smallest, out.lines, out.bars);
+    segmentsMeeting(geometry.leadLines, index.leadRects, region, LEAD_ON_TOLERANCE + 1, smallest, out.lines,
+                    out.leads);
+    segmentsMeeting(geometry.networkLines, index.networkRects, region, NETWORK_TOLERANCE + 1, smallest, out.lines,
+                    out.networks);
 }
 
 // The overall rectangles are left out here: they only ever reject points that
 // every single line's rectangle rejects too.
 bool inBarBoxAmong(const GeometryIndex& index, const NearbyLines& nearby, ProbePoint& point) {
-    return inBarBoxOver(index, nearby.bars, point, &nearby.barReach);
+    return anyNearSegment(nearby.bars, index.geometry->bars, index.barRects, index.boxMargin + 1, point,
+                          [&](uint32_t i, size_t j, double h) { return inBarSegmentBox(index, i, j, point.at, h); });
 }
 
 bool nearLeadAmong(const GeometryIndex& index, const NearbyLines& nearby, ProbePoint& point) {
-    return nearLinesOver(point, index.geometry->leadLines, index.leadRects, LEAD_ON_TOLERANCE, nearby.leads,
-                         &nearby.leadReach);
+    const std::vector<Polyline>& lines = index.geometry->leadLines;
+    return anyNearSegment(nearby.leads, lines, index.leadRects, LEAD_ON_TOLERANCE + 1, point,
+                          [&](uint32_t i, size_t j, double h) {
+                              return nearSegment(lines[i], j, point.at, h, LEAD_ON_TOLERANCE);
+                          });
 }
 
 bool nearNetworkAmong(const GeometryIndex& index, const NearbyLines& nearby, ProbePoint& point) {
-    return nearLinesOver(point, index.geometry->networkLines, index.networkRects, NETWORK_TOLERANCE,
-                         nearby.networks, &nearby.networkReach);
+    const std::vector<Polyline>& lines = index.geometry->networkLines;
+    return anyNearSegment(nearby.networks, lines, index.networkRects, NETWORK_TOLERANCE + 1, point,
+                          [&](uint32_t i, size_t j, double h) {
+                              return nearSegment(lines[i], j, point.at, h, NETWORK_TOLERANCE);
+                          });
 }

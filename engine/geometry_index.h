@@ -37,6 +37,8 @@ struct GeometryIndex {
 };
 
 GeometryIndex buildGeometryIndex(const AirportGeometry& geometry);
+// The same into an index whose buffers are reused.
+void buildGeometryIndex(const AirportGeometry& geometry, GeometryIndex& index);
 
 LatLonRect rectOf(const std::vector<LatLon>& points);
 
@@ -57,21 +59,30 @@ struct Reach {
     double lon = 0;
 };
 
-// The bars, lead-on and network lines that a point inside `region` can be
-// in or near; every other line's rectangle test would reject it anyway. The
-// reaches are the widest any point of the region gets.
+// One segment (points `segment` and `segment + 1`) of line `line`, with the
+// segment's rectangle widened by the widest reach any point of a region gets:
+// a point of the region outside `area` is neither in nor near the segment.
+// The area is invalid (keeps every point) when the line has no rectangle.
+struct NearSegment {
+    LatLonRect area;
+    uint32_t line = 0;
+    uint32_t segment = 0;
+};
+
+// The segments of the bars, lead-on and network lines that a point inside
+// `region` can be in or near; every other segment's rectangle test would
+// reject it anyway. A point is then tested against these alone, most of them
+// with one rectangle test and no cosine.
 struct NearbyLines {
-    std::vector<uint32_t> bars;
-    std::vector<uint32_t> leads;
-    std::vector<uint32_t> networks;
-    Reach barReach;
-    Reach leadReach;
-    Reach networkReach;
+    std::vector<NearSegment> bars;
+    std::vector<NearSegment> leads;
+    std::vector<NearSegment> networks;
+    std::vector<uint32_t> lines;  // scratch
 };
 void linesNear(const GeometryIndex& index, const LatLonRect& region, NearbyLines& out);
 
 // A point of that region. Its longitude scale costs a cosine, so it is
-// worked out only once some line comes near enough to need it.
+// worked out only once some segment comes near enough to need it.
 struct ProbePoint {
     LatLon at;
     double scale = 0;
@@ -79,7 +90,7 @@ struct ProbePoint {
     double lonScale();
 };
 
-// inBarBox, and nearLines on the lead-on and network lines, over the nearby lines only.
+// inBarBox, and nearLines on the lead-on and network lines, over the nearby segments only.
 bool inBarBoxAmong(const GeometryIndex& index, const NearbyLines& nearby, ProbePoint& point);
 bool nearLeadAmong(const GeometryIndex& index, const NearbyLines& nearby, ProbePoint& point);
 bool nearNetworkAmong(const GeometryIndex& index, const NearbyLines& nearby, ProbePoint& point);

@@ -19,9 +19,10 @@ unsigned rawFlags(const FeatureProbe& probe, size_t i) {
     const size_t pieces = end - first;
     size_t boxHits = 0;
     size_t anyHits = 0;
+    // Counted without branches: whether a piece is hit is anyone's guess.
     for (size_t j = first; j < end; ++j) {
         boxHits += probe.box[j] != 0;
-        anyHits += probe.box[j] || probe.lead[j] || probe.network[j];
+        anyHits += (probe.box[j] | probe.lead[j] | probe.network[j]) != 0;
     }
     if (pieces < 2 * boxHits) flags |= IN_BOX;
     if (pieces < 2 * anyHits) flags |= ON_LINE;
@@ -37,7 +38,7 @@ bool finalFlags(const FeatureProbe& probe, CutScratch& scratch) {
     raw.resize(segments);
     for (size_t i = 0; i < segments; ++i) raw[i] = rawFlags(probe, i);
     bool mostlyBoxed = false;
-    if (probe.anyBox) {
+    if (probe.weighBoxes) {
         double total = 0;
         double boxLength = 0;
         for (size_t i = 0; i < segments; ++i) {
@@ -138,10 +139,9 @@ bool cutBlockText(std::string_view block, const GeometryIndex& index, std::strin
     // into lines and read field by field.
     size_t copiedUpTo = 0;
     for (size_t header = findFeatureHeader(block, 0); header != std::string_view::npos;) {
-        const FeatureSpan span = featureSpan(block, header);
+        const FeatureSpan span = featureSpan(block, header, lines);
         const size_t next = span.end;
-        if (span.end > span.rows && mayHoldTakenLight(block.substr(span.rows, span.end - span.rows))) {
-            splitLines(block, header, span.end, lines);
+        if (span.takenLight) {
             std::span<const std::string_view> rows(lines.data() + 1, lines.size() - 1);
             if (probeFeature(rows, index, scratch.probe)) {
                 if (runs) collectFeatureRuns(scratch.probe, *runs);

@@ -18,6 +18,7 @@ constexpr unsigned ON_LINE = 2;  // lies along a lead-on or network line
 // What cutting keeps between blocks, so a block costs no allocations once
 // the buffers have grown.
 struct CutScratch {
+    GeometryIndex index;                   // of the block's airport
     FeatureProbe probe;
     std::vector<std::string_view> lines;   // of the block being cut
     std::vector<std::string_view> fields;  // of a row being rebuilt

@@ -23,7 +23,7 @@ PieceState pieceState(const FeatureProbe& probe, size_t j, bool mostlyBoxed) {
     if (code == 103 || code == 104)
         state.qualifies = box;
     else if (code == 101 || code == 105)
-        state.qualifies = lead || probe.network[j] || (mostlyBoxed && box);
+        state.qualifies = (lead | probe.network[j] | (mostlyBoxed & box)) != 0;
     return state;
 }
 
@@ -32,7 +32,7 @@ PieceState pieceState(const FeatureProbe& probe, size_t j, bool mostlyBoxed) {
 void collectFeatureRuns(const FeatureProbe& probe, std::vector<LightRun>& runs) {
     const size_t pieces = probe.pieces();
     bool mostlyBoxed = false;
-    if (probe.anyBox) {
+    if (probe.weighBoxes) {
         double total = 0;
         double boxedLength = 0;
         for (size_t j = 0; j < pieces; ++j) {
@@ -47,7 +47,8 @@ void collectFeatureRuns(const FeatureProbe& probe, std::vector<LightRun>& runs) 
     while (j < pieces) {
         const int code = probe.pieceCodes[j];
         const PieceState first = pieceState(probe, j, mostlyBoxed);
-        if (!isTakenLight(code) || samePoint(probe.points[j], probe.points[j + 1]) || !first.qualifies) {
+        // Most pieces do not qualify: that is asked first.
+        if (!first.qualifies || !isTakenLight(code) || samePoint(probe.points[j], probe.points[j + 1])) {
             ++j;
             continue;
         }

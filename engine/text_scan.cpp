@@ -11,15 +11,14 @@ namespace {
 #if defined(__SSE2__)
 __m128i load16(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 __m128i bytesEqual(__m128i c, char value) { return _mm_cmpeq_epi8(c, _mm_set1_epi8(value)); }
-// Compared as signed bytes: those from 0x80 are never inside a range of ASCII characters.
-__m128i bytesBetween(__m128i c, char low, char high) {
-    return _mm_and_si128(_mm_cmpgt_epi8(c, _mm_set1_epi8(static_cast<char>(low - 1))),
-                         _mm_cmplt_epi8(c, _mm_set1_epi8(static_cast<char>(high + 1))));
-}
-// As isFieldSpace: space, or tab to carriage return.
-__m128i fieldSpaces(__m128i c) { return _mm_or_si128(bytesEqual(c, ' '), bytesBetween(c, '\t', '\r')); }
 // Which of the positions at .. at + 15 start a line (follow a "\n"); at > 0.
 int lineStarts(const char* p, size_t at) { return _mm_movemask_epi8(bytesEqual(load16(p + at - 1), '\n')); }
+// Which of them begin "10", as the digits of a taken light type do.
+int tenPairs(const char* p, size_t at) {
+    return _mm_movemask_epi8(_mm_and_si128(bytesEqual(load16(p + at), '1'), bytesEqual(load16(p + at + 1), '0')));
+}
+// A mask of sixteen positions moved to its place among 64.
+uint64_t placed(int mask, size_t k) { return static_cast<uint64_t>(static_cast<unsigned>(mask)) << k; }
 #endif
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -79,71 +78,21 @@ size_t lineEnd(std::string_view text, size_t at) {
 
 }  // namespace
 
-FeatureSpan featureSpan(std::string_view text, size_t header) {
-    const size_t n = text.size();
-    const size_t headerEnd = lineEnd(text, header);
-    FeatureSpan span;
-    span.rows = headerEnd < n ? headerEnd + 1 : n;
-    size_t at = span.rows;
-#if defined(__SSE2__)
-    // Line starts that do not begin with "111" to "116" and white space, sixteen positions at a time.
-    const char* p = text.data();
-    for (; at + 19 <= n; at += 16) {
-        int starts = lineStarts(p, at);
-        if (starts == 0) continue;
-        const __m128i ones = _mm_and_si128(bytesEqual(load16(p + at), '1'), bytesEqual(load16(p + at + 1), '1'));
-        const __m128i code = _mm_and_si128(ones, bytesBetween(load16(p + at + 2), '1', '6'));
-        const __m128i node = _mm_and_si128(code, fieldSpaces(load16(p + at + 3)));
-        starts &= ~_mm_movemask_epi8(node);
-        while (starts != 0) {
-            const size_t hit = at + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(starts)));
-            if (!isNodeRowAt(text, hit)) {
-                span.end = hit;
-                return span;
-            }
-            starts &= starts - 1;
-        }
-    }
-#endif
-    for (; at < n; ++at) {
-        if (text[at - 1] == '\n' && !isNodeRowAt(text, at)) {
-            span.end = at;
-            return span;
-        }
-    }
-    span.end = n;
-    return span;
-}
-
-void splitLines(std::string_view text, size_t from, size_t to, std::vector<std::string_view>& lines) {
-    lines.clear();
-    while (from < to) {
-        const size_t end = lineEnd(text, from);
-        lines.push_back(text.substr(from, end - from));
-        from = end + 1;
-    }
-}
-
 size_t findFeatureHeader(std::string_view text, size_t from) {
     const size_t n = text.size();
     if (from >= n) return std::string_view::npos;
     if (isFeatureHeaderAt(text, from)) return from;
     size_t at = from + 1;
 #if defined(__SSE2__)
-    // Line starts (after "\n") with "120" or white space, sixteen positions at a time.
+    // Line starts (after "\n"), 64 positions at a time: lines are longer
+    // than sixteen bytes, so each is then looked at on its own.
     const char* p = text.data();
-    for (; at + 18 <= n; at += 16) {
-        int starts = lineStarts(p, at);
-        if (starts == 0) continue;
-        const __m128i c0 = load16(p + at);
-        const __m128i code = _mm_and_si128(bytesEqual(c0, '1'), _mm_and_si128(bytesEqual(load16(p + at + 1), '2'),
-                                                                                bytesEqual(load16(p + at + 2), '0')));
-        const __m128i space = fieldSpaces(c0);
-        starts &= _mm_movemask_epi8(_mm_or_si128(code, space));
-        while (starts != 0) {
-            const size_t hit = at + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(starts)));
-            if (isFeatureHeaderAt(text, hit)) return hit;
-            starts &= starts - 1;
+    for (; at + 64 <= n; at += 64) {
+        uint64_t starts = 0;
+        for (size_t k = 0; k < 64; k += 16) starts |= placed(lineStarts(p, at + k), k);
+        for (; starts != 0; starts &= starts - 1) {
+            const size_t hit = at + static_cast<size_t>(__builtin_ctzll(starts));
+            if (mayStartHeader(text, hit) && isFeatureHeaderAt(text, hit)) return hit;
         }
     }
 #endif
@@ -153,30 +102,77 @@ size_t findFeatureHeader(std::string_view text, size_t from) {
     return std::string_view::npos;
 }
 
-bool mayHoldTakenLight(std::string_view text) {
+namespace {
+
+// What featureSpan gathers as it goes.
+struct SpanScan {
+    std::string_view text;
+    std::vector<std::string_view>& lines;
+    FeatureSpan span;
+    size_t rowStart = std::string_view::npos;  // of the row being read
+
+    // A line starts at `at`: true when it ends the feature, else the row before it is complete.
+    bool endsAt(size_t at) {
+        // Nearly every line is a node row written plainly, which its first four bytes show.
+        const bool plainNodeRow = text.size() - at > 3 && text[at] == '1' && text[at + 1] == '1' &&
+                                  text[at + 2] >= '1' && text[at + 2] <= '6' && isFieldSpace(text[at + 3]);
+        if (!plainNodeRow && !isNodeRowAt(text, at)) return true;
+        if (rowStart < at) lines.push_back(text.substr(rowStart, at - 1 - rowStart));
+        rowStart = at;
+        return false;
+    }
+
+    // Whether "10" at `at` begins a taken light type's digits that make a field of their own.
+    void pairAt(size_t at) {
+        span.takenLight =
+            span.takenLight || (text.size() - at >= 3 && takenDigitsAt(text, at) && takenLightAt(text, at));
+    }
+
+    FeatureSpan finish(size_t end) {
+        span.end = end;
+        if (rowStart < end) lines.push_back(text.substr(rowStart, end - (text[end - 1] == '\n') - rowStart));
+        return span;
+    }
+};
+
+}  // namespace
+
+FeatureSpan featureSpan(std::string_view text, size_t header, std::vector<std::string_view>& lines) {
     const size_t n = text.size();
-    size_t at = 0;
+    const size_t headerEnd = lineEnd(text, header);
+    lines.clear();
+    lines.push_back(text.substr(header, headerEnd - header));
+    SpanScan scan{text, lines, {}};
+    scan.span.rows = headerEnd < n ? headerEnd + 1 : n;
+    size_t at = scan.span.rows;
 #if defined(__SSE2__)
-    // "10" and 1, 3, 4 or 5 with no digit after them, sixteen positions at a time.
+    // Line starts and the "10" that begin the digits of taken light types, 64
+    // positions at a time; each is then looked at on its own.
     const char* p = text.data();
-    for (; at + 19 <= n; at += 16) {
-        int hits =
-            _mm_movemask_epi8(_mm_and_si128(bytesEqual(load16(p + at), '1'), bytesEqual(load16(p + at + 1), '0')));
-        if (hits == 0) continue;
-        const __m128i c2 = load16(p + at + 2);
-        const __m128i kind = _mm_or_si128(_mm_or_si128(bytesEqual(c2, '1'), bytesEqual(c2, '3')),
-                                          bytesBetween(c2, '4', '5'));
-        const __m128i digit = bytesBetween(load16(p + at + 3), '0', '9');
-        hits &= _mm_movemask_epi8(_mm_andnot_si128(digit, kind));
-        while (hits != 0) {
-            const size_t hit = at + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(hits)));
-            if (takenLightAt(text, hit)) return true;
-            hits &= hits - 1;
+    for (; at + 65 <= n; at += 64) {
+        uint64_t starts = 0;
+        uint64_t pairs = 0;
+        const bool seeking = !scan.span.takenLight;
+        for (size_t k = 0; k < 64; k += 16) {
+            starts |= placed(lineStarts(p, at + k), k);
+            if (seeking) pairs |= placed(tenPairs(p, at + k), k);
         }
+        for (; starts != 0; starts &= starts - 1) {
+            const int bit = __builtin_ctzll(starts);
+            if (scan.endsAt(at + static_cast<size_t>(bit))) {
+                // Only the digits before the end belong to the feature.
+                for (pairs &= (uint64_t{1} << bit) - 1; pairs != 0; pairs &= pairs - 1)
+                    scan.pairAt(at + static_cast<size_t>(__builtin_ctzll(pairs)));
+                return scan.finish(at + static_cast<size_t>(bit));
+            }
+        }
+        for (; pairs != 0 && !scan.span.takenLight; pairs &= pairs - 1)
+            scan.pairAt(at + static_cast<size_t>(__builtin_ctzll(pairs)));
     }
 #endif
-    for (; at + 3 <= n; ++at) {
-        if (takenDigitsAt(text, at) && takenLightAt(text, at)) return true;
+    for (; at < n; ++at) {
+        if (text[at - 1] == '\n' && scan.endsAt(at)) return scan.finish(at);
+        if (!scan.span.takenLight) scan.pairAt(at);
     }
-    return false;
+    return scan.finish(n);
 }

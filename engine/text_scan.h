@@ -12,18 +12,14 @@
 size_t findFeatureHeader(std::string_view text, size_t from);
 
 // A feature whose "120" row starts at `header`: where its node rows start,
-// and where the first line after them that is not a node row starts (the end
-// of the text when none follows).
+// where the first line after them that is not a node row starts (the end of
+// the text when none follows), and whether some field of the node rows may
+// read (as readInteger reads it) as a light type the cut acts on; when none
+// can, no node row carries one. `lines` gets the feature's lines, header
+// first, without their "\n". One pass over the text finds all of it.
 struct FeatureSpan {
     size_t rows = 0;
     size_t end = 0;
+    bool takenLight = false;
 };
-FeatureSpan featureSpan(std::string_view text, size_t header);
-
-// The lines from `from` (a line start) up to `to` (a line start or the end
-// of the text), without their "\n".
-void splitLines(std::string_view text, size_t from, size_t to, std::vector<std::string_view>& lines);
-
-// False only when no field of the text can read (as readInteger reads
-// it) as a light type the cut acts on; then no node row of the text carries one.
-bool mayHoldTakenLight(std::string_view text);
+FeatureSpan featureSpan(std::string_view text, size_t header, std::vector<std::string_view>& lines);

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <random>
 
 #include "tests/support/fault_injector.h"
@@ -53,7 +55,9 @@ TEST(AptDatNumbers, TheLongestLeadingDecimalNumberCountsAndTheRestIsIgnored) {
         std::string field;
         long long value;
     } ints[] = {{"101", 101}, {"101.9", 101}, {"102abc", 102}, {"-5", -5}, {"x101", 0}, {"", 0},
-                {"99999999999999999999999", LLONG_MAX}};
+                {"99999999999999999999999", LLONG_MAX}, {"-999999999999999999", -999999999999999999},
+                {"9223372036854775807", LLONG_MAX}, {"9223372036854775808", LLONG_MAX},
+                {"9223372036854775806x", 9223372036854775806}, {"+0000000000000000000101", 101}};
     for (const IntCase& c : ints) EXPECT_EQ(readInteger(c.field), c.value) << c.field;
 }
 
@@ -70,6 +74,53 @@ TEST(AptDatNumbers, CoordinatesReadToTheSameDoubleAsAFullConversion) {
         double expected = 0;
         std::from_chars(text.data(), text.data() + text.size(), expected);
         ASSERT_EQ(readNumber(text), expected) << text;
+    }
+}
+
+TEST(AptDatNumbers, AwkwardFieldsReadToTheDoubleOfTheirLongestLeadingDecimal) {
+    // The digits are taken eight at a time where they can be: every length,
+    // stray character and exponent around those steps must still read as the
+    // full conversion of the longest leading decimal reads.
+    auto expected = [](const std::string& field) {
+        size_t at = field[0] == '+' || field[0] == '-' ? 1 : 0;
+        size_t digits = 0;
+        auto skip = [&] {
+            while (at < field.size() && field[at] >= '0' && field[at] <= '9') ++at, ++digits;
+        };
+        skip();
+        if (at < field.size() && field[at] == '.') ++at, skip();
+        if (digits == 0) return 0.0;
+        if (at < field.size() && (field[at] == 'e' || field[at] == 'E')) {
+            size_t exponent = at + 1;
+            if (exponent < field.size() && (field[exponent] == '+' || field[exponent] == '-')) ++exponent;
+            size_t end = exponent;
+            while (end < field.size() && field[end] >= '0' && field[end] <= '9') ++end;
+            if (end > exponent) at = end;
+        }
+        return std::strtod(field.substr(0, at).c_str(), nullptr);
+    };
+    const char alphabet[] = "0123456789000000000.-+eE/:x \xB0";
+    std::mt19937_64 random(11);
+    for (int i = 0; i < 300000; ++i) {
+        std::string field;
+        const int pick = static_cast<int>(random() % 4);
+        if (pick == 0) {
+            // Anything from the alphabet, up to 30 characters.
+            const size_t length = 1 + random() % 30;
+            for (size_t k = 0; k < length; ++k) field += alphabet[random() % (sizeof alphabet - 1)];
+        } else {
+            // A decimal with runs of digits around eight and sixteen long and something after it.
+            if (random() % 2) field += "+-"[random() % 2];
+            field += std::string(random() % 20, '0');
+            for (size_t k = random() % 20; k > 0; --k) field += static_cast<char>('0' + random() % 10);
+            if (random() % 4) field += '.';
+            for (size_t k = random() % 20; k > 0; --k) field += static_cast<char>('0' + random() % 10);
+            if (pick == 2) field += std::string("e") + "+-"[random() % 2] + std::to_string(random() % 400);
+            if (pick == 3) field += alphabet[random() % (sizeof alphabet - 1)];
+        }
+        const double want = expected(field);
+        const double got = readNumber(field);
+        ASSERT_EQ(std::memcmp(&got, &want, sizeof got), 0) << field << " " << got << " " << want;
     }
 }
 

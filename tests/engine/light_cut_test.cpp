@@ -186,6 +186,20 @@ TEST(LightCut, ACurveIsCutOnlyWhenMostOfItsPiecesLieAlongALine) {
     }
 }
 
+TEST(LightCut, ACurveReachesALineBeyondItsNodesThroughItsControlPoints) {
+    // Both nodes lie on the east axis; the control points pull the curve up
+    // to 30 m north, where six of its eight pieces pass within 8 m of a
+    // lead-on line 24 m north, out of reach of both nodes.
+    const Polyline lead = line({{-10, 24}, {90, 24}});
+    const Lines block{"120", curveRow("112", 0, 0, 0, 40, "1 101"), curveRow("116", 80, 0, 80, -40)};
+    CutResult r = cut(block, withLead(lead));
+    ASSERT_TRUE(r.changed);
+    EXPECT_EQ(r.lines, (Lines{"120", curveRow("112", 0, 0, 0, 40, "1"), block[2]}));
+    // Bent the other way, the same curve stays lit.
+    const Lines south{"120", curveRow("112", 0, 0, 0, -40, "1 101"), curveRow("116", 80, 0, 80, 40)};
+    EXPECT_FALSE(cut(south, withLead(lead)).changed);
+}
+
 TEST(LightCut, RowsTheCutCannotUseArePassedThrough) {
     const AirportGeometry everywhere = withLead(line({{-1000, 0}, {1000, 0}}));
     const Lines blocks[] = {

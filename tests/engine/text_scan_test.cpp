@@ -1,6 +1,6 @@
 // The fast searches over block text must find exactly what reading the
 // text line by line and field by field finds, wherever a hit falls against
-// the sixteen-byte steps and the end of the text.
+// the steps of the vector search and the end of the text.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -41,7 +41,7 @@ std::string randomText(std::mt19937_64& random, size_t pieces) {
 TEST(TextScan, FindsTheSameFeatureHeadersAsReadingLineByLine) {
     std::mt19937_64 random(12);
     for (int round = 0; round < 3000; ++round) {
-        const std::string text = randomText(random, 1 + round % 60);
+        const std::string text = randomText(random, 1 + round % 150);
         // Every line start, so the searches begin at every offset from the steps.
         for (size_t from = 0; from <= text.size(); from = text.find('\n', from) + 1) {
             ASSERT_EQ(findFeatureHeader(text, from), plainFeatureHeader(text, from)) << "from " << from << " in "
@@ -55,7 +55,7 @@ TEST(TextScan, TakesTheSameFeatureRowsAsReadingLineByLine) {
     std::mt19937_64 random(56);
     std::vector<std::string_view> lines;
     for (int round = 0; round < 3000; ++round) {
-        std::string text = randomText(random, 1 + round % 60);
+        std::string text = randomText(random, 1 + round % 150);
         text.insert(0, round % 2 ? "120\n" : "120 x\n112 1 2 3 4 101\n");
         std::vector<std::string_view> all;
         std::vector<size_t> starts;
@@ -67,23 +67,32 @@ TEST(TextScan, TakesTheSameFeatureRowsAsReadingLineByLine) {
             at = end + 1;
         }
         forEachFeature(all, [&](size_t header, size_t end) {
-            const FeatureSpan span = featureSpan(text, starts[header]);
+            const FeatureSpan span = featureSpan(text, starts[header], lines);
             ASSERT_EQ(span.rows, header + 1 < all.size() ? starts[header + 1] : text.size()) << text;
             ASSERT_EQ(span.end, end < all.size() ? starts[end] : text.size()) << text;
-            splitLines(text, starts[header], span.end, lines);
             ASSERT_EQ(lines, std::vector<std::string_view>(all.begin() + header, all.begin() + end)) << text;
         });
     }
 }
 
-TEST(TextScan, SeesATakenLightTypeExactlyWhenAFieldReadsAsOne) {
+TEST(TextScan, SeesATakenLightTypeExactlyWhenAFieldOfTheNodeRowsReadsAsOne) {
     std::mt19937_64 random(34);
+    std::vector<std::string_view> lines;
     size_t taken = 0;
     for (int round = 0; round < 20000; ++round) {
-        const std::string text = randomText(random, 1 + round % 40);
-        const bool expected = plainTakenLight(text);
+        // Every line a node row, so the random text is all the feature's rows;
+        // a light type in the header or in the line after the rows does not count.
+        std::string rows = "111 " + randomText(random, 1 + round % 120);
+        for (size_t at = rows.find('\n'); at != std::string::npos; at = rows.find('\n', at + 1))
+            rows.insert(at + 1, "112 ");
+        const std::string header = round % 2 ? "120 101\n" : "120\n";
+        const std::string after = round % 3 ? "\n101 105" : "";
+        const std::string text = header + rows + after;
+        const bool expected = plainTakenLight(rows);
         taken += expected;
-        ASSERT_EQ(mayHoldTakenLight(text), expected) << text;
+        const FeatureSpan span = featureSpan(text, 0, lines);
+        ASSERT_EQ(span.end, header.size() + rows.size() + (after.empty() ? 0 : 1)) << text;
+        ASSERT_EQ(span.takenLight, expected) << text;
     }
     // Both answers must have come up often.
     EXPECT_GT(taken, 2000u);
