@@ -175,7 +175,9 @@ bool saveCopy(ManifestCopy& manifest) {
                 return false;
             }
     }
-    return saveRowTexts(manifest.folder, manifest.rowTexts);
+    if (!saveRowTexts(manifest.folder, manifest.rowTexts)) return false;
+    manifest.unsaved = false;
+    return true;
 }
 
 }  // namespace
@@ -263,7 +265,10 @@ bool recordCut(ManifestCopy& manifest, const std::string& path, const std::vecto
 
 namespace {
 
-bool dropRowsWhere(ManifestCopy& manifest, const std::function<bool(const ManifestRow&)>& drop, bool saveAlways) {
+// Removes the rows `drop` answers true for; with `save`, saves when a row was
+// removed or `saveAlways`, else leaves that change for saveManifestCopy.
+bool dropRowsWhere(ManifestCopy& manifest, const std::function<bool(const ManifestRow&)>& drop, bool saveAlways,
+                   bool save = true) {
     if (!manifest.readable) return false;
     // Every row is asked, in order: the caller may log as it goes. The texts
     // of the rows kept stay with them.
@@ -278,7 +283,11 @@ bool dropRowsWhere(ManifestCopy& manifest, const std::function<bool(const Manife
     bool removed = kept.size() != manifest.rows.size();
     manifest.rows = std::move(kept);
     manifest.rowTexts = std::move(keptTexts);
-    if (removed || saveAlways) saveCopy(manifest);
+    if (!removed && !saveAlways) return false;
+    if (save)
+        saveCopy(manifest);
+    else
+        manifest.unsaved = true;
     return removed;
 }
 
@@ -296,6 +305,13 @@ bool dropRowsIf(ManifestCopy& manifest, const std::function<bool(const ManifestR
 bool dropRows(ManifestCopy& manifest, const std::string& path, bool saveEvenIfUnchanged) {
     return dropRowsWhere(manifest, [&](const ManifestRow& row) { return row.file == path; }, saveEvenIfUnchanged);
 }
+
+bool dropRowsUnsaved(ManifestCopy& manifest, const std::string& path, bool saveEvenIfUnchanged) {
+    return dropRowsWhere(
+        manifest, [&](const ManifestRow& row) { return row.file == path; }, saveEvenIfUnchanged, false);
+}
+
+bool saveManifestCopy(ManifestCopy& manifest) { return !manifest.unsaved || saveCopy(manifest); }
 
 bool dropRows(const std::string& folder, const std::string& path, bool saveEvenIfUnchanged) {
     ManifestCopy manifest = readManifestCopy(folder);

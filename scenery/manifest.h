@@ -52,8 +52,9 @@ std::vector<ManifestRow> readManifestRows(const std::string& folder);
 bool saveManifest(const std::string& folder, const std::vector<ManifestRow>& rows);
 
 // The manifest read once and kept in memory while one restore works through
-// its files. Every change is still saved at once, exactly as by the calls on
-// a folder below; only the reading is not repeated.
+// its files. Every change is saved at once, exactly as by the calls on a
+// folder below, except those of dropRowsUnsaved, which wait for
+// saveManifestCopy.
 struct ManifestCopy {
     std::string folder;
     std::vector<ManifestRow> rows;
@@ -62,6 +63,7 @@ struct ManifestCopy {
     // layout (those rows have no `stored` document), or once a save has made
     // them; else empty.
     std::vector<std::string> rowTexts;
+    bool unsaved = false;  // a dropRowsUnsaved change the file does not have yet
 };
 ManifestCopy readManifestCopy(const std::string& folder);
 
@@ -83,6 +85,12 @@ bool dropRows(const std::string& folder, const std::string& path, bool saveEvenI
 // The same on the copy, which keeps the rows that were saved. A copy that
 // could not be read is left alone, as the file is.
 bool dropRows(ManifestCopy& manifest, const std::string& path, bool saveEvenIfUnchanged = false);
+// The same without saving, for a caller that saves once after many files
+// (saveManifestCopy): a save per file cost two flushes to disk each.
+bool dropRowsUnsaved(ManifestCopy& manifest, const std::string& path, bool saveEvenIfUnchanged = false);
+// Saves what dropRowsUnsaved changed. True when there was nothing to save or
+// the file now says what the copy says; after a failure the file is as it was.
+bool saveManifestCopy(ManifestCopy& manifest);
 // Asks `drop` about every row in order and removes those it answers true for;
 // saves only when a row was removed. A manifest that exists but cannot be read
 // is left alone (and nothing is asked). True when a row was removed.

@@ -68,11 +68,23 @@ void reportIfNotAFile(const std::string& path, const LogSink& log) {
         write(log, "!! " + path + " is not a regular file (a pipe or a device?) - it was left alone");
 }
 
+// A manifest that could not be saved after files were put back still names
+// them; the next restore finds them back already and drops their rows.
+std::string unsavedManifestText(const std::string& manifestFolder) {
+    return "could not save " + manifestFolder + "/" + MANIFEST_FILE_NAME +
+           " - it still names the files put back; the next restore clears that";
+}
+
 }  // namespace
 
 CutOutcome restoreAptDat(const std::string& path, const std::string& manifestFolder) {
     ManifestCopy manifest = readManifestCopy(manifestFolder);
-    return restoreAptDat(path, manifest);
+    CutOutcome outcome = restoreAptDat(path, manifest);
+    if (!saveManifestCopy(manifest)) {
+        outcome.ok = false;
+        outcome.message = unsavedManifestText(manifestFolder);
+    }
+    return outcome;
 }
 
 CutOutcome restoreAptDat(const std::string& path, ManifestCopy& manifest) {
@@ -91,13 +103,13 @@ CutOutcome restoreAptDat(const std::string& path, ManifestCopy& manifest) {
                 return outcome;
             }
             removeCutMark(path);
-            dropRows(manifest, path);
+            dropRowsUnsaved(manifest, path);
             outcome.ok = true;
             outcome.message = "its backup is gone and it is no longer the cut file (put back already?) - dropped the record of its cut";
             return outcome;
         }
         removeCutMark(path);
-        dropRows(manifest, path);
+        dropRowsUnsaved(manifest, path);
         outcome.ok = true;
         outcome.message = "the pack is gone (uninstalled?) - dropped its record";
         return outcome;
@@ -124,7 +136,7 @@ CutOutcome restoreAptDat(const std::string& path, ManifestCopy& manifest) {
     // The backup goes before the mark and the rows that describe it.
     removeFile(backup);
     removeCutMark(path);
-    dropRows(manifest, path, true);
+    dropRowsUnsaved(manifest, path, true);
     outcome.ok = true;
     outcome.message = "restored original apt.dat";
     return outcome;
@@ -132,7 +144,9 @@ CutOutcome restoreAptDat(const std::string& path, ManifestCopy& manifest) {
 
 int restoreAll(const std::string& manifestFolder, const LogSink& log, const std::string& root, int* failures,
                const ProgressSink& progress) {
-    // Read once for all files; each file's rows are still saved away as it comes back.
+    // Read once and saved once for all files. A stop in between leaves rows
+    // of files already put back, without backup or mark: the next restore
+    // finds each no longer the cut file and drops its rows.
     ManifestCopy manifest = readManifestCopy(manifestFolder);
     std::vector<std::string> files = manifestFiles(manifest);
     auditBackups(root, files, log);
@@ -150,6 +164,10 @@ int restoreAll(const std::string& manifestFolder, const LogSink& log, const std:
         ++failed;
         CutRecord mark = readCutMark(path);
         if (mark.valid && cutRecordHolds(mark, path)) cutStillInPlace = true;
+    }
+    if (!saveManifestCopy(manifest)) {
+        ++failed;
+        write(log, "!! " + unsavedManifestText(manifestFolder));
     }
     if (failures) *failures = failed;
     // With nothing to restore the record is left as it is.

@@ -13,6 +13,7 @@
 #include "scenery/manifest.h"
 #include "scenery/restore.h"
 #include "tests/scenery/file_checks.h"
+#include "tests/scenery/scenery_fixture.h"
 #include "tools/gen_aptdat/synthetic_aptdat.h"
 #include "tests/support/child_program.h"
 #include "tests/support/geometry_file.h"
@@ -144,6 +145,57 @@ TEST_F(CrashTest, ARestoreKilledAtAnyMomentIsFinishedByTheNextOneAndItsTrashEmpt
         restoreAll(plugin, LogSink(), xp.root(), nullptr);
         EXPECT_TRUE(listFolder(plugin + "/trash").empty()) << "killed at moment " << moment;
         EXPECT_TRUE(slurp(apt) == originalBytes) << moment;
+    }
+}
+
+// A restore saves the manifest once, after all its files. Stopped dead before
+// any of its renames (the three files put back, then the manifest), it
+// leaves rows of files already back; the next restore finishes the work and
+// every file is its original byte for byte.
+TEST(RestoreCrash, ARestoreStoppedBeforeItsOneManifestSaveIsFinishedByTheNextOne) {
+    constexpr int FILES = 3;
+    for (int stopBefore = 1; stopBefore <= FILES + 1; ++stopBefore) {
+        XPlaneFolder xp;
+        const std::string plugin = xp.pluginFolder();
+        std::vector<std::string> apts;
+        std::vector<std::string> originals;
+        for (int i = 0; i < FILES; ++i) {
+            const std::string airport = std::string("KAA") + static_cast<char>('A' + i);
+            originals.push_back(aptDatText(litAirport(airport, 47.0 + i)));
+            apts.push_back(xp.addPack("Pack " + airport, originals.back()));
+            std::vector<std::string> claimed;
+            CutOutcome outcome = cutAptDat(apts.back(), {{airport, leadAlong(47.0 + i)}}, claimed, nullptr, plugin);
+            ASSERT_TRUE(outcome.ok && outcome.rewritten) << outcome.message;
+            recordCut(plugin, apts.back(), claimed, "r1", "launcher", true);
+        }
+
+        ChildProgram child;
+        int error = 0;
+        ASSERT_TRUE(startProgramWithOutput(
+            {SCENERY_CRASH_CHILD, "--restore", xp.root(), plugin, std::to_string(stopBefore)}, child, error))
+            << error;
+        std::string line;
+        ASSERT_TRUE(readProgramLine(child, line, 20000));
+        ASSERT_EQ(line, "ready");
+        EXPECT_FALSE(readProgramLine(child, line, 20000)) << "it should have stopped before rename " << stopBefore;
+        stopProgram(child);
+        EXPECT_EQ(manifestFiles(plugin), apts) << "stopped before rename " << stopBefore;
+        for (int i = 0; i < stopBefore - 1 && i < FILES; ++i)
+            EXPECT_TRUE(slurp(apts[i]) == originals[i]) << "stopped before rename " << stopBefore;
+
+        std::vector<std::string> log;
+        int failures = -1;
+        EXPECT_EQ(restoreAll(plugin, [&](const std::string& l) { log.push_back(l); }, xp.root(), &failures), FILES);
+        EXPECT_EQ(failures, 0) << "stopped before rename " << stopBefore << "; log: " << log.front();
+        for (int i = 0; i < FILES; ++i) {
+            EXPECT_TRUE(slurp(apts[i]) == originals[i]) << "stopped before rename " << stopBefore;
+            EXPECT_FALSE(exists(apts[i] + ".varonel-orig")) << stopBefore;
+            EXPECT_FALSE(exists(cutMarkPathOf(apts[i]))) << stopBefore;
+        }
+        EXPECT_EQ(slurp(plugin + "/ftg_manifest.json"), "[]") << stopBefore;
+        EXPECT_EQ(temporaryFilesUnder(xp.temp.path()), std::vector<std::string>{}) << stopBefore;
+        restoreAll(plugin, LogSink(), xp.root(), nullptr);
+        EXPECT_TRUE(listFolder(plugin + "/trash").empty()) << stopBefore;
     }
 }
 

@@ -129,6 +129,51 @@ TEST_P(FileSafetyTest, ARestoreOfACutThatStoppedHalfWayLosesNothing) {
                  });
 }
 
+// A restore of several files saves the manifest once, after them all: a
+// fault at any step, that save included, leaves every file its original or
+// its cut version, and a restore afterwards gives every original back.
+TEST_P(FileSafetyTest, ARestoreOfManyFilesInterruptedAtAnyStepLosesNothing) {
+    const std::string cut = cutVersion({&FIRST_CUT});
+    std::vector<std::string> apts = {apt};
+    for (const char* name : {"Second", "Third"}) apts.push_back(xp.addPack(name, ORIGINAL));
+    auto cutAll = [&] {
+        startFrom({});
+        for (const std::string& path : apts) {
+            removeFile(path + ".varonel-orig");
+            removeCutMark(path);
+            ASSERT_TRUE(writeWholeFile(path, ORIGINAL));
+            std::vector<std::string> claimed;
+            CutOutcome outcome = cutAptDat(path, FIRST_CUT, claimed, nullptr, plugin);
+            ASSERT_TRUE(outcome.ok && outcome.rewritten) << outcome.message;
+            recordCut(plugin, path, claimed, "r1", "launcher", true);
+        }
+    };
+    cutAll();
+    int runs = forEachFault(
+        [&] { restoreAll(plugin, LogSink(), xp.root(), nullptr); },
+        [&](const FaultInjector& fault) {
+            const std::string why = fault.describe();
+            for (const std::string& path : apts) {
+                const std::string now = slurp(path);
+                EXPECT_TRUE(now == ORIGINAL || now == cut) << why << " " << path;
+                if (exists(path + ".varonel-orig")) EXPECT_TRUE(slurp(path + ".varonel-orig") == ORIGINAL) << why;
+            }
+            std::vector<std::string> log;
+            restoreAll(plugin, [&](const std::string& line) { log.push_back(line); }, xp.root(), nullptr);
+            EXPECT_TRUE(temporaryFilesUnder(xp.temp.path()).empty()) << why;
+            for (const std::string& path : apts) {
+                if (slurp(path) == ORIGINAL) continue;
+                // Left to the user: the backup still holds the original and the log names the file.
+                EXPECT_TRUE(slurp(path + ".varonel-orig") == ORIGINAL) << why << " " << path;
+                EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& line) {
+                    return line.find(path) != std::string::npos && line.rfind("   FAILED", 0) == 0;
+                })) << why << " " << path;
+            }
+            cutAll();
+        });
+    EXPECT_GT(runs, 15);
+}
+
 // Where a full disk shows: creating, writing, flushing or closing a file,
 // making a link or a folder entry.
 const std::set<FileOp> FULL_DISK_OPS = {FileOp::OPEN,  FileOp::WRITE, FileOp::FLUSH,        FileOp::CLOSE,

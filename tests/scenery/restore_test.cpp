@@ -156,27 +156,76 @@ TEST_F(RestoreTest, ARemovedPackOnlyLosesItsRecord) {
     EXPECT_TRUE(manifestFiles(plugin).empty());
 }
 
-TEST_F(RestoreTest, RestoringManyFilesReadsTheManifestOnceAndSavesItAfterEachFile) {
+TEST_F(RestoreTest, RestoringManyFilesReadsAndSavesTheManifestOnce) {
     std::vector<std::string> apts;
     for (const char* name : {"A", "B", "C"}) apts.push_back(cutPack(name));
     const std::string manifest = plugin + "/ftg_manifest.json";
     int reads = 0;
     int saves = 0;
-    // The save after the second file fails: the third file's save must not bring its rows back.
     setFaultHook([&](FileOp op, const std::string& path) {
-        if (path != manifest) return false;
-        if (op == FileOp::OPEN) ++reads;
-        return op == FileOp::RENAME && ++saves == 2;
+        if (path == manifest && op == FileOp::OPEN) ++reads;
+        if (path == manifest && op == FileOp::RENAME) ++saves;
+        return false;
     });
-    EXPECT_EQ(restoreAll(plugin, sink, xp.root(), nullptr), 3);
+    int failures = -1;
+    EXPECT_EQ(restoreAll(plugin, sink, xp.root(), &failures), 3);
     setFaultHook(nullptr);
+    EXPECT_EQ(failures, 0);
     EXPECT_EQ(reads, 1);
-    EXPECT_EQ(saves, 3);
+    EXPECT_EQ(saves, 1);
     for (const std::string& apt : apts) {
         EXPECT_EQ(slurp(apt), ORIGINAL);
         EXPECT_FALSE(exists(apt + ".varonel-orig"));
     }
     EXPECT_EQ(slurp(manifest), "[]");
+}
+
+// The one save after all files fails (a full disk, say): the files are back,
+// the restore says it failed, and the rows left behind name files that are
+// no longer cut, which the next restore drops.
+TEST_F(RestoreTest, AFailedSaveAtTheEndIsAFailureAndTheNextRestoreDropsTheRowsLeft) {
+    std::vector<std::string> apts;
+    for (const char* name : {"A", "B", "C"}) apts.push_back(cutPack(name));
+    const std::string manifest = plugin + "/ftg_manifest.json";
+    const std::string rowsBefore = slurp(manifest);
+    auto failSaves = [&](FileOp op, const std::string& path) { return op == FileOp::RENAME && path == manifest; };
+    writeTakenRecordFile();
+
+    setFaultHook(failSaves);
+    int failures = -1;
+    EXPECT_EQ(restoreAll(plugin, sink, xp.root(), &failures), 3);
+    setFaultHook(nullptr);
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(log.back(), "!! could not save " + manifest +
+                              " - it still names the files put back; the next restore clears that");
+    EXPECT_EQ(slurp(manifest), rowsBefore);
+    EXPECT_FALSE(takenRecordExists()) << "no file carries the cut any more";
+    for (const std::string& apt : apts) {
+        EXPECT_EQ(slurp(apt), ORIGINAL);
+        EXPECT_FALSE(exists(apt + ".varonel-orig"));
+        EXPECT_FALSE(exists(cutMarkPathOf(apt)));
+    }
+    EXPECT_TRUE(temporaryFilesUnder(xp.temp.path()).empty());
+
+    log.clear();
+    EXPECT_EQ(restoreAll(plugin, sink, xp.root(), &failures), 3);
+    EXPECT_EQ(failures, 0);
+    for (size_t i = 0; i < apts.size(); ++i)
+        EXPECT_EQ(log.at(i), "   restored  " + apts[i] +
+                                 "  - its backup is gone and it is no longer the cut file (put back already?) - "
+                                 "dropped the record of its cut");
+    EXPECT_EQ(slurp(manifest), "[]");
+    for (const std::string& apt : apts) EXPECT_EQ(slurp(apt), ORIGINAL);
+
+    // One file on its own says so too.
+    std::string single = cutPack("D");
+    setFaultHook(failSaves);
+    CutOutcome outcome = restoreAptDat(single, plugin);
+    setFaultHook(nullptr);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.message, "could not save " + manifest +
+                                   " - it still names the files put back; the next restore clears that");
+    EXPECT_EQ(slurp(single), ORIGINAL);
 }
 
 TEST_F(RestoreTest, TheReplacedCutFileWaitsInTheTrashUntilTheNextRestore) {

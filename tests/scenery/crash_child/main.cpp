@@ -1,9 +1,11 @@
 // Cuts one apt.dat the way the suppression pass does, or restores every cut
 // file, so that the crash test can kill it part way. Prints "ready" just
-// before the work starts and "done <message>" after it.
+// before the work starts and "done <message>" after it. Given N, the restore
+// stops dead just before its N-th rename, as a kill at that moment would.
 // usage: varonel-scenery-crash-child <apt.dat> <geometry.json> <plugin folder>
-//        varonel-scenery-crash-child --restore <X-Plane folder/> <plugin folder>
+//        varonel-scenery-crash-child --restore <X-Plane folder/> <plugin folder> [N]
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -15,7 +17,13 @@
 
 namespace {
 
-int restore(const std::string& root, const std::string& plugin) {
+int restore(const std::string& root, const std::string& plugin, int stopBeforeRename) {
+    int renames = 0;
+    if (stopBeforeRename > 0)
+        setFaultHook([&](FileOp op, const std::string&) {
+            if (op == FileOp::RENAME && ++renames == stopBeforeRename) std::_Exit(9);
+            return false;
+        });
     std::puts("ready");
     std::fflush(stdout);
     int failures = 0;
@@ -28,10 +36,11 @@ int restore(const std::string& root, const std::string& plugin) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::string(argv[1]) == "--restore") return restore(argv[2], argv[3]);
+    if ((argc == 4 || argc == 5) && std::string(argv[1]) == "--restore")
+        return restore(argv[2], argv[3], argc == 5 ? std::atoi(argv[4]) : 0);
     if (argc != 4) {
         std::fputs("usage: varonel-scenery-crash-child <apt.dat> <geometry.json> <plugin folder>\n"
-                   "       varonel-scenery-crash-child --restore <X-Plane folder/> <plugin folder>\n",
+                   "       varonel-scenery-crash-child --restore <X-Plane folder/> <plugin folder> [N]\n",
                    stderr);
         return 2;
     }
