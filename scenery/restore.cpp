@@ -80,10 +80,8 @@ std::string unsavedManifestText(const std::string& manifestFolder) {
 CutOutcome restoreAptDat(const std::string& path, const std::string& manifestFolder) {
     ManifestCopy manifest = readManifestCopy(manifestFolder);
     CutOutcome outcome = restoreAptDat(path, manifest);
-    if (!saveManifestCopy(manifest)) {
-        outcome.ok = false;
-        outcome.message = unsavedManifestText(manifestFolder);
-    }
+    // The file is back either way; rows a failed save leaves are dropped by the next restore.
+    saveManifestCopy(manifest);
     return outcome;
 }
 
@@ -165,10 +163,9 @@ int restoreAll(const std::string& manifestFolder, const LogSink& log, const std:
         CutRecord mark = readCutMark(path);
         if (mark.valid && cutRecordHolds(mark, path)) cutStillInPlace = true;
     }
-    if (!saveManifestCopy(manifest)) {
-        ++failed;
-        write(log, "!! " + unsavedManifestText(manifestFolder));
-    }
+    // Not a file that failed to come back: the files are back, only their
+    // record is stale until the next restore drops it.
+    if (!saveManifestCopy(manifest)) write(log, "!! " + unsavedManifestText(manifestFolder));
     if (failures) *failures = failed;
     // With nothing to restore the record is left as it is.
     if (!files.empty() && !cutStillInPlace && !manifestFolder.empty())

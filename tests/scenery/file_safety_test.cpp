@@ -156,7 +156,9 @@ TEST_P(FileSafetyTest, ARestoreOfManyFilesInterruptedAtAnyStepLosesNothing) {
             for (const std::string& path : apts) {
                 const std::string now = slurp(path);
                 EXPECT_TRUE(now == ORIGINAL || now == cut) << why << " " << path;
-                if (exists(path + ".varonel-orig")) EXPECT_TRUE(slurp(path + ".varonel-orig") == ORIGINAL) << why;
+                if (exists(path + ".varonel-orig")) {
+                    EXPECT_TRUE(slurp(path + ".varonel-orig") == ORIGINAL) << why;
+                }
             }
             std::vector<std::string> log;
             restoreAll(plugin, [&](const std::string& line) { log.push_back(line); }, xp.root(), nullptr);

@@ -183,7 +183,7 @@ TEST_F(RestoreTest, RestoringManyFilesReadsAndSavesTheManifestOnce) {
 // The one save after all files fails (a full disk, say): the files are back,
 // the restore says it failed, and the rows left behind name files that are
 // no longer cut, which the next restore drops.
-TEST_F(RestoreTest, AFailedSaveAtTheEndIsAFailureAndTheNextRestoreDropsTheRowsLeft) {
+TEST_F(RestoreTest, AFailedSaveAtTheEndIsLoggedAndTheNextRestoreDropsTheRowsLeft) {
     std::vector<std::string> apts;
     for (const char* name : {"A", "B", "C"}) apts.push_back(cutPack(name));
     const std::string manifest = plugin + "/ftg_manifest.json";
@@ -195,7 +195,7 @@ TEST_F(RestoreTest, AFailedSaveAtTheEndIsAFailureAndTheNextRestoreDropsTheRowsLe
     int failures = -1;
     EXPECT_EQ(restoreAll(plugin, sink, xp.root(), &failures), 3);
     setFaultHook(nullptr);
-    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(failures, 0) << "every file came back";
     EXPECT_EQ(log.back(), "!! could not save " + manifest +
                               " - it still names the files put back; the next restore clears that");
     EXPECT_EQ(slurp(manifest), rowsBefore);
@@ -217,15 +217,16 @@ TEST_F(RestoreTest, AFailedSaveAtTheEndIsAFailureAndTheNextRestoreDropsTheRowsLe
     EXPECT_EQ(slurp(manifest), "[]");
     for (const std::string& apt : apts) EXPECT_EQ(slurp(apt), ORIGINAL);
 
-    // One file on its own says so too.
+    // One file on its own is back as well; its stale row goes the same way.
     std::string single = cutPack("D");
     setFaultHook(failSaves);
     CutOutcome outcome = restoreAptDat(single, plugin);
     setFaultHook(nullptr);
-    EXPECT_FALSE(outcome.ok);
-    EXPECT_EQ(outcome.message, "could not save " + manifest +
-                                   " - it still names the files put back; the next restore clears that");
+    EXPECT_TRUE(outcome.ok);
     EXPECT_EQ(slurp(single), ORIGINAL);
+    EXPECT_EQ(restoreAll(plugin, sink, xp.root(), &failures), 1);
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(slurp(manifest), "[]");
 }
 
 TEST_F(RestoreTest, TheReplacedCutFileWaitsInTheTrashUntilTheNextRestore) {
