@@ -54,21 +54,25 @@ echo "== generating"
 
 start_devserver "${DEVSERVER:-$BUILD_DIR/tools/devserver/varonel-devserver}" "$data" "$WORK_DIR/server.out" || exit 1
 
-now() { date +%s.%N; }
 seconds() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 # Median, lowest and highest of the numbers on standard input.
 summary() { sort -g | awk '{ v[NR] = $1 } END { m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2;
   printf "median %.3f (%.3f - %.3f, %d runs)", m, v[1], v[NR], NR }'; }
 
+# Times are read from the shell's own clock ($EPOCHREALTIME): starting `date`
+# for each reading added ~7 ms to every time taken, more than a whole restore.
+# Its decimal point follows the locale; awk reads a ".".
+LC_NUMERIC=C
+
 # One command's wall time in seconds on stdout; its peak memory (kB) appended to $2.
 timed() {
   local log=$1 peaks=$2
   shift 2
   local t0 t1
-  t0=$(now)
+  t0=$EPOCHREALTIME
   /usr/bin/time -f '%M' -o "$WORK_DIR/peak.txt" "$@" >"$log"
-  t1=$(now)
+  t1=$EPOCHREALTIME
   cat "$WORK_DIR/peak.txt" >>"$peaks"
   seconds "$t0" "$t1"
 }
@@ -83,11 +87,11 @@ rounds() {
     rm -rf "$WORK_DIR/copy"
     sync
     local t0 t1 copy suppress restore
-    t0=$(now)
+    t0=$EPOCHREALTIME
     mkdir -p "$WORK_DIR/copy"
     cp -R "$xplane/Custom Scenery" "$xplane/Global Scenery" "$WORK_DIR/copy/"
     sync
-    t1=$(now)
+    t1=$EPOCHREALTIME
     copy=$(seconds "$t0" "$t1")
     suppress=$(timed "$WORK_DIR/suppress.log" "$WORK_DIR/peaks" "$CLI" --xplane "$xplane" --host "127.0.0.1:$port" suppress)
     grep -q '^Verified' "$WORK_DIR/suppress.log" || { echo "!! suppress did not verify"; cat "$WORK_DIR/suppress.log"; exit 1; }
