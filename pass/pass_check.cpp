@@ -1,5 +1,6 @@
 #include "pass/pass_check.h"
 
+#include <map>
 #include <set>
 
 #include "core/platform.h"
@@ -9,10 +10,22 @@
 PassCheck checkAgainstManifest(ManifestCopy& manifest, const LogSink& log) {
     PassCheck check;
     std::set<std::string> seen;
+    // The global file has a row for each of its airports: each file is looked
+    // at once, not once per row.
+    struct OnDisk {
+        FileStatus status;
+        bool backupExists = false;
+    };
+    std::map<std::string, OnDisk> looked;
     dropRowsIf(manifest, [&](const ManifestRow& row) {
         if (row.file.empty()) return false;
-        FileStatus status = fileStatus(row.file);
-        if (status.exists || fileStatus(backupPathOf(row.file)).exists) {
+        auto [entry, first] = looked.try_emplace(row.file);
+        if (first) {
+            entry->second.status = fileStatus(row.file);
+            entry->second.backupExists = !entry->second.status.exists && fileStatus(backupPathOf(row.file)).exists;
+        }
+        const FileStatus& status = entry->second.status;
+        if (status.exists || entry->second.backupExists) {
             // Only the first row of a file is checked; a missing file whose
             // backup is still there is never what we wrote.
             if (seen.insert(row.file).second && (!status.exists || row.size != status.size)) {
