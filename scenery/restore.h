@@ -11,8 +11,8 @@
 #include "scenery/rewrite.h"
 
 // Puts the backup of `path` back. The backup is renamed over the file (which
-// keeps the original's time), or copied where the rename is refused. Not ok
-// when the manifest could not be saved afterwards.
+// keeps the original's time), or copied where the rename is refused; then the
+// file's rows are dropped from the manifest.
 CutOutcome restoreAptDat(const std::string& path, const std::string& manifestFolder);
 // The same with the manifest already read; the file's rows are dropped from
 // the copy only, for the caller to save (saveManifestCopy) after all its files.
@@ -20,9 +20,9 @@ CutOutcome restoreAptDat(const std::string& path, ManifestCopy& manifest);
 
 // Restores every file the manifest names plus what the audit adds, after
 // sweeping the temporary files a killed run left beside them and in the
-// manifest folder; saves the manifest once after them all. Returns how many
-// it tried, sets *failures (when given) to how many did not come back, plus
-// one when the manifest could not be saved (logged with "!! "). Deletes the
+// manifest folder; saves the manifest once after them all (a failed save is
+// logged with "!! "; the next restore drops the rows it leaves). Returns how
+// many it tried, sets *failures (when given) to how many did not come back. Deletes the
 // taken-lights record unless a failed file still carries our cut. An empty
 // log writes nothing. `progress` hears "restoring", file i of N, before each
 // file.

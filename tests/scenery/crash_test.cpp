@@ -152,9 +152,18 @@ TEST_F(CrashTest, ARestoreKilledAtAnyMomentIsFinishedByTheNextOneAndItsTrashEmpt
 // any of its renames (the three files put back, then the manifest), it
 // leaves rows of files already back; the next restore finishes the work and
 // every file is its original byte for byte.
+//
+// Stops before a folder flush (a rename made, not yet flushed) and before a
+// removal (a file back, its backup, mark or rows not yet gone) are finished
+// the same way.
 TEST(RestoreCrash, ARestoreStoppedBeforeItsOneManifestSaveIsFinishedByTheNextOne) {
     constexpr int FILES = 3;
-    for (int stopBefore = 1; stopBefore <= FILES + 1; ++stopBefore) {
+    std::vector<std::string> stops;
+    for (int n = 1; n <= FILES + 1; ++n) stops.push_back(std::to_string(n));
+    for (int n = 1; n <= FILES; ++n) stops.push_back("flush:" + std::to_string(n));
+    for (int n = 1; n <= 2 * FILES; ++n) stops.push_back("remove:" + std::to_string(n));
+    for (const std::string& stop : stops) {
+        const int stopBefore = std::atoi(stop.c_str());  // a rename, else 0
         XPlaneFolder xp;
         const std::string plugin = xp.pluginFolder();
         std::vector<std::string> apts;
@@ -172,30 +181,30 @@ TEST(RestoreCrash, ARestoreStoppedBeforeItsOneManifestSaveIsFinishedByTheNextOne
         ChildProgram child;
         int error = 0;
         ASSERT_TRUE(startProgramWithOutput(
-            {SCENERY_CRASH_CHILD, "--restore", xp.root(), plugin, std::to_string(stopBefore)}, child, error))
+            {SCENERY_CRASH_CHILD, "--restore", xp.root(), plugin, stop}, child, error))
             << error;
         std::string line;
         ASSERT_TRUE(readProgramLine(child, line, 20000));
         ASSERT_EQ(line, "ready");
-        EXPECT_FALSE(readProgramLine(child, line, 20000)) << "it should have stopped before rename " << stopBefore;
+        EXPECT_FALSE(readProgramLine(child, line, 20000)) << "it should have stopped before " << stop;
         stopProgram(child);
-        EXPECT_EQ(manifestFiles(plugin), apts) << "stopped before rename " << stopBefore;
+        EXPECT_EQ(manifestFiles(plugin), apts) << "stopped before " << stop;
         for (int i = 0; i < stopBefore - 1 && i < FILES; ++i)
-            EXPECT_TRUE(slurp(apts[i]) == originals[i]) << "stopped before rename " << stopBefore;
+            EXPECT_TRUE(slurp(apts[i]) == originals[i]) << "stopped before " << stop;
 
         std::vector<std::string> log;
         int failures = -1;
         EXPECT_EQ(restoreAll(plugin, [&](const std::string& l) { log.push_back(l); }, xp.root(), &failures), FILES);
-        EXPECT_EQ(failures, 0) << "stopped before rename " << stopBefore << "; log: " << log.front();
+        EXPECT_EQ(failures, 0) << "stopped before " << stop << "; log: " << log.front();
         for (int i = 0; i < FILES; ++i) {
-            EXPECT_TRUE(slurp(apts[i]) == originals[i]) << "stopped before rename " << stopBefore;
-            EXPECT_FALSE(exists(apts[i] + ".varonel-orig")) << stopBefore;
-            EXPECT_FALSE(exists(cutMarkPathOf(apts[i]))) << stopBefore;
+            EXPECT_TRUE(slurp(apts[i]) == originals[i]) << "stopped before " << stop;
+            EXPECT_FALSE(exists(apts[i] + ".varonel-orig")) << stop;
+            EXPECT_FALSE(exists(cutMarkPathOf(apts[i]))) << stop;
         }
-        EXPECT_EQ(slurp(plugin + "/ftg_manifest.json"), "[]") << stopBefore;
-        EXPECT_EQ(temporaryFilesUnder(xp.temp.path()), std::vector<std::string>{}) << stopBefore;
+        EXPECT_EQ(slurp(plugin + "/ftg_manifest.json"), "[]") << stop;
+        EXPECT_EQ(temporaryFilesUnder(xp.temp.path()), std::vector<std::string>{}) << stop;
         restoreAll(plugin, LogSink(), xp.root(), nullptr);
-        EXPECT_TRUE(listFolder(plugin + "/trash").empty()) << stopBefore;
+        EXPECT_TRUE(listFolder(plugin + "/trash").empty()) << stop;
     }
 }
 

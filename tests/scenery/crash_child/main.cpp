@@ -1,9 +1,10 @@
 // Cuts one apt.dat the way the suppression pass does, or restores every cut
 // file, so that the crash test can kill it part way. Prints "ready" just
 // before the work starts and "done <message>" after it. Given N, the restore
-// stops dead just before its N-th rename, as a kill at that moment would.
+// stops dead just before its N-th rename, as a kill at that moment would;
+// given flush:N or remove:N, before its N-th folder flush or removal.
 // usage: varonel-scenery-crash-child <apt.dat> <geometry.json> <plugin folder>
-//        varonel-scenery-crash-child --restore <X-Plane folder/> <plugin folder> [N]
+//        varonel-scenery-crash-child --restore <X-Plane folder/> <plugin folder> [N|flush:N|remove:N]
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -17,11 +18,22 @@
 
 namespace {
 
-int restore(const std::string& root, const std::string& plugin, int stopBeforeRename) {
-    int renames = 0;
-    if (stopBeforeRename > 0)
+// `stop` is N (the N-th rename), "flush:N" (the N-th folder flush) or "remove:N".
+int restore(const std::string& root, const std::string& plugin, const std::string& stop) {
+    FileOp kind = FileOp::RENAME;
+    std::string count = stop;
+    for (auto [name, op] : {std::pair{"flush:", FileOp::FLUSH_FOLDER}, std::pair{"remove:", FileOp::REMOVE}}) {
+        const std::string prefix = name;
+        if (stop.rfind(prefix, 0) == 0) {
+            kind = op;
+            count = stop.substr(prefix.size());
+        }
+    }
+    const int stopBefore = std::atoi(count.c_str());
+    int seen = 0;
+    if (stopBefore > 0)
         setFaultHook([&](FileOp op, const std::string&) {
-            if (op == FileOp::RENAME && ++renames == stopBeforeRename) std::_Exit(9);
+            if (op == kind && ++seen == stopBefore) std::_Exit(9);
             return false;
         });
     std::puts("ready");
@@ -37,7 +49,7 @@ int restore(const std::string& root, const std::string& plugin, int stopBeforeRe
 
 int main(int argc, char** argv) {
     if ((argc == 4 || argc == 5) && std::string(argv[1]) == "--restore")
-        return restore(argv[2], argv[3], argc == 5 ? std::atoi(argv[4]) : 0);
+        return restore(argv[2], argv[3], argc == 5 ? argv[4] : "");
     if (argc != 4) {
         std::fputs("usage: varonel-scenery-crash-child <apt.dat> <geometry.json> <plugin folder>\n"
                    "       varonel-scenery-crash-child --restore <X-Plane folder/> <plugin folder> [N]\n",
