@@ -102,9 +102,10 @@ bool closeFile(FileHandle& file);
 
 // Asks the allocator to keep the memory a streaming pass frees (block
 // buffers of a few MB) for the next block rather than hand it back to the
-// system, which makes the next block fault every page in afresh. Call once
-// at start, before any thread begins. Nothing where the allocator has no
-// such setting.
+// system, which makes the next block fault every page in afresh; and to
+// serve every thread from one heap backed by huge pages where the system
+// offers them, so first touches are few. Call once at start, before any
+// thread begins. Nothing where the allocator has no such setting.
 void keepFreedMemoryForReuse();
 
 // Whole-file helpers built on the calls above.
