@@ -62,8 +62,8 @@ summary() { sort -g | awk '{ v[NR] = $1 } END { m = NR % 2 ? v[(NR + 1) / 2] : (
 
 # Times are read from the shell's own clock ($EPOCHREALTIME): starting `date`
 # for each reading added ~7 ms to every time taken, more than a whole restore.
-# Its decimal point follows the locale; awk reads a ".".
-LC_NUMERIC=C
+# Its decimal point follows the locale, as does awk's reading of numbers.
+export LC_NUMERIC=C
 
 # One command's wall time in seconds on stdout; its peak memory (kB) appended to $2.
 timed() {
