@@ -1,11 +1,57 @@
 #include "core/durable_file.h"
 
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
 namespace {
 
 // How much written data waits before the system is asked to start on it.
 constexpr int64_t WRITE_BACK_STEP = 4 << 20;
+// How much written data waits before it is flushed on the way. A started
+// write-back is not enough where a flush also empties the disk's own cache (a
+// virtual disk): the flush of a 170 MB file at the end took ~110 ms after its
+// data had been written back, and ~10 ms when it was flushed every 16 MB.
+constexpr int64_t EARLY_FLUSH_STEP = 16 << 20;
 
 }  // namespace
+
+// The thread that flushes a long write on the way, while it goes on.
+struct EarlyFlush {
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool asked = false;
+    bool stopping = false;
+    int errorCode = 0;  // of the first flush that failed
+    bool failed = false;
+    std::thread thread;
+};
+
+namespace {
+
+void flushWhenAsked(EarlyFlush& flush, FileHandle& file) {
+    std::unique_lock<std::mutex> lock(flush.mutex);
+    for (;;) {
+        flush.wake.wait(lock, [&] { return flush.asked || flush.stopping; });
+        if (flush.stopping) return;
+        flush.asked = false;
+        lock.unlock();
+        const bool ok = syncFile(file);
+        const int code = ok ? 0 : lastFileError();
+        lock.lock();
+        // The system reports a lost write to one flush only: this one must
+        // fail the commit, or the flush there could pass over the hole.
+        if (!ok && !flush.failed) {
+            flush.failed = true;
+            flush.errorCode = code;
+        }
+    }
+}
+
+}  // namespace
+
+DurableFile::DurableFile() = default;
 
 DurableFile::~DurableFile() { discard(); }
 
@@ -17,6 +63,7 @@ bool DurableFile::open(const std::string& targetPath, const std::string& suffix)
     errorCode = 0;
     bytesWritten = 0;
     writeBackFrom = 0;
+    flushAskedAt = 0;
     // Our suffix: whatever is there was left by a killed run. Removing it
     // (rather than truncating it) never writes through a link of that name.
     if (fileStatus(temporary).exists && !removeFile(temporary)) return stop();
@@ -35,6 +82,10 @@ bool DurableFile::write(const char* data, size_t size) {
             startWriteBack(file, writeBackFrom, bytesWritten - writeBackFrom);
             writeBackFrom = bytesWritten;
         }
+        if (SYNC_BESIDE_WRITES && bytesWritten - flushAskedAt >= EARLY_FLUSH_STEP) {
+            askEarlyFlush();
+            flushAskedAt = bytesWritten;
+        }
         return true;
     }
     errorCode = lastFileError();
@@ -44,6 +95,7 @@ bool DurableFile::write(const char* data, size_t size) {
 
 bool DurableFile::commit(int64_t expectedSize) {
     if (!pending || failed) return stop();
+    if (!finishEarlyFlush()) return stop();
     // Flushed on the open handle before the close, so the data is on the disk
     // before the rename can make it the target.
     if (!syncFile(file)) return stop();
@@ -58,9 +110,40 @@ bool DurableFile::commit(int64_t expectedSize) {
 }
 
 void DurableFile::discard() {
+    finishEarlyFlush();  // the thread uses the handle
     if (file.isOpen()) closeFile(file);
     if (pending) removeFile(temporary);
     pending = false;
+}
+
+void DurableFile::askEarlyFlush() {
+    if (!earlyFlush) {
+        earlyFlush = std::make_unique<EarlyFlush>();
+        try {
+            earlyFlush->thread = std::thread(flushWhenAsked, std::ref(*earlyFlush), std::ref(file));
+        } catch (const std::system_error&) {
+            // No thread: the flush in commit() does it all.
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(earlyFlush->mutex);
+        earlyFlush->asked = true;
+    }
+    earlyFlush->wake.notify_one();
+}
+
+bool DurableFile::finishEarlyFlush() {
+    if (!earlyFlush) return true;
+    {
+        std::lock_guard<std::mutex> lock(earlyFlush->mutex);
+        earlyFlush->stopping = true;
+    }
+    earlyFlush->wake.notify_one();
+    if (earlyFlush->thread.joinable()) earlyFlush->thread.join();
+    const bool ok = !earlyFlush->failed;
+    if (!ok && errorCode == 0) errorCode = earlyFlush->errorCode;
+    earlyFlush.reset();
+    return ok;
 }
 
 bool DurableFile::stop() {

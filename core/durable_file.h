@@ -10,6 +10,7 @@
 // leftover of a run that was killed, so it is removed before the exclusive
 // create; should that create still fail, nothing is written.
 #include <cstddef>
+#include <memory>
 #include <string>
 
 #include "core/platform.h"
@@ -19,8 +20,10 @@
 inline constexpr const char* REWRITE_SUFFIX = ".varonel-tmp";
 inline constexpr const char* PART_SUFFIX = ".varonel-part";
 
+struct EarlyFlush;
+
 struct DurableFile {
-    DurableFile() = default;
+    DurableFile();
     ~DurableFile();  // discards an uncommitted temporary file
     DurableFile(const DurableFile&) = delete;
     DurableFile& operator=(const DurableFile&) = delete;
@@ -29,7 +32,8 @@ struct DurableFile {
     // not be created; nothing is left on disk then.
     bool open(const std::string& target, const std::string& suffix);
     // Appends bytes; false once any write failed (later writes do nothing).
-    // Every few MB the system is asked to start writing them to the disk, so
+    // Every few MB the system is asked to start writing them to the disk, and
+    // every few more a thread of its own flushes what is written so far, so
     // the flush in commit() has little left to wait for.
     bool write(const char* data, size_t size);
     // The open temporary file, for streaming writers (LineWriter). A failed
@@ -51,6 +55,8 @@ struct DurableFile {
 
 private:
     bool stop();  // records the failing step's error, discards, returns false
+    void askEarlyFlush();
+    bool finishEarlyFlush();  // false when a flush on the way failed (errorCode set)
 
     std::string target;
     std::string temporary;
@@ -60,6 +66,8 @@ private:
     int errorCode = 0;
     int64_t bytesWritten = 0;   // through write()
     int64_t writeBackFrom = 0;  // first byte not yet handed to startWriteBack
+    int64_t flushAskedAt = 0;   // bytesWritten when a flush on the way was last asked for
+    std::unique_ptr<EarlyFlush> earlyFlush;
 };
 
 // Replaces `target` with `text` through target + suffix as above. True when

@@ -97,6 +97,10 @@ bool syncFile(FileHandle& file);
 // of a long write finds little left to do. Only a head start: durability still
 // comes from syncFile. True where the system has no such call.
 bool startWriteBack(FileHandle& file, int64_t offset, int64_t size);
+// Whether syncFile may run on one thread while another goes on writing to the
+// same open file. Windows serialises the operations of a handle, so there the
+// writes would wait for the flush; the flush at the end does it all.
+extern const bool SYNC_BESIDE_WRITES;
 // Closes the file; false when the close reported an error. Always releases it.
 bool closeFile(FileHandle& file);
 

@@ -75,6 +75,7 @@ void setLastFileError(int code) { errno = code; }
 // No errno means "not a regular file"; EINVAL reads as an invalid argument to
 // the call, which is what opening a pipe or device as a file is.
 const int NOT_A_REGULAR_FILE = EINVAL;
+const bool SYNC_BESIDE_WRITES = true;
 
 FileStatus fileStatus(const std::string& path) {
     FileStatus st;

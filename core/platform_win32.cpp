@@ -88,6 +88,7 @@ int lastFileError() { return static_cast<int>(::GetLastError()); }
 void setLastFileError(int code) { ::SetLastError(static_cast<DWORD>(code)); }
 
 const int NOT_A_REGULAR_FILE = ERROR_BAD_FILE_TYPE;
+const bool SYNC_BESIDE_WRITES = false;
 
 FileStatus fileStatus(const std::string& path) {
     FileStatus st;

@@ -80,10 +80,11 @@ TEST_F(DurableFileTest, AFullDiskAtAnyStepKeepsTheOldFileAndSaysWhy) {
     EXPECT_GT(runs, 5);
 }
 
-TEST_F(DurableFileTest, ALongWriteStartsWritingBackOnTheWayAndAnyFailedStepKeepsTheOldOrGivesTheWholeNew) {
-    // Long enough for the write-back to start several times on the way.
-    const std::string piece(1 << 20, 'x');
-    const int pieces = 13;
+TEST_F(DurableFileTest, ALongWriteIsWrittenBackAndFlushedOnTheWayAndAnyFailedStepKeepsTheOldOrGivesTheWholeNew) {
+    // Long enough for the write-back to start several times on the way, and
+    // for two flushes on the way where the system allows them.
+    const std::string piece(4 << 20, 'x');
+    const int pieces = 9;
     auto writeLong = [&] {
         DurableFile file;
         bool ok = file.open(target, REWRITE_SUFFIX);
@@ -91,9 +92,11 @@ TEST_F(DurableFileTest, ALongWriteStartsWritingBackOnTheWayAndAnyFailedStepKeeps
         return ok && file.commit(static_cast<int64_t>(piece.size()) * pieces);
     };
     {
-        FaultInjector counter(1 << 30, {FileOp::WRITE_BACK});
+        FaultInjector counter(1 << 30, {FileOp::WRITE_BACK, FileOp::FLUSH});
         ASSERT_TRUE(writeLong());
-        EXPECT_GE(counter.seen(), 2) << "the write-back starts while writing, not only in the flush";
+        counter.disarm();
+        EXPECT_GE(counter.seen(), 2 + (SYNC_BESIDE_WRITES ? 3 : 1))
+            << "the write-back starts (and the flush runs) while writing, not only at the end";
     }
     const std::string whole = slurp(target);
     ASSERT_EQ(whole.size(), piece.size() * pieces);
@@ -102,10 +105,12 @@ TEST_F(DurableFileTest, ALongWriteStartsWritingBackOnTheWayAndAnyFailedStepKeeps
         [&] { writeLong(); },
         [&](const FaultInjector& fault) {
             const std::string now = slurp(target);
-            EXPECT_TRUE(now == "old" || now == whole) << fault.describe();
-            // A write-back that could not start is only a lost head start.
+            // A write-back that could not start is only a lost head start; a
+            // failed flush, on the way or at the end, may have lost data.
             if (!fault.fired() || fault.hitOp == FileOp::WRITE_BACK) {
                 EXPECT_TRUE(now == whole) << fault.describe();
+            } else {
+                EXPECT_TRUE(now == "old") << fault.describe();
             }
             EXPECT_FALSE(exists(target + REWRITE_SUFFIX)) << fault.describe();
             tmp.write("settings.json", "old");

@@ -7,6 +7,7 @@ FaultInjector::FaultInjector(int failAt, std::set<FileOp> kindsToCount, FaultErr
     setFaultHook([this](FileOp op, const std::string& path) {
         if (unsupportedFileOps.count(op)) return true;
         if (!kinds.empty() && !kinds.count(op)) return false;
+        std::lock_guard<std::mutex> lock(mutex);
         if (++count != target) return false;
         hit = true;
         hitOp = op;

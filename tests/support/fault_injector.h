@@ -2,6 +2,7 @@
 // Makes the N-th file or folder operation (of the chosen kinds) fail with the
 // chosen error, through the platform's fault seam. Counting starts when the
 // injector is armed.
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@ struct FaultInjector {
     int seen() const { return count; }
     std::string describe() const;  // "write #3 on '<path>' (error 28 - ...)" for test messages
 
+    std::mutex mutex;  // a long write flushes on a thread of its own
     int target;
     std::set<FileOp> kinds;
     FaultError error;
