@@ -1,6 +1,7 @@
 // varonel-cli: the launcher's actions without the window. Each command runs
 // the same task code as the window's buttons and prints the log.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -82,10 +83,7 @@ int refresh() {
     return exitStatus(outcome);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    keepFreedMemoryForReuse();  // before any thread: the pass streams large files block by block
+int runCommandLine(int argc, char** argv) {
     StartupOptions options;
     options.arguments.assign(argv, argv + argc);
     std::string command;
@@ -125,4 +123,17 @@ int main(int argc, char** argv) {
     if (isSceneryCommand(command)) return runSceneryCommand(command, operands);
     std::fprintf(stderr, "!! unknown command: %s\n", command.c_str());
     return usage(stderr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    keepFreedMemoryForReuse();  // before any thread: the pass streams large files block by block
+    const int code = runCommandLine(argc, argv);
+    // Every file the command wrote is flushed and closed by now. Leaving
+    // without the destructors spares freeing the light database and the rest
+    // piece by piece (~5 ms after a suppress); the system takes it all back.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(code);
 }
