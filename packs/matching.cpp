@@ -1,6 +1,10 @@
 #include "packs/matching.h"
 
+#include <algorithm>
+#include <atomic>
 #include <set>
+#include <system_error>
+#include <thread>
 
 #include "engine/apt_dat.h"
 #include "net/server_api.h"
@@ -8,13 +12,48 @@
 #include "packs/match_rules.h"
 #include "packs/picks.h"
 
+namespace {
+
+// Publisher lists asked for at once: each is a short request, and one after
+// another they cost a round trip each (100 pack airports took ~30 ms on
+// loopback, seconds over a slow line).
+constexpr size_t PUBLISHER_REQUESTS_AT_ONCE = 4;
+
+struct PublisherAnswer {
+    bool received = false;
+    std::vector<std::string> names;
+    std::string message;  // why not, when not received
+};
+
+// The publisher list of each airport, in the order given.
+std::vector<PublisherAnswer> fetchPublisherLists(const ServerEndpoint& server, const std::vector<std::string>& airports) {
+    std::vector<PublisherAnswer> answers(airports.size());
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i = next++; i < airports.size(); i = next++)
+            answers[i].received = fetchPublishers(server, airports[i], answers[i].names, answers[i].message);
+    };
+    std::vector<std::thread> helpers;
+    for (size_t i = 1; i < std::min(PUBLISHER_REQUESTS_AT_ONCE, airports.size()); ++i) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // fewer at once
+        }
+    }
+    work();
+    for (std::thread& helper : helpers) helper.join();
+    return answers;
+}
+
+}  // namespace
+
 MatchResult matchPacks(const std::string& root, const std::string& pluginFolder, const DatabaseAirports& airports,
                        const ServerEndpoint& server, const LogSink& log) {
     MatchResult result;
     const Picks picks = loadPicks(pluginFolder);
     const Dismissed dismissed = loadDismissed(pluginFolder);
-    std::set<std::string> seen;
-    std::map<std::string, std::vector<std::string>> publishers;
+    std::set<std::string> seen;  // each airport is matched once, for the first pack that has it
 
     for (const std::string& path : listAptDats(root)) {
         const std::string name = packNameOf(path);
@@ -27,26 +66,29 @@ MatchResult matchPacks(const std::string& root, const std::string& pluginFolder,
             record.packKey = normalizeName(name);
             record.airport = airport;
             record.nameGuess = guessPublisherName(name);
-            if (!server.host.empty()) {
-                auto known = publishers.find(airport);
-                if (known == publishers.end()) {
-                    std::vector<std::string> names;
-                    std::string message;
-                    if (fetchPublishers(server, airport, names, message)) {
-                        known = publishers.emplace(airport, std::move(names)).first;
-                    } else {
-                        if (result.note.empty()) result.note = message;
-                        if (log) log("!! publishers for " + airport + ": " + message);
-                    }
-                }
-                if (known != publishers.end()) {
-                    record.candidateMaps = known->second;
-                    record.listReceived = true;
-                }
-            }
-            decideRecord(record, picks, dismissed);
             result.packs.push_back(std::move(record));
         }
+    }
+
+    std::vector<PublisherAnswer> answers;
+    if (!server.host.empty()) {
+        std::vector<std::string> asked;
+        for (const PackAirport& record : result.packs) asked.push_back(record.airport);
+        answers = fetchPublisherLists(server, asked);
+    }
+    for (size_t i = 0; i < result.packs.size(); ++i) {
+        PackAirport& record = result.packs[i];
+        if (i < answers.size()) {
+            PublisherAnswer& answer = answers[i];
+            if (answer.received) {
+                record.candidateMaps = std::move(answer.names);
+                record.listReceived = true;
+            } else {
+                if (result.note.empty()) result.note = answer.message;
+                if (log) log("!! publishers for " + record.airport + ": " + answer.message);
+            }
+        }
+        decideRecord(record, picks, dismissed);
     }
     return result;
 }

@@ -33,7 +33,9 @@ TEST(PackMatching, TheFirstPackOwnsAnAirportAndEachAirportIsAskedForOnce) {
 
 TEST(PackMatching, AFailedPublisherListLeavesOnlyThatAirportWithoutAListAndNotesTheFirstError) {
     MatchWorld world;
-    world.server.setFaults(R"({"/api/scenery/publishers": {"mode": "status", "status": 500, "times": 1}})");
+    // The lists are asked for at once: the fault names its airport.
+    world.server.setFaults(
+        R"({"/api/scenery/publishers?icao=LOWI&platform=xplane": {"mode": "status", "status": 500, "times": 1}})");
     MatchResult result = world.match(world.server.endpoint());
     ASSERT_EQ(result.packs.size(), 2u);
     EXPECT_EQ(result.packs[0].matchStatus, MatchStatus::NO_LIST);

@@ -103,7 +103,9 @@ int main(int argc, char** argv) {
             std::lock_guard<std::mutex> lock(logMutex);
             writeAll(requestLog, line.data(), line.size());
         }
-        const Fault fault = takeFault(options.dataFolder, request.path);
+        // A fault for the whole target (query included) goes before one for its path.
+        Fault fault = takeFault(options.dataFolder, request.target);
+        if (fault.mode.empty()) fault = takeFault(options.dataFolder, request.path);
         deliver(options, request, answerFor(options.dataFolder, request), fault, response);
     });
 
