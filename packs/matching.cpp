@@ -1,11 +1,8 @@
 #include "packs/matching.h"
 
-#include <algorithm>
-#include <atomic>
 #include <set>
-#include <system_error>
-#include <thread>
 
+#include "core/side_by_side.h"
 #include "engine/apt_dat.h"
 #include "net/server_api.h"
 #include "packs/inventory.h"
@@ -28,21 +25,9 @@ struct PublisherAnswer {
 // The publisher list of each airport, in the order given.
 std::vector<PublisherAnswer> fetchPublisherLists(const ServerEndpoint& server, const std::vector<std::string>& airports) {
     std::vector<PublisherAnswer> answers(airports.size());
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-        for (size_t i = next++; i < airports.size(); i = next++)
-            answers[i].received = fetchPublishers(server, airports[i], answers[i].names, answers[i].message);
-    };
-    std::vector<std::thread> helpers;
-    for (size_t i = 1; i < std::min(PUBLISHER_REQUESTS_AT_ONCE, airports.size()); ++i) {
-        try {
-            helpers.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;  // fewer at once
-        }
-    }
-    work();
-    for (std::thread& helper : helpers) helper.join();
+    runSideBySide(airports.size(), PUBLISHER_REQUESTS_AT_ONCE, [&](size_t i) {
+        answers[i].received = fetchPublishers(server, airports[i], answers[i].names, answers[i].message);
+    });
     return answers;
 }
 

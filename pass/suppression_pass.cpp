@@ -1,10 +1,13 @@
 #include "pass/suppression_pass.h"
 
 #include <algorithm>
+#include <exception>
+#include <mutex>
 #include <set>
 #include <unordered_map>
 
 #include "core/platform.h"
+#include "core/side_by_side.h"
 #include "engine/airport_cutter.h"
 #include "packs/inventory.h"
 #include "pass/pass_check.h"
@@ -105,6 +108,90 @@ std::string mapTag(const std::string& pack, const FilePlan& plan) {
     return "  [" + joined + "'s map]";
 }
 
+// Pack files cut side by side. Each small file's cut is mostly waiting for
+// the disk (a backup, two marks and the rewrite, each flushed in order); 20
+// packs one after another took ~75 ms.
+constexpr size_t FILES_CUT_AT_ONCE = 4;
+
+// One file's share of the pass: planned in file order, cut (perhaps beside
+// other pack files), then told and recorded in file order.
+struct FileWork {
+    size_t index = 0;  // in the pass's file list
+    std::string file;
+    std::string pack;
+    FilePlan plan;
+    std::vector<std::string> planLog;  // what its planning said, told before its outcome
+    std::string signature;             // the pass signature as its plan left the hash
+    std::vector<std::string> claimed;
+    TakenRuns taken;
+    CutOutcome outcome;
+};
+
+void cutFile(FileWork& work, size_t fileCount, const std::string& pluginFolder, const ProgressSink& progress) {
+    TaskProgress step{"cutting", static_cast<int>(work.index + 1), static_cast<int>(fileCount), 0,
+                      work.plan.airports.empty() ? 0 : fileStatus(work.file).size};
+    ByteProgress onBytes;
+    if (progress) {
+        progress(step);
+        onBytes = [&](int64_t done) {
+            step.bytesDone = std::min(done, step.bytesTotal);
+            progress(step);
+        };
+    }
+    work.outcome = cutAptDat(work.file, work.plan.airports, work.claimed, &work.taken, pluginFolder, onBytes);
+}
+
+// Cuts the batch's files, several at once when there are several. A cut that
+// throws is a failed cut, as it would be on the task's own thread.
+void cutFiles(std::vector<FileWork>& batch, size_t fileCount, const std::string& pluginFolder,
+              const ProgressSink& progress) {
+    // Told one at a time, and never a file before one already told of.
+    std::mutex progressMutex;
+    int fileShown = 0;
+    ProgressSink inOrder;
+    if (progress)
+        inOrder = [&](const TaskProgress& report) {
+            std::lock_guard<std::mutex> lock(progressMutex);
+            if (report.fileIndex < fileShown) return;
+            fileShown = report.fileIndex;
+            progress(report);
+        };
+    runSideBySide(batch.size(), FILES_CUT_AT_ONCE, [&](size_t k) {
+        try {
+            cutFile(batch[k], fileCount, pluginFolder, inOrder);
+        } catch (const std::exception& e) {
+            batch[k].outcome.ok = false;
+            batch[k].outcome.message = std::string("unexpected error: ") + e.what();
+        }
+    });
+}
+
+// Larger pack files are cut alone: each cut holds its own buffers, and
+// several large ones at once would each add theirs to the pass's memory.
+constexpr int64_t SIDE_BY_SIDE_SIZE = 8 << 20;
+
+bool mayGoSideBySide(const std::string& file) {
+    return !packNameOf(file).empty() && fileStatus(file).size <= SIDE_BY_SIDE_SIZE;
+}
+
+// How many files from `first` on form the next batch: a run of small pack
+// files, when every airport is matched to one pack file at most. Each then
+// gives up only its own airports, so no plan in the run depends on another's
+// cut; the global airports file takes what the packs before it left, alone.
+size_t batchSize(const std::vector<std::string>& files, size_t first, bool packsOwnTheirAirports) {
+    size_t end = first + 1;
+    if (packsOwnTheirAirports && mayGoSideBySide(files[first]))
+        while (end < files.size() && mayGoSideBySide(files[end])) ++end;
+    return end - first;
+}
+
+bool eachAirportInOnePackFile(const std::vector<PackAirport>& packs) {
+    std::set<std::string> seen;
+    for (const PackAirport& record : packs)
+        if (!seen.insert(record.airport).second) return false;
+    return true;
+}
+
 PassResult rollBack(PassResult result, const std::string& pluginFolder, const std::string& root,
                     const std::string& message) {
     restoreAll(pluginFolder, LogSink(), root, nullptr);
@@ -138,40 +225,45 @@ PassResult runSuppressionPass(const std::string& root, const std::string& plugin
     // end work on this copy, which each save keeps equal to the file.
     ManifestCopy manifest = readManifestCopy(pluginFolder);
 
-    for (size_t i = 0; i < files.size(); ++i) {
-        const std::string& file = files[i];
-        if (tables.toClaim.empty()) break;  // the large global file is read only when needed
-        const std::string pack = packNameOf(file);
-        FilePlan plan = planFile(tables, file, pack, log);
+    const bool packsOwnTheirAirports = eachAirportInOnePackFile(packs);
+    size_t first = 0;
+    while (first < files.size() && !tables.toClaim.empty()) {  // the large global file is read only when needed
+        std::vector<FileWork> batch(batchSize(files, first, packsOwnTheirAirports));
+        for (size_t k = 0; k < batch.size(); ++k) {
+            FileWork& work = batch[k];
+            work.index = first + k;
+            work.file = files[work.index];
+            work.pack = packNameOf(work.file);
+            const LogSink toldLater = [&work](const std::string& line) { work.planLog.push_back(line); };
+            work.plan = planFile(tables, work.file, work.pack, toldLater);
+            work.signature = passSignature(database.revision, tables.hash);
+        }
+        cutFiles(batch, files.size(), pluginFolder, progress);
 
-        TaskProgress step{"cutting", static_cast<int>(i + 1), static_cast<int>(files.size()), 0,
-                          plan.airports.empty() ? 0 : fileStatus(file).size};
-        ByteProgress onBytes;
-        if (progress) {
-            progress(step);
-            onBytes = [&](int64_t done) {
-                step.bytesDone = std::min(done, step.bytesTotal);
-                progress(step);
-            };
-        }
-        std::vector<std::string> claimed;
-        CutOutcome outcome = cutAptDat(file, plan.airports, claimed, &tables.taken, pluginFolder, onBytes);
-        if (!outcome.ok) return rollBack(result, pluginFolder, root, file + ": " + outcome.message);
+        for (FileWork& work : batch) {
+            // A file whose turn comes with nothing left to claim planned and
+            // cut nothing (its airports would still be unclaimed).
+            if (tables.toClaim.empty()) break;
+            for (const std::string& line : work.planLog) say(log, line);
+            const CutOutcome& outcome = work.outcome;
+            if (!outcome.ok) return rollBack(result, pluginFolder, root, work.file + ": " + outcome.message);
 
-        for (const std::string& airport : claimed) tables.toClaim.erase(airport);
-        for (const std::string& airport : plan.notSuppressed) {
-            tables.toClaim.erase(airport);
-            ++result.notSuppressed;
+            for (const std::string& airport : work.claimed) tables.toClaim.erase(airport);
+            for (const std::string& airport : work.plan.notSuppressed) {
+                tables.toClaim.erase(airport);
+                ++result.notSuppressed;
+            }
+            for (auto& [airport, runs] : work.taken) tables.taken[airport] = std::move(runs);
+            if (outcome.rewritten) {
+                recordCut(manifest, work.file, work.claimed, work.signature, "launcher", restoreOnQuit);
+                ++result.files;
+                result.exclusions += outcome.exclusions;
+            }
+            result.airports += static_cast<int>(work.claimed.size());
+            if (work.plan.ownMapAirports != 0) ++result.ownMapPacks;
+            say(log, "   " + work.file + "  - " + outcome.message + mapTag(work.pack, work.plan));
         }
-        if (outcome.rewritten) {
-            recordCut(manifest, file, claimed, passSignature(database.revision, tables.hash), "launcher",
-                      restoreOnQuit);
-            ++result.files;
-            result.exclusions += outcome.exclusions;
-        }
-        result.airports += static_cast<int>(claimed.size());
-        if (plan.ownMapAirports != 0) ++result.ownMapPacks;
-        say(log, "   " + file + "  - " + outcome.message + mapTag(pack, plan));
+        first += batch.size();
     }
     result.unclaimed = static_cast<int>(tables.toClaim.size());
 

@@ -181,6 +181,32 @@ TEST(SuppressionPass, AFileThatCannotBeCutRollsBackTheFilesCutBeforeIt) {
     EXPECT_EQ(world.scenery(), before);
 }
 
+TEST(SuppressionPass, APackFileThatCannotBeCutRollsBackThePacksCutBesideIt) {
+    PassWorld world;
+    const std::vector<std::string> airports = {"LOWI", "LOWS", "LOWG", "LOWK", "LOWL", "LOWZ"};
+    nlohmann::json geometry;
+    for (const std::string& airport : airports) {
+        geometry[airport] = airportGeometry();
+        world.publishers(airport, {});
+    }
+    world.geometry("r1", geometry);
+    world.xp.writeGlobal(aptDat({airportBlock("LOWW")}));
+    std::vector<std::string> packs;
+    for (const std::string& airport : airports) packs.push_back(world.xp.addPack("Pack " + airport, aptDat({airportBlock(airport)})));
+    // The second pack has a backup nobody recorded: its cut fails while the
+    // packs after it are being cut.
+    writeWholeFile(packs[1] + ".varonel-orig", "someone else's copy");
+    auto before = world.scenery();
+
+    PassResult result = world.pass();
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.message.rfind(packs[1] + ": " + packs[1] + " has a backup Varonel has no record of", 0), 0u)
+        << result.message;
+    EXPECT_EQ(world.log, (std::vector<std::string>{"   " + packs[0] + "  - 1 airport(s), 1 exclusion(s)  [base map]"}));
+    EXPECT_EQ(world.scenery(), before);
+    EXPECT_TRUE(loadManifest(world.plugin()).empty());
+}
+
 TEST(SuppressionPass, WithoutAServerNoNetworkIsUsedAndTheSignatureIsTheBareRevision) {
     PassWorld world;
     world.geometry("r7", {{"LOWW", airportGeometry()}});

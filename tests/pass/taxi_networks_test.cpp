@@ -91,3 +91,41 @@ TEST(TaxiNetworks, AServerThatFailsTheNetworksCostsOnlyTheNetworks) {
             EXPECT_EQ(line.find("LOWW: FTG network"), std::string::npos) << line;
     }
 }
+
+TEST(TaxiNetworks, PackFilesCutSideBySideAreToldAndSignedInTheirOwnOrder) {
+    PassWorld world;
+    world.geometry("r1", {{"LOWI", airportGeometry({"Aerosoft"})}, {"LOWS", airportGeometry({"Aerosoft"})},
+                          {"LOWW", airportGeometry()}});
+    world.publishers("LOWI", {"Aerosoft"});
+    world.publishers("LOWS", {"Aerosoft"});
+    world.xp.writeGlobal(aptDat({airportBlock("LOWW")}));
+    const std::string innsbruck = world.xp.addPack("Aerosoft - LOWI", aptDat({airportBlock("LOWI")}));
+    const std::string salzburg = world.xp.addPack("Aerosoft - LOWS", aptDat({airportBlock("LOWS")}));
+    world.data.write("ftg/airports.json", R"({"airports": [
+        {"platform": "xplane", "icao": "LOWI", "publisher": "Aerosoft"},
+        {"platform": "xplane", "icao": "LOWS", "publisher": "Aerosoft"}]})");
+    world.data.write("ftg/LOWI/Aerosoft.json", network("publisher", "aero-3"));
+    world.data.write("ftg/LOWS/Aerosoft.json", network("publisher", "aero-4"));
+    auto before = world.scenery();
+
+    PassResult result = world.pass();
+    ASSERT_TRUE(result.ok) << result.message;
+    EXPECT_EQ(world.log,
+              (std::vector<std::string>{
+                  "   LOWI: FTG network 1 edge(s) [Aerosoft's network] - its taxiway centreline lights go with the pass",
+                  "   " + innsbruck + "  - 1 airport(s), 1 exclusion(s)  [Aerosoft's map]",
+                  "   LOWS: FTG network 1 edge(s) [Aerosoft's network] - its taxiway centreline lights go with the pass",
+                  "   " + salzburg + "  - 1 airport(s), 1 exclusion(s)  [Aerosoft's map]",
+                  "   " + world.xp.globalAptDat() + "  - 1 airport(s), 1 exclusion(s)",
+              }));
+    // The first pack's row carries only the network taken in for it, as when
+    // the files were cut one after another.
+    nlohmann::json rows = loadManifest(world.plugin());
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0]["icao"], "LOWI");
+    EXPECT_EQ(rows[0]["sig"], "r1+12460ebd0e52");
+    EXPECT_EQ(rows[1]["icao"], "LOWS");
+    EXPECT_NE(rows[1]["sig"], rows[0]["sig"]);
+    EXPECT_EQ(rows[2]["sig"], rows[1]["sig"]);
+    world.expectRestoredTo(before);
+}
