@@ -60,6 +60,8 @@ std::string toJsonText(const std::string& bytes) {
 }
 
 std::string fromJsonText(const std::string& text) {
+    // Every escape starts with this byte; most texts (paths) hold none.
+    if (text.find('\xF4') == std::string::npos) return text;
     std::string out;
     out.reserve(text.size());
     size_t i = 0;

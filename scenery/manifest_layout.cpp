@@ -103,13 +103,21 @@ bool takeValue(Cursor& c, Kind& kind, std::string& text, int64_t& number) {
     return takeInteger(c, number);
 }
 
-// One row from " {" to " }", its keys in strictly ascending order and the
-// keys the launcher reads of the type it reads them as.
-bool takeRow(Cursor& c, ManifestRow& row) {
-    if (!c.take(" {\n")) return false;
+// What reading a row needs besides the row, kept across rows so that the
+// long values (paths) do not cost an allocation each.
+struct RowScratch {
     std::string key;
     std::string previousKey;
     std::string text;
+};
+
+// One row from " {" to " }", its keys in strictly ascending order and the
+// keys the launcher reads of the type it reads them as.
+bool takeRow(Cursor& c, ManifestRow& row, RowScratch& scratch) {
+    if (!c.take(" {\n")) return false;
+    std::string& key = scratch.key;
+    std::string& previousKey = scratch.previousKey;
+    std::string& text = scratch.text;
     for (bool first = true;; first = false) {
         if (!c.take("  ") || !takeString(c, key) || !c.take(": ")) return false;
         if (!first && !(previousKey < key)) return false;
@@ -138,10 +146,14 @@ bool readLaidOutManifest(std::string_view text, std::vector<ManifestRow>& rows, 
     if (text == "[]") return true;
     Cursor c{text};
     bool laidOut = c.take("[\n");
+    // A row the launcher writes takes some 300 bytes.
+    rows.reserve(text.size() / 256);
+    rowTexts.reserve(text.size() / 256);
+    RowScratch scratch;
     while (laidOut) {
         const size_t start = c.at;
         ManifestRow row;
-        if (!takeRow(c, row)) {
+        if (!takeRow(c, row, scratch)) {
             laidOut = false;
             break;
         }
