@@ -39,11 +39,15 @@ void sweepLeftovers(const std::string& folder) {
 
 std::string trashFolderOf(const std::string& pluginFolder) { return pluginFolder + "/trash"; }
 
-std::string trashPathOf(const std::string& pluginFolder, const std::string& aptDat) {
-    char name[32];
-    std::snprintf(name, sizeof name, "%016llx.apt.dat",
-                  static_cast<unsigned long long>(std::hash<std::string>{}(aptDat)));
-    return trashFolderOf(pluginFolder) + "/" + name;
+std::string trashPathOf(const std::string& pluginFolder, const std::string& path) {
+    char hash[32];
+    std::snprintf(hash, sizeof hash, "%016llx.", static_cast<unsigned long long>(std::hash<std::string>{}(path)));
+    return trashFolderOf(pluginFolder) + "/" + hash + path.substr(path.find_last_of('/') + 1);
+}
+
+bool linkIntoTrash(const std::string& pluginFolder, const std::string& path) {
+    if (pluginFolder.empty() || !fileStatus(path).exists || !createFolders(trashFolderOf(pluginFolder))) return false;
+    return makeHardLink(path, trashPathOf(pluginFolder, path), false);
 }
 
 void emptyTrash(const std::string& pluginFolder) {

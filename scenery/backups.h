@@ -20,14 +20,20 @@ std::vector<std::string> listOrphanedBackups(const std::string& root);
 // there. A missing folder is fine.
 void sweepLeftovers(const std::string& folder);
 
-// The launcher's trash in the plugin folder: a restore gives the cut file it
-// replaces a second name here first, so the rename that puts the backup back
-// does not wait for the system to free a file as large as the global apt.dat
-// (tens of ms). The next restore empties it. Where no link can be made (the
-// file on another drive, no hard links) the file is freed at once as before.
+// The launcher's trash in the plugin folder: a restore gives the files it
+// replaces or drops a second name here first (the cut file, the manifest it
+// saves over, the record of darkened lights), so it does not wait for the
+// system to free them (tens of ms for a file as large as the global apt.dat).
+// The next pass or restore empties it. Where no link can be made (the file on
+// another drive, no hard links) the file is freed at once as before.
 std::string trashFolderOf(const std::string& pluginFolder);
-// Where `aptDat` goes in the trash: a name made from its path.
-std::string trashPathOf(const std::string& pluginFolder, const std::string& aptDat);
+// Where `path` goes in the trash: a name made from its whole path, ending in
+// its own file name.
+std::string trashPathOf(const std::string& pluginFolder, const std::string& path);
+// Gives an existing `path` its second name in the trash. Not flushed: a crash
+// frees the file anyway. False when there is no plugin folder or no link
+// could be made.
+bool linkIntoTrash(const std::string& pluginFolder, const std::string& path);
 // Deletes every file in the trash; a missing trash is fine.
 void emptyTrash(const std::string& pluginFolder);
 

@@ -29,19 +29,13 @@ bool backupIsTheFileItself(const std::string& path) { return sameFileOnDisk(back
 
 // Makes `path` hold the backup's bytes. Where both names are one file there
 // is nothing to copy (and a rename of one over the other would do nothing).
-// The file it replaces first gets a second name in the trash (when there is
-// a plugin folder), so the rename does not wait for the system to free it.
-// That name need not survive a crash (the system frees the file then), so
-// it is not flushed to disk.
+// The file it replaces first gets a second name in the trash, so the rename
+// does not wait for the system to free it.
 bool putBackupBack(const std::string& backup, const std::string& path, const std::string& pluginFolder) {
     if (backupIsTheFileItself(path)) return true;
-    std::string trash;
-    if (!pluginFolder.empty() && fileStatus(path).exists && createFolders(trashFolderOf(pluginFolder))) {
-        trash = trashPathOf(pluginFolder, path);
-        if (!makeHardLink(path, trash, false)) trash.clear();
-    }
+    const bool trashed = linkIntoTrash(pluginFolder, path);
     if (replaceFileDurably(backup, path) || copyFileSafely(backup, path)) return true;
-    if (!trash.empty()) removeFile(trash);
+    if (trashed) removeFile(trashPathOf(pluginFolder, path));
     return false;
 }
 
@@ -165,11 +159,15 @@ int restoreAll(const std::string& manifestFolder, const LogSink& log, const std:
     }
     // Not a file that failed to come back: the files are back, only their
     // record is stale until the next restore drops it.
+    if (!files.empty()) linkIntoTrash(manifestFolder, manifestFolder + "/" + MANIFEST_FILE_NAME);
     if (!saveManifestCopy(manifest)) write(log, "!! " + unsavedManifestText(manifestFolder));
     if (failures) *failures = failed;
     // With nothing to restore the record is left as it is.
-    if (!files.empty() && !cutStillInPlace && !manifestFolder.empty())
-        removeFile(manifestFolder + "/" + TAKEN_RECORD_FILE_NAME);
+    if (!files.empty() && !cutStillInPlace && !manifestFolder.empty()) {
+        const std::string record = manifestFolder + "/" + TAKEN_RECORD_FILE_NAME;
+        linkIntoTrash(manifestFolder, record);
+        removeFile(record);
+    }
     return static_cast<int>(files.size());
 }
 

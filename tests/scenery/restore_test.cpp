@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/platform.h"
+#include "scenery/backups.h"
 #include "scenery/cut_mark.h"
 #include "scenery/manifest.h"
 #include "scenery/taken_record.h"
@@ -229,14 +230,19 @@ TEST_F(RestoreTest, AFailedSaveAtTheEndIsLoggedAndTheNextRestoreDropsTheRowsLeft
     EXPECT_EQ(slurp(manifest), "[]");
 }
 
-TEST_F(RestoreTest, TheReplacedCutFileWaitsInTheTrashUntilTheNextRestore) {
+TEST_F(RestoreTest, TheReplacedCutFileAndManifestWaitInTheTrashUntilTheNextRestore) {
     std::string apt = cutPack("P");
     const std::string cutText = slurp(apt);
+    const std::string manifest = plugin + "/ftg_manifest.json";
+    const std::string rows = slurp(manifest);
     const std::string trash = plugin + "/trash";
     EXPECT_EQ(restoreAll(plugin, sink, xp.root(), nullptr), 1);
     EXPECT_EQ(slurp(apt), ORIGINAL);
-    ASSERT_EQ(listFolder(trash).size(), 1u) << "the rename did not free the cut file";
-    EXPECT_EQ(slurp(trash + "/" + listFolder(trash).front()), cutText);
+    EXPECT_EQ(slurp(manifest), "[]");
+    // Neither the rename of the backup nor the save freed what it replaced.
+    EXPECT_EQ(listFolder(trash).size(), 2u);
+    EXPECT_EQ(slurp(trashPathOf(plugin, apt)), cutText);
+    EXPECT_EQ(slurp(trashPathOf(plugin, manifest)), rows);
 
     // Where no second name can be made, the restore goes on as before; the
     // next restore empties the trash first.
