@@ -34,6 +34,18 @@ TEST_F(ManifestTest, ARecordedCutIsWrittenInTheFormThePluginReads) {
     EXPECT_TRUE(temporaryFilesUnder(folder()).empty());
 }
 
+TEST_F(ManifestTest, EveryRowOfAFileIsTheJsonLibrarysOwnDumpWhateverItsAirport) {
+    // Odd airports among plain ones, in a path that needs escaping.
+    const std::string apt = aptDat("odd \"pack\"\\apt.dat");
+    const std::vector<std::string> airports = {"KSEA", "K\"Q", "\xC3\x89GLL", "KBFI", "K\\1", "LOWI"};
+    recordCut(folder(), apt, airports, "r1", "launcher", false);
+    nlohmann::json expected = nlohmann::json::array();
+    for (const std::string& icao : airports)
+        expected.push_back({{"backup", apt + ".varonel-orig"}, {"file", apt}, {"icao", icao}, {"mtime", 1700000000},
+                            {"owner", "launcher"}, {"quitrestore", false}, {"sig", "r1"}, {"size", 5}});
+    EXPECT_EQ(slurp(manifest()), expected.dump(1, ' '));
+}
+
 TEST_F(ManifestTest, UnreadableManifestsReadAsEmptyAndAreReplacedByTheNextCut) {
     const char* unreadable[] = {
         "",
