@@ -68,6 +68,15 @@ TEST(TakenRecord, SpellsOddNumbersAndNamesExactlyAsTheJsonLibraryDumpsThem) {
     }
 }
 
+TEST(TakenRecord, ManyAirportsSpelledInPiecesJoinIntoTheLibrarysOneDump) {
+    TakenRuns runs;
+    for (int i = 0; i < 41; ++i)
+        runs["A" + std::to_string(i)] = {LightRun{101 + i % 7, {{i * 0.1234567891, -i * 1.5}, {i / 3.0, 2.0}}, i % 2 == 0}};
+    TempFolder plugin;
+    ASSERT_TRUE(writeTakenRecord(plugin.path(), "r9", runs));
+    EXPECT_EQ(slurp(plugin / "vrn_taken.json"), libraryDump("r9", runs));
+}
+
 TEST(TakenRecord, CoordinatesRoundToSevenDecimalsAwayFromZero) {
     struct Case {
         double in;
