@@ -43,12 +43,14 @@ TaskResult updateAndSuppressLocked(const TaskPlaces& places, const LauncherUpdat
         LOG(std::string("!! ") + XPLANE_RUNNING_TEXT);
         return {false, XPLANE_RUNNING_TEXT};
     }
-    // The trash of the last restore may hold a file as large as the global
-    // apt.dat; the system takes tens of ms to free it, which pass while the
-    // maps download. Joined before anything else touches the plugin folder.
+    // The trash of the last restore may hold files the system takes tens of
+    // ms to free, which pass while the maps download. Joined before anything
+    // else touches the plugin folder. The earlier cuts stay for the pass.
     std::jthread trashSweep;
     try {
-        trashSweep = std::jthread([folder = places.pluginFolder] { emptyTrash(folder); });
+        trashSweep = std::jthread([folder = places.pluginFolder, root = places.root] {
+            emptyTrash(folder, earlierCutsOf(folder, root));
+        });
     } catch (const std::system_error&) {
         // The restore below empties it instead.
     }
@@ -94,6 +96,7 @@ TaskResult updateAndSuppressLocked(const TaskPlaces& places, const LauncherUpdat
 
     PassResult result = runSuppressionPass(places.root, places.pluginFolder, database, LOG, restoreOnQuit,
                                            places.server, packs, publishProgress);
+    emptyTrash(places.pluginFolder);  // earlier cuts the pass did not put back in place
     if (!result.ok) {
         LOG("!! " + result.message);
         return {false, result.message};

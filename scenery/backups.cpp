@@ -50,11 +50,19 @@ bool linkIntoTrash(const std::string& pluginFolder, const std::string& path) {
     return makeHardLink(path, trashPathOf(pluginFolder, path), false);
 }
 
-void emptyTrash(const std::string& pluginFolder) {
+std::vector<std::string> earlierCutsOf(const std::string& pluginFolder, const std::string& root) {
+    std::vector<std::string> paths;
+    if (pluginFolder.empty() || root.empty()) return paths;
+    for (const std::string& aptDat : listAptDats(root)) paths.push_back(trashPathOf(pluginFolder, aptDat));
+    return paths;
+}
+
+void emptyTrash(const std::string& pluginFolder, const std::vector<std::string>& keep) {
     if (pluginFolder.empty()) return;
     const std::string trash = trashFolderOf(pluginFolder);
     for (const std::string& name : listFolder(trash)) {
         const std::string path = trash + "/" + name;
+        if (std::find(keep.begin(), keep.end(), path) != keep.end()) continue;
         if (!fileStatus(path).isFolder) removeFile(path);
     }
 }

@@ -24,7 +24,8 @@ void sweepLeftovers(const std::string& folder);
 // replaces or drops a second name here first (the cut file, the manifest it
 // saves over, the record of darkened lights), so it does not wait for the
 // system to free them (tens of ms for a file as large as the global apt.dat).
-// The next pass or restore empties it. Where no link can be made (the file on
+// The next pass or restore empties it, keeping the cut files for the pass,
+// which puts a cut file back in place when its new cut is the same. Where no link can be made (the file on
 // another drive, no hard links) the file is freed at once as before.
 std::string trashFolderOf(const std::string& pluginFolder);
 // Where `path` goes in the trash: a name made from its whole path, ending in
@@ -34,8 +35,12 @@ std::string trashPathOf(const std::string& pluginFolder, const std::string& path
 // frees the file anyway. False when there is no plugin folder or no link
 // could be made.
 bool linkIntoTrash(const std::string& pluginFolder, const std::string& path);
-// Deletes every file in the trash; a missing trash is fine.
-void emptyTrash(const std::string& pluginFolder);
+// Where the trash may hold an earlier cut of each apt.dat under `root`: the
+// next cut of a file compares its bytes with it (see CutOutput).
+std::vector<std::string> earlierCutsOf(const std::string& pluginFolder, const std::string& root);
+// Deletes every file in the trash but those named in `keep`; a missing trash
+// is fine.
+void emptyTrash(const std::string& pluginFolder, const std::vector<std::string>& keep = {});
 
 // The folder holding a file (the path up to its last "/").
 std::string folderOfFile(const std::string& path);

@@ -144,7 +144,7 @@ int restoreAll(const std::string& manifestFolder, const LogSink& log, const std:
     auditBackups(root, files, log);
     sweepBeside(files);
     if (!manifestFolder.empty()) sweepLeftovers(manifestFolder);
-    emptyTrash(manifestFolder);
+    emptyTrash(manifestFolder, earlierCutsOf(manifestFolder, root));
     int failed = 0;
     bool cutStillInPlace = false;
     for (size_t i = 0; i < files.size(); ++i) {

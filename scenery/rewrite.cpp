@@ -7,6 +7,7 @@
 #include "engine/cut_pipeline.h"
 #include "scenery/backups.h"
 #include "scenery/cut_mark.h"
+#include "scenery/cut_output.h"
 #include "scenery/manifest.h"
 #include "scenery/safe_copy.h"
 
@@ -16,7 +17,7 @@ namespace {
 // through the cutter (on worker threads, written in order); the other blocks
 // pass through as bytes. False when reading or writing failed; a read error
 // is a failure too, or a truncated file could take the original's place.
-bool streamCut(FileHandle& in, DurableFile& out, CutContext& context, bool& taken, const ByteProgress& onBytes) {
+bool streamCut(FileHandle& in, CutOutput& out, CutContext& context, bool& taken, const ByteProgress& onBytes) {
     bool written = true;
     CutPipeline pipeline(
         context, [&](std::string_view text) { written = written && out.write(text.data(), text.size()); },
@@ -48,12 +49,13 @@ bool backupIsOurs(const std::string& path, const std::string& backup) {
 
 }  // namespace
 
-bool rewriteAptDat(const std::string& path, CutContext& context, bool& rewritten, const ByteProgress& onBytes) {
+bool rewriteAptDat(const std::string& path, CutContext& context, bool& rewritten, const ByteProgress& onBytes,
+                   const std::string& earlierCut) {
     rewritten = false;
     FileHandle in;
     if (!openForRead(path, in)) return false;
-    DurableFile out;
-    if (!out.open(path, REWRITE_SUFFIX)) {
+    CutOutput out;
+    if (!out.open(path, earlierCut)) {
         closeFile(in);
         return false;
     }
@@ -116,7 +118,8 @@ CutOutcome cutAptDat(const std::string& path, const FileAirports& fileAirports, 
     context.fileAirports = &fileAirports;
     context.takenRuns = takenRuns;
     bool rewritten = false;
-    bool consistent = rewriteAptDat(path, context, rewritten, onBytes);
+    const std::string earlierCut = manifestFolder.empty() ? std::string() : trashPathOf(manifestFolder, path);
+    bool consistent = rewriteAptDat(path, context, rewritten, onBytes, earlierCut);
     outcome.exclusions = context.exclusions;
     outcome.rewritten = rewritten;
     if (!consistent) {

@@ -27,12 +27,16 @@ struct CutOutcome {
 };
 
 // Streams `path` through the cutter into path + REWRITE_SUFFIX and renames it
-// over `path` when something was taken. True when `path` is consistent:
-// untouched (rewritten false) or replaced by its cut version (rewritten true).
-bool rewriteAptDat(const std::string& path, CutContext& context, bool& rewritten, const ByteProgress& onBytes = {});
+// over `path` when something was taken; when `earlierCut` (may be empty)
+// holds exactly the cut bytes, it is renamed over `path` instead (see
+// CutOutput). True when `path` is consistent: untouched (rewritten false) or
+// replaced by its cut version (rewritten true).
+bool rewriteAptDat(const std::string& path, CutContext& context, bool& rewritten, const ByteProgress& onBytes = {},
+                   const std::string& earlierCut = {});
 
 // Backs the file up (once), marks it, rewrites it and marks the result. On
 // success the identifiers claimed in the file are appended to claimedOut.
-// manifestFolder (may be empty) is asked when the file's mark is unreadable.
+// manifestFolder (the plugin folder, may be empty) is asked when the file's
+// mark is unreadable, and its trash may hold an earlier cut of the file.
 CutOutcome cutAptDat(const std::string& path, const FileAirports& fileAirports, std::vector<std::string>& claimedOut,
                      TakenRuns* takenRuns, const std::string& manifestFolder, const ByteProgress& onBytes = {});

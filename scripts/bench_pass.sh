@@ -5,10 +5,13 @@
 # and times `varonel-cli suppress` and `varonel-cli restore` in ROUNDS paired
 # runs (default 7): each round first copies the same apt.dat files with cp and
 # syncs them, then suppresses and restores, and each time is taken as a ratio
-# to that round's copy. Printed: the median ratio and its spread, and the
-# peak memory of the launcher. Two layouts: the global file alone, then the
-# pass folder (the global file and 20 add-on packs that each define 5 of its
-# airports again).
+# to that round's copy. Round 1 writes every cut anew; from round 2 on each
+# suppress finds the cut file the last restore left in the trash and puts it
+# back in place (as before every flight but the first, when the maps did not
+# change). Printed: the median ratio and its spread, round 1's suppress, and
+# the peak memory of the launcher (taken in untimed runs after the rounds).
+# Two layouts: the global file alone, then the pass folder (the global file
+# and 20 add-on packs that each define 5 of its airports again).
 # Targets: global file alone suppress <= 1.5x, restore <= 0.1x; pass folder
 # suppress <= 2x, restore <= 0.15x; peak memory <= 64 MB.
 #
@@ -65,16 +68,25 @@ summary() { sort -g | awk '{ v[NR] = $1 } END { m = NR % 2 ? v[(NR + 1) / 2] : (
 # Its decimal point follows the locale, as does awk's reading of numbers.
 export LC_NUMERIC=C
 
-# One command's wall time in seconds on stdout; its peak memory (kB) appended to $2.
+# One command's wall time in seconds on stdout. The command runs as it is:
+# run under /usr/bin/time (for its peak memory) it took ~4 ms longer, a
+# third of a restore, which the copy it is compared with did not pay.
 timed() {
-  local log=$1 peaks=$2
-  shift 2
+  local log=$1
+  shift
   local t0 t1
   t0=$EPOCHREALTIME
-  /usr/bin/time -f '%M' -o "$WORK_DIR/peak.txt" "$@" >"$log"
+  "$@" >"$log"
   t1=$EPOCHREALTIME
-  cat "$WORK_DIR/peak.txt" >>"$peaks"
   seconds "$t0" "$t1"
+}
+
+# Runs the command untimed and appends its peak memory (kB) to $2.
+peak() {
+  local log=$1 peaks=$2
+  shift 2
+  /usr/bin/time -f '%M' -o "$WORK_DIR/peak.txt" "$@" >"$log"
+  cat "$WORK_DIR/peak.txt" >>"$peaks"
 }
 
 # Paired rounds over the X-Plane folder as it is now; $1 names the layout, $2 the target ratios.
@@ -93,9 +105,9 @@ rounds() {
     sync
     t1=$EPOCHREALTIME
     copy=$(seconds "$t0" "$t1")
-    suppress=$(timed "$WORK_DIR/suppress.log" "$WORK_DIR/peaks" "$CLI" --xplane "$xplane" --host "127.0.0.1:$port" suppress)
+    suppress=$(timed "$WORK_DIR/suppress.log" "$CLI" --xplane "$xplane" --host "127.0.0.1:$port" suppress)
     grep -q '^Verified' "$WORK_DIR/suppress.log" || { echo "!! suppress did not verify"; cat "$WORK_DIR/suppress.log"; exit 1; }
-    restore=$(timed "$WORK_DIR/restore.log" "$WORK_DIR/peaks" "$CLI" --xplane "$xplane" --host "127.0.0.1:$port" restore)
+    restore=$(timed "$WORK_DIR/restore.log" "$CLI" --xplane "$xplane" --host "127.0.0.1:$port" restore)
     diff -r -q "$WORK_DIR/copy/Custom Scenery" "$xplane/Custom Scenery" >/dev/null &&
       diff -r -q "$WORK_DIR/copy/Global Scenery" "$xplane/Global Scenery" >/dev/null ||
       { echo "!! the restored scenery differs from the copy"; exit 1; }
@@ -103,11 +115,20 @@ rounds() {
     ratio "$suppress" "$copy" >>"$WORK_DIR/suppress.ratios"; echo >>"$WORK_DIR/suppress.ratios"
     ratio "$restore" "$copy" >>"$WORK_DIR/restore.ratios"; echo >>"$WORK_DIR/restore.ratios"
     echo "   round $round: cp + sync ${copy} s, suppress ${suppress} s, restore ${restore} s"
+    [[ $round == 1 ]] && first=$(ratio "$suppress" "$copy")
+  done
+  # Peak memory, untimed: a suppress that writes every cut anew (the trash
+  # emptied first) and one that puts the earlier cuts back, each with its restore.
+  rm -rf "$xplane/Resources/plugins/Varonel/trash"
+  for _ in 1 2; do
+    peak "$WORK_DIR/suppress.log" "$WORK_DIR/peaks" "$CLI" --xplane "$xplane" --host "127.0.0.1:$port" suppress
+    peak "$WORK_DIR/restore.log" "$WORK_DIR/peaks" "$CLI" --xplane "$xplane" --host "127.0.0.1:$port" restore
   done
   grep -E '^(Suppressed|   [0-9]+ )' "$WORK_DIR/suppress.log" | head -3
   echo "restored scenery is byte-identical to the copy in every round"
   echo "cp + sync (s):     $(summary <"$WORK_DIR/copy.times")"
   echo "suppress / copy:   $(summary <"$WORK_DIR/suppress.ratios")  $targets"
+  echo "   of which round 1 (no earlier cut to put back, every cut written anew): ${first}x"
   echo "restore / copy:    $(summary <"$WORK_DIR/restore.ratios")"
   echo "peak memory:       $(sort -n "$WORK_DIR/peaks" | tail -n 1) kB (target <= 65536 kB)"
 }

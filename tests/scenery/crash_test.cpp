@@ -1,6 +1,7 @@
 // A cut of a large apt.dat killed at any moment (as by a crash or a power
 // cut) never costs the user the original: a restore afterwards brings it back
 // byte for byte.
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -9,6 +10,7 @@
 
 #include "core/line_io.h"
 #include "core/platform.h"
+#include "scenery/backups.h"
 #include "scenery/cut_mark.h"
 #include "scenery/manifest.h"
 #include "scenery/restore.h"
@@ -20,6 +22,14 @@
 #include "tests/support/xplane_folder.h"
 
 namespace {
+
+// A restore sweeps the trash but for the earlier cuts a pass may put back.
+bool trashSwept(const std::string& plugin, const std::string& root) {
+    const std::vector<std::string> kept = earlierCutsOf(plugin, root);
+    for (const std::string& name : listFolder(plugin + "/trash"))
+        if (std::find(kept.begin(), kept.end(), plugin + "/trash/" + name) == kept.end()) return false;
+    return true;
+}
 
 // Kill moments spread from the start of the cut to a little past its end.
 constexpr int KILL_MOMENTS = 10;
@@ -117,7 +127,7 @@ TEST_F(CrashTest, ACutKilledAtAnyMomentIsUndoneByTheNextRestore) {
                 killedWhileCut, KILL_MOMENTS);
 }
 
-TEST_F(CrashTest, ARestoreKilledAtAnyMomentIsFinishedByTheNextOneAndItsTrashEmptied) {
+TEST_F(CrashTest, ARestoreKilledAtAnyMomentIsFinishedByTheNextOneAndItsTrashSwept) {
     const std::string originalBytes = slurp(original);
     cutInstallation();
     ChildProgram child;
@@ -143,7 +153,7 @@ TEST_F(CrashTest, ARestoreKilledAtAnyMomentIsFinishedByTheNextOneAndItsTrashEmpt
         EXPECT_FALSE(exists(apt + ".varonel-orig")) << moment;
         EXPECT_EQ(temporaryFilesUnder(xp.temp.path()), std::vector<std::string>{}) << "killed at moment " << moment;
         restoreAll(plugin, LogSink(), xp.root(), nullptr);
-        EXPECT_TRUE(listFolder(plugin + "/trash").empty()) << "killed at moment " << moment;
+        EXPECT_TRUE(trashSwept(plugin, xp.root())) << "killed at moment " << moment;
         EXPECT_TRUE(slurp(apt) == originalBytes) << moment;
     }
 }
@@ -204,7 +214,7 @@ TEST(RestoreCrash, ARestoreStoppedBeforeItsOneManifestSaveIsFinishedByTheNextOne
         EXPECT_EQ(slurp(plugin + "/ftg_manifest.json"), "[]") << stop;
         EXPECT_EQ(temporaryFilesUnder(xp.temp.path()), std::vector<std::string>{}) << stop;
         restoreAll(plugin, LogSink(), xp.root(), nullptr);
-        EXPECT_TRUE(listFolder(plugin + "/trash").empty()) << stop;
+        EXPECT_TRUE(trashSwept(plugin, xp.root())) << stop;
     }
 }
 

@@ -244,15 +244,48 @@ TEST_F(RestoreTest, TheReplacedCutFileAndManifestWaitInTheTrashUntilTheNextResto
     EXPECT_EQ(slurp(trashPathOf(plugin, apt)), cutText);
     EXPECT_EQ(slurp(trashPathOf(plugin, manifest)), rows);
 
-    // Where no second name can be made, the restore goes on as before; the
-    // next restore empties the trash first.
+    // Where no second name can be made, the restore goes on as before. The
+    // next restore empties the trash first, all but the earlier cuts of the
+    // apt.dats a pass may put back in place.
     std::string unlinked = cutPack("Q");
     setFaultHook([](FileOp op, const std::string&) { return op == FileOp::LINK; });
     EXPECT_EQ(restoreAll(plugin, sink, xp.root(), nullptr), 1);
     setFaultHook(nullptr);
     EXPECT_EQ(slurp(unlinked), ORIGINAL);
     EXPECT_EQ(slurp(apt), ORIGINAL);
-    EXPECT_TRUE(listFolder(trash).empty());
+    ASSERT_EQ(listFolder(trash).size(), 1u);
+    EXPECT_EQ(trash + "/" + listFolder(trash).front(), trashPathOf(plugin, apt));
+    EXPECT_EQ(slurp(trashPathOf(plugin, apt)), cutText);
+}
+
+TEST_F(RestoreTest, TheSameCutAfterARestorePutsTheEarlierCutBackAndADifferentOneLeavesIt) {
+    std::string apt = cutPack("P");
+    const std::string cutText = slurp(apt);
+    ASSERT_EQ(restoreAll(plugin, sink, xp.root(), nullptr), 1);
+    const std::string earlier = trashPathOf(plugin, apt);
+    ASSERT_TRUE(slurp(earlier) == cutText);
+
+    // Another map (a lead-on line along the first segment only): a cut of its
+    // own, the earlier one stays as it was.
+    const AirportGeometry shorterLead{{}, {}, {{{47.0, 7.9995}, {47.0, 8.0005}}}, {}, {}};
+    std::vector<std::string> claimed;
+    CutOutcome outcome = cutAptDat(apt, {{"KAAA", shorterLead}}, claimed, nullptr, plugin);
+    ASSERT_TRUE(outcome.ok && outcome.rewritten) << outcome.message;
+    EXPECT_NE(slurp(apt), cutText);
+    EXPECT_TRUE(slurp(earlier) == cutText);
+    recordCut(plugin, apt, claimed, "r2", "launcher", true);
+    ASSERT_EQ(restoreAll(plugin, sink, xp.root(), nullptr), 1);
+    ASSERT_EQ(slurp(apt), ORIGINAL);
+
+    // The first map again gives the earlier cut's bytes: that file is put in place.
+    outcome = cutAptDat(apt, {{"KAAA", leadAlong(47.0)}}, claimed, nullptr, plugin);
+    ASSERT_TRUE(outcome.ok && outcome.rewritten) << outcome.message;
+    EXPECT_TRUE(slurp(apt) == cutText);
+    EXPECT_FALSE(exists(earlier));
+    recordCut(plugin, apt, claimed, "r1", "launcher", true);
+    ASSERT_EQ(restoreAll(plugin, sink, xp.root(), nullptr), 1);
+    EXPECT_EQ(slurp(apt), ORIGINAL);
+    EXPECT_TRUE(slurp(earlier) == cutText);
 }
 
 TEST_F(RestoreTest, AFailedCopyBackKeepsBackupMarkAndRows) {

@@ -1,0 +1,93 @@
+#include "scenery/cut_output.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr size_t READ_AHEAD = 1 << 20;
+
+}  // namespace
+
+CutOutput::~CutOutput() {
+    if (earlierFile.isOpen()) closeFile(earlierFile);
+}
+
+bool CutOutput::open(const std::string& targetPath, const std::string& earlierCut) {
+    target = targetPath;
+    earlier = earlierCut;
+    failed = false;
+    reused = false;
+    matched = 0;
+    aheadAt = aheadEnd = 0;
+    // An earlier cut that is the target itself (a restore stopped half-way)
+    // is no earlier cut.
+    comparing = !earlier.empty() && fileStatus(earlier).isRegular && !sameFileOnDisk(earlier, target) &&
+                openForRead(earlier, earlierFile);
+    if (comparing) {
+        ahead.resize(READ_AHEAD);
+        return true;
+    }
+    return out.open(target, REWRITE_SUFFIX);
+}
+
+bool CutOutput::write(const char* data, size_t size) {
+    if (failed) return false;
+    if (!comparing) return out.write(data, size);
+    size_t same = 0;
+    while (same < size) {
+        if (aheadAt == aheadEnd) {
+            const int64_t n = readSome(earlierFile, ahead.data(), ahead.size());
+            if (n <= 0) break;  // the earlier cut is shorter (or unreadable)
+            aheadAt = 0;
+            aheadEnd = static_cast<size_t>(n);
+        }
+        const size_t n = std::min(size - same, aheadEnd - aheadAt);
+        if (std::memcmp(data + same, ahead.data() + aheadAt, n) != 0) break;
+        same += n;
+        aheadAt += n;
+        matched += static_cast<int64_t>(n);
+    }
+    if (same == size) return true;
+    return startWriting() && out.write(data + same, size - same);
+}
+
+bool CutOutput::startWriting() {
+    comparing = false;
+    if (earlierFile.isOpen()) closeFile(earlierFile);
+    if (!out.open(target, REWRITE_SUFFIX)) {
+        failed = true;
+        return false;
+    }
+    // The part that matched is the earlier cut's own beginning.
+    FileHandle again;
+    bool copied = openForRead(earlier, again);
+    for (int64_t left = matched; copied && left > 0;) {
+        const int64_t n = readSome(again, ahead.data(), static_cast<size_t>(std::min<int64_t>(left, ahead.size())));
+        copied = n > 0 && out.write(ahead.data(), static_cast<size_t>(n));
+        left -= n;
+    }
+    if (again.isOpen()) closeFile(again);
+    if (!copied) {
+        failed = true;
+        out.fail();
+    }
+    return copied;
+}
+
+bool CutOutput::commit() {
+    if (failed) {
+        out.discard();
+        return false;
+    }
+    if (!comparing) return out.commit();
+    // Every byte matched; the earlier cut must end here too.
+    char probe;
+    const bool longer = aheadAt < aheadEnd || readSome(earlierFile, &probe, 1) != 0;
+    closeFile(earlierFile);
+    if (!longer && flushToDisk(earlier) && replaceFileDurably(earlier, target)) {
+        reused = true;
+        return true;
+    }
+    return startWriting() && out.commit();
+}
