@@ -35,8 +35,13 @@ TEST_F(ManifestTest, ARecordedCutIsWrittenInTheFormThePluginReads) {
 }
 
 TEST_F(ManifestTest, EveryRowOfAFileIsTheJsonLibrarysOwnDumpWhateverItsAirport) {
-    // Odd airports among plain ones, in a path that needs escaping.
+    // Odd airports among plain ones, in a path that needs escaping where the
+    // system allows such a name.
+#ifdef _WIN32
+    const std::string apt = aptDat("odd pack \xC3\xA9 apt.dat");
+#else
     const std::string apt = aptDat("odd \"pack\"\\apt.dat");
+#endif
     const std::vector<std::string> airports = {"KSEA", "K\"Q", "\xC3\x89GLL", "KBFI", "K\\1", "LOWI"};
     recordCut(folder(), apt, airports, "r1", "launcher", false);
     nlohmann::json expected = nlohmann::json::array();
