@@ -1,8 +1,11 @@
 #include "scenery/restore.h"
 
 #include <algorithm>
+#include <exception>
+#include <mutex>
 
 #include "core/platform.h"
+#include "core/side_by_side.h"
 #include "packs/inventory.h"
 #include "scenery/backups.h"
 #include "scenery/cut_mark.h"
@@ -79,9 +82,21 @@ CutOutcome restoreAptDat(const std::string& path, const std::string& manifestFol
     return outcome;
 }
 
-CutOutcome restoreAptDat(const std::string& path, ManifestCopy& manifest) {
-    const std::string backup = backupPathOf(path);
+namespace {
+
+// One file put back, apart from its manifest rows: what happened, and
+// whether its rows go (see dropRowsUnsaved).
+struct PutBack {
     CutOutcome outcome;
+    bool dropRows = false;
+    bool dropEvenIfUnchanged = false;
+};
+
+// `record` is the file's cut as its mark or the manifest knows it.
+PutBack putFileBack(const std::string& path, const CutRecord& record, const std::string& pluginFolder) {
+    const std::string backup = backupPathOf(path);
+    PutBack result;
+    CutOutcome& outcome = result.outcome;
     outcome.file = path;
     if (!fileStatus(backup).exists) {
         if (fileStatus(path).exists) {
@@ -89,49 +104,60 @@ CutOutcome restoreAptDat(const std::string& path, ManifestCopy& manifest) {
             // but before it dropped the mark and the rows, leaves a record of
             // a cut the file no longer is. Nothing is left to put back, and
             // keeping the record would fail every later restore.
-            const CutRecord record = cutRecordOf(path, manifest);
             if (!record.valid || cutRecordHolds(record, path)) {
                 outcome.message = "no backup found (" + backup + ")";
-                return outcome;
+                return result;
             }
             removeCutMark(path);
-            dropRowsUnsaved(manifest, path);
+            result.dropRows = true;
             outcome.ok = true;
             outcome.message = "its backup is gone and it is no longer the cut file (put back already?) - dropped the record of its cut";
-            return outcome;
+            return result;
         }
         removeCutMark(path);
-        dropRowsUnsaved(manifest, path);
+        result.dropRows = true;
         outcome.ok = true;
         outcome.message = "the pack is gone (uninstalled?) - dropped its record";
-        return outcome;
+        return result;
     }
-    CutRecord record = cutRecordOf(path, manifest);
     FileStatus current = fileStatus(path);
     // A missing or empty file is always replaced.
     if (current.exists && current.size > 0 && !backupIsTheFileItself(path)) {
         if (!record.valid) {
             outcome.message = "a backup with no record of the cut - the apt.dat beside it may not be ours; "
                               "restore it by hand if it is (" + backup + ")";
-            return outcome;
+            return result;
         }
         if (!cutRecordHolds(record, path)) {
             outcome.message = "the scenery changed since Varonel cut it (updated or verified?) - our copy is kept at " +
                               backup + "; restore it by hand if that is what you want";
-            return outcome;
+            return result;
         }
     }
-    if (!putBackupBack(backup, path, manifest.folder)) {
+    if (!putBackupBack(backup, path, pluginFolder)) {
         outcome.message = "restore copy failed";
-        return outcome;
+        return result;
     }
     // The backup goes before the mark and the rows that describe it.
     removeFile(backup);
     removeCutMark(path);
-    dropRowsUnsaved(manifest, path, true);
+    result.dropRows = true;
+    result.dropEvenIfUnchanged = true;
     outcome.ok = true;
     outcome.message = "restored original apt.dat";
-    return outcome;
+    return result;
+}
+
+// Files put back at once: each is mostly waiting for its folder's flush (20
+// packs and the global file one after another took ~10 ms).
+constexpr size_t FILES_PUT_BACK_AT_ONCE = 4;
+
+}  // namespace
+
+CutOutcome restoreAptDat(const std::string& path, ManifestCopy& manifest) {
+    PutBack result = putFileBack(path, cutRecordOf(path, manifest), manifest.folder);
+    if (result.dropRows) dropRowsUnsaved(manifest, path, result.dropEvenIfUnchanged);
+    return result.outcome;
 }
 
 int restoreAll(const std::string& manifestFolder, const LogSink& log, const std::string& root, int* failures,
@@ -145,12 +171,32 @@ int restoreAll(const std::string& manifestFolder, const LogSink& log, const std:
     sweepBeside(files);
     if (!manifestFolder.empty()) sweepLeftovers(manifestFolder);
     emptyTrash(manifestFolder, earlierCutsOf(manifestFolder, root));
+    std::vector<CutRecord> records;
+    for (const std::string& path : files) records.push_back(cutRecordOf(path, manifest));
+    std::vector<PutBack> results(files.size());
+    std::mutex progressMutex;
+    int fileShown = 0;  // told in order, never back
+    runSideBySide(files.size(), FILES_PUT_BACK_AT_ONCE, [&](size_t i) {
+        if (progress) {
+            std::lock_guard<std::mutex> lock(progressMutex);
+            if (static_cast<int>(i) + 1 > fileShown) {
+                fileShown = static_cast<int>(i) + 1;
+                progress({"restoring", fileShown, static_cast<int>(files.size()), 0, 0});
+            }
+        }
+        try {
+            results[i] = putFileBack(files[i], records[i], manifestFolder);
+        } catch (const std::exception& e) {
+            results[i].outcome.file = files[i];
+            results[i].outcome.message = std::string("unexpected error: ") + e.what();
+        }
+    });
     int failed = 0;
     bool cutStillInPlace = false;
     for (size_t i = 0; i < files.size(); ++i) {
         const std::string& path = files[i];
-        if (progress) progress({"restoring", static_cast<int>(i + 1), static_cast<int>(files.size()), 0, 0});
-        CutOutcome outcome = restoreAptDat(path, manifest);
+        const CutOutcome& outcome = results[i].outcome;
+        if (results[i].dropRows) dropRowsUnsaved(manifest, path, results[i].dropEvenIfUnchanged);
         write(log, (outcome.ok ? "   restored  " : "   FAILED    ") + path + "  - " + outcome.message);
         if (outcome.ok) continue;
         ++failed;

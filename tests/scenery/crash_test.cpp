@@ -199,8 +199,11 @@ TEST(RestoreCrash, ARestoreStoppedBeforeItsOneManifestSaveIsFinishedByTheNextOne
         EXPECT_FALSE(readProgramLine(child, line, 20000)) << "it should have stopped before " << stop;
         stopProgram(child);
         EXPECT_EQ(manifestFiles(plugin), apts) << "stopped before " << stop;
-        for (int i = 0; i < stopBefore - 1 && i < FILES; ++i)
-            EXPECT_TRUE(slurp(apts[i]) == originals[i]) << "stopped before " << stop;
+        // Files are put back side by side: the renames made before the stop
+        // (and any another thread made in that instant) are files back.
+        int back = 0;
+        for (int i = 0; i < FILES; ++i) back += slurp(apts[i]) == originals[i] ? 1 : 0;
+        EXPECT_GE(back, std::min(stopBefore - 1, FILES)) << "stopped before " << stop;
 
         std::vector<std::string> log;
         int failures = -1;

@@ -5,6 +5,7 @@
 // given flush:N or remove:N, before its N-th folder flush or removal.
 // usage: varonel-scenery-crash-child <apt.dat> <geometry.json> <plugin folder>
 //        varonel-scenery-crash-child --restore <X-Plane folder/> <plugin folder> [N|flush:N|remove:N]
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -30,7 +31,7 @@ int restore(const std::string& root, const std::string& plugin, const std::strin
         }
     }
     const int stopBefore = std::atoi(count.c_str());
-    int seen = 0;
+    std::atomic<int> seen{0};  // files are put back on several threads
     if (stopBefore > 0)
         setFaultHook([&](FileOp op, const std::string&) {
             if (op == kind && ++seen == stopBefore) std::_Exit(9);
