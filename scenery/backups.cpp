@@ -51,9 +51,14 @@ bool linkIntoTrash(const std::string& pluginFolder, const std::string& path) {
 }
 
 std::vector<std::string> earlierCutsOf(const std::string& pluginFolder, const std::string& root) {
+    if (pluginFolder.empty() || root.empty()) return {};
+    return earlierCutsOf(pluginFolder, listAptDats(root));
+}
+
+std::vector<std::string> earlierCutsOf(const std::string& pluginFolder, const std::vector<std::string>& aptDats) {
     std::vector<std::string> paths;
-    if (pluginFolder.empty() || root.empty()) return paths;
-    for (const std::string& aptDat : listAptDats(root)) paths.push_back(trashPathOf(pluginFolder, aptDat));
+    if (pluginFolder.empty()) return paths;
+    for (const std::string& aptDat : aptDats) paths.push_back(trashPathOf(pluginFolder, aptDat));
     return paths;
 }
 

@@ -38,6 +38,8 @@ bool linkIntoTrash(const std::string& pluginFolder, const std::string& path);
 // Where the trash may hold an earlier cut of each apt.dat under `root`: the
 // next cut of a file compares its bytes with it (see CutOutput).
 std::vector<std::string> earlierCutsOf(const std::string& pluginFolder, const std::string& root);
+// The same for apt.dats already listed.
+std::vector<std::string> earlierCutsOf(const std::string& pluginFolder, const std::vector<std::string>& aptDats);
 // Deletes every file in the trash but those named in `keep`; a missing trash
 // is fine.
 void emptyTrash(const std::string& pluginFolder, const std::vector<std::string>& keep = {});

@@ -167,10 +167,11 @@ int restoreAll(const std::string& manifestFolder, const LogSink& log, const std:
     // finds each no longer the cut file and drops its rows.
     ManifestCopy manifest = readManifestCopy(manifestFolder);
     std::vector<std::string> files = manifestFiles(manifest);
-    auditBackups(root, files, log);
+    const std::vector<std::string> aptDats = root.empty() ? std::vector<std::string>() : listAptDats(root);
+    auditBackups(root, aptDats, files, log);
     sweepBeside(files);
     if (!manifestFolder.empty()) sweepLeftovers(manifestFolder);
-    emptyTrash(manifestFolder, earlierCutsOf(manifestFolder, root));
+    emptyTrash(manifestFolder, earlierCutsOf(manifestFolder, aptDats));
     std::vector<CutRecord> records;
     for (const std::string& path : files) records.push_back(cutRecordOf(path, manifest));
     std::vector<PutBack> results(files.size());
@@ -218,9 +219,13 @@ int restoreAll(const std::string& manifestFolder, const LogSink& log, const std:
 }
 
 void auditBackups(const std::string& root, std::vector<std::string>& recordedFiles, const LogSink& log) {
+    if (!root.empty()) auditBackups(root, listAptDats(root), recordedFiles, log);
+}
+
+void auditBackups(const std::string& root, const std::vector<std::string>& aptDats,
+                  std::vector<std::string>& recordedFiles, const LogSink& log) {
     if (root.empty()) return;
     reportIfNotAFile(root + "Custom Scenery/scenery_packs.ini", log);
-    const std::vector<std::string> aptDats = listAptDats(root);
     sweepBeside(aptDats);
     for (const std::string& path : aptDats) {
         reportIfNotAFile(path, log);

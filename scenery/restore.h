@@ -35,6 +35,9 @@ int restoreAll(const std::string& manifestFolder, const LogSink& log, const std:
 // or device found where an apt.dat or scenery_packs.ini belongs. Nothing when
 // root is empty.
 void auditBackups(const std::string& root, std::vector<std::string>& recordedFiles, const LogSink& log);
+// The same with the installation's apt.dats (listAptDats) already listed.
+void auditBackups(const std::string& root, const std::vector<std::string>& aptDats,
+                  std::vector<std::string>& recordedFiles, const LogSink& log);
 
 // apt.dat paths whose backup is outdated: the file changed since the cut.
 std::vector<std::string> outdatedCopies(const std::string& root, const std::string& manifestFolder);
