@@ -358,6 +358,11 @@ bool dropRowsUnsaved(ManifestCopy& manifest, const std::string& path, bool saveE
         manifest, [&](const ManifestRow& row) { return row.file == path; }, saveEvenIfUnchanged, false);
 }
 
+bool dropRowsUnsaved(ManifestCopy& manifest, const std::set<std::string>& paths, bool saveEvenIfUnchanged) {
+    return dropRowsWhere(
+        manifest, [&](const ManifestRow& row) { return paths.count(row.file) != 0; }, saveEvenIfUnchanged, false);
+}
+
 bool saveManifestCopy(ManifestCopy& manifest) { return !manifest.unsaved || saveCopy(manifest); }
 
 bool dropRows(const std::string& folder, const std::string& path, bool saveEvenIfUnchanged) {

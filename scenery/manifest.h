@@ -4,6 +4,7 @@
 // drives "Restore originals". An unreadable manifest is an empty one.
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,8 @@ bool dropRows(ManifestCopy& manifest, const std::string& path, bool saveEvenIfUn
 // The same without saving, for a caller that saves once after many files
 // (saveManifestCopy): a save per file cost two flushes to disk each.
 bool dropRowsUnsaved(ManifestCopy& manifest, const std::string& path, bool saveEvenIfUnchanged = false);
+// The same for the rows of several files in one go.
+bool dropRowsUnsaved(ManifestCopy& manifest, const std::set<std::string>& paths, bool saveEvenIfUnchanged = false);
 // Saves what dropRowsUnsaved changed. True when there was nothing to save or
 // the file now says what the copy says; after a failure the file is as it was.
 bool saveManifestCopy(ManifestCopy& manifest);

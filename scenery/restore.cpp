@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <mutex>
+#include <set>
 
 #include "core/platform.h"
 #include "core/side_by_side.h"
@@ -152,6 +153,30 @@ PutBack putFileBack(const std::string& path, const CutRecord& record, const std:
 // packs and the global file one after another took ~10 ms).
 constexpr size_t FILES_PUT_BACK_AT_ONCE = 4;
 
+// Puts the files back side by side; a file that throws failed to come back.
+std::vector<PutBack> putFilesBack(const std::vector<std::string>& files, const std::vector<CutRecord>& records,
+                                  const std::string& pluginFolder, const ProgressSink& progress) {
+    std::vector<PutBack> results(files.size());
+    std::mutex progressMutex;
+    int fileShown = 0;  // told in order, never back
+    runSideBySide(files.size(), FILES_PUT_BACK_AT_ONCE, [&](size_t i) {
+        if (progress) {
+            std::lock_guard<std::mutex> lock(progressMutex);
+            if (static_cast<int>(i) + 1 > fileShown) {
+                fileShown = static_cast<int>(i) + 1;
+                progress({"restoring", fileShown, static_cast<int>(files.size()), 0, 0});
+            }
+        }
+        try {
+            results[i] = putFileBack(files[i], records[i], pluginFolder);
+        } catch (const std::exception& e) {
+            results[i].outcome.file = files[i];
+            results[i].outcome.message = std::string("unexpected error: ") + e.what();
+        }
+    });
+    return results;
+}
+
 }  // namespace
 
 CutOutcome restoreAptDat(const std::string& path, ManifestCopy& manifest) {
@@ -174,36 +199,25 @@ int restoreAll(const std::string& manifestFolder, const LogSink& log, const std:
     emptyTrash(manifestFolder, earlierCutsOf(manifestFolder, aptDats));
     std::vector<CutRecord> records;
     for (const std::string& path : files) records.push_back(cutRecordOf(path, manifest));
-    std::vector<PutBack> results(files.size());
-    std::mutex progressMutex;
-    int fileShown = 0;  // told in order, never back
-    runSideBySide(files.size(), FILES_PUT_BACK_AT_ONCE, [&](size_t i) {
-        if (progress) {
-            std::lock_guard<std::mutex> lock(progressMutex);
-            if (static_cast<int>(i) + 1 > fileShown) {
-                fileShown = static_cast<int>(i) + 1;
-                progress({"restoring", fileShown, static_cast<int>(files.size()), 0, 0});
-            }
-        }
-        try {
-            results[i] = putFileBack(files[i], records[i], manifestFolder);
-        } catch (const std::exception& e) {
-            results[i].outcome.file = files[i];
-            results[i].outcome.message = std::string("unexpected error: ") + e.what();
-        }
-    });
+    const std::vector<PutBack> results = putFilesBack(files, records, manifestFolder, progress);
     int failed = 0;
     bool cutStillInPlace = false;
+    std::set<std::string> dropped;  // files whose rows go, in one pass over the rows
+    bool saveEvenIfUnchanged = false;
     for (size_t i = 0; i < files.size(); ++i) {
         const std::string& path = files[i];
         const CutOutcome& outcome = results[i].outcome;
-        if (results[i].dropRows) dropRowsUnsaved(manifest, path, results[i].dropEvenIfUnchanged);
+        if (results[i].dropRows) {
+            dropped.insert(path);
+            saveEvenIfUnchanged = saveEvenIfUnchanged || results[i].dropEvenIfUnchanged;
+        }
         write(log, (outcome.ok ? "   restored  " : "   FAILED    ") + path + "  - " + outcome.message);
         if (outcome.ok) continue;
         ++failed;
         CutRecord mark = readCutMark(path);
         if (mark.valid && cutRecordHolds(mark, path)) cutStillInPlace = true;
     }
+    if (!dropped.empty()) dropRowsUnsaved(manifest, dropped, saveEvenIfUnchanged);
     // Not a file that failed to come back: the files are back, only their
     // record is stale until the next restore drops it.
     if (!files.empty()) linkIntoTrash(manifestFolder, manifestFolder + "/" + MANIFEST_FILE_NAME);
