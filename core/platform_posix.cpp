@@ -284,8 +284,15 @@ void keepFreedMemoryForReuse() {
     constexpr size_t HEAP_RANGE = 128 << 20;
     constexpr uintptr_t HUGE_PAGE = 2 << 20;
     mallopt(M_TOP_PAD, HEAP_RANGE);
-    void* probe = std::malloc(1 << 20);  // grows the heap by the pad
-    const uintptr_t from = (reinterpret_cast<uintptr_t>(probe) + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
+    // Larger than what the heap has left, so it grows by the pad.
+    constexpr size_t PROBE_SIZE = 1 << 20;
+    void* probe = std::malloc(PROBE_SIZE);
+    // Huge pages start past the probe and the heap's top header after it: a
+    // 4 KB page written before the advice keeps its whole 2 MB range from ever
+    // becoming a huge page, which had half of all starts run without one
+    // (~450 more page faults, ~5 ms of a restore).
+    const uintptr_t from =
+        (reinterpret_cast<uintptr_t>(probe) + PROBE_SIZE + 2 * 4096 + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
     const uintptr_t to = reinterpret_cast<uintptr_t>(::sbrk(0)) & ~(HUGE_PAGE - 1);
     if (probe && to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
     std::free(probe);
