@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "scenery/backups.h"
+
 namespace {
 
 constexpr size_t READ_AHEAD = 1 << 20;
@@ -21,9 +23,10 @@ bool CutOutput::open(const std::string& targetPath, const std::string& earlierCu
     matched = 0;
     aheadAt = aheadEnd = 0;
     // An earlier cut that is the target itself (a restore stopped half-way)
-    // is no earlier cut.
+    // or its backup is no earlier cut: put in place it would leave the
+    // backup and the apt.dat one file.
     comparing = !earlier.empty() && fileStatus(earlier).isRegular && !sameFileOnDisk(earlier, target) &&
-                openForRead(earlier, earlierFile);
+                !sameFileOnDisk(earlier, backupPathOf(target)) && openForRead(earlier, earlierFile);
     if (comparing) {
         ahead.resize(READ_AHEAD);
         return true;

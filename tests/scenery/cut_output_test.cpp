@@ -80,16 +80,25 @@ TEST_F(CutOutputTest, TheCutIsInPlaceWhateverTheEarlierCutHoldsAndOnlyAnEqualOne
     }
 }
 
-TEST_F(CutOutputTest, AnEarlierCutThatIsTheTargetItselfIsNotTakenUp) {
-    ASSERT_TRUE(makeHardLink(target, earlier));
-    CutOutput out;
-    ASSERT_TRUE(out.open(target, earlier));
-    ASSERT_TRUE(out.write("the original", 12));
-    ASSERT_TRUE(out.commit());
-    EXPECT_FALSE(out.reusedEarlierCut());
-    EXPECT_EQ(slurp(target), "the original");
-    EXPECT_EQ(slurp(earlier), "the original");
-    EXPECT_FALSE(sameFileOnDisk(target, earlier));
+TEST_F(CutOutputTest, AnEarlierCutThatIsTheTargetOrItsBackupIsNotTakenUp) {
+    // Both hold the very bytes written, yet taking either up would leave the
+    // apt.dat and its backup (or the name just replaced) one file.
+    const std::string backup = target + ".varonel-orig";
+    for (const std::string& other : {target, backup}) {
+        SCOPED_TRACE(other);
+        tmp.write("apt.dat", "the same bytes");
+        tmp.write("apt.dat.varonel-orig", "the same bytes");
+        removeFile(earlier);
+        ASSERT_TRUE(makeHardLink(other, earlier));
+        CutOutput out;
+        ASSERT_TRUE(out.open(target, earlier));
+        ASSERT_TRUE(out.write("the same bytes", 14));
+        ASSERT_TRUE(out.commit());
+        EXPECT_FALSE(out.reusedEarlierCut());
+        EXPECT_EQ(slurp(target), "the same bytes");
+        EXPECT_FALSE(sameFileOnDisk(target, backup));
+        EXPECT_FALSE(sameFileOnDisk(target, earlier));
+    }
 }
 
 TEST_F(CutOutputTest, AFailureAtAnyStepLeavesTheOriginalOrTheWholeCutAndTheEarlierCutUntouched) {
