@@ -107,24 +107,39 @@ TEST_F(CrashTest, ACutKilledAtAnyMomentIsUndoneByTheNextRestore) {
     ASSERT_EQ(line.rfind("done ", 0), 0u) << line;
     ASSERT_NE(slurp(apt), originalBytes) << "the cut must take something for this test to mean anything";
 
-    int killedWhileCut = 0;
-    for (int moment = 0; moment < KILL_MOMENTS; ++moment) {
-        freshInstallation();
-        startCut(child);
-        std::this_thread::sleep_for(duration * moment * PAST_THE_END_PERCENT / (100 * KILL_MOMENTS));
-        killProgram(child);
-        if (slurp(apt) != originalBytes) ++killedWhileCut;
+    // Once writing every byte, once comparing them with the earlier cut the
+    // last restore left in the trash and putting that file back in place.
+    const std::string earlierCut = trashPathOf(plugin, apt);
+    for (bool withEarlierCut : {false, true}) {
+        int killedWhileCut = 0;
+        for (int moment = 0; moment < KILL_MOMENTS; ++moment) {
+            freshInstallation();
+            if (!withEarlierCut) {
+                removeFile(earlierCut);
+            } else if (!exists(earlierCut)) {
+                cutInstallation();
+                restoreAll(plugin, LogSink(), xp.root(), nullptr);
+                ASSERT_TRUE(exists(earlierCut));
+                freshInstallation();
+            }
+            startCut(child);
+            std::this_thread::sleep_for(duration * moment * PAST_THE_END_PERCENT / (100 * KILL_MOMENTS));
+            killProgram(child);
+            if (slurp(apt) != originalBytes) ++killedWhileCut;
 
-        std::vector<std::string> log;
-        restoreAll(plugin, [&](const std::string& l) { log.push_back(l); }, xp.root(), nullptr);
-        ASSERT_TRUE(slurp(apt) == originalBytes) << "killed at moment " << moment << "; log: "
-                                                   << (log.empty() ? "" : log.front());
-        EXPECT_FALSE(exists(apt + ".varonel-orig")) << moment;
-        EXPECT_EQ(temporaryFilesUnder(xp.temp.path()), std::vector<std::string>{}) << "killed at moment " << moment;
+            std::vector<std::string> log;
+            restoreAll(plugin, [&](const std::string& l) { log.push_back(l); }, xp.root(), nullptr);
+            ASSERT_TRUE(slurp(apt) == originalBytes) << "killed at moment " << moment << "; log: "
+                                                       << (log.empty() ? "" : log.front());
+            EXPECT_FALSE(exists(apt + ".varonel-orig")) << moment;
+            EXPECT_EQ(temporaryFilesUnder(xp.temp.path()), std::vector<std::string>{})
+                << "killed at moment " << moment;
+        }
+        std::printf("%s: cut takes %lld ms; %d of %d kills came after the original was replaced\n",
+                    withEarlierCut ? "with an earlier cut" : "writing every byte",
+                    static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(duration).count()),
+                    killedWhileCut, KILL_MOMENTS);
     }
-    std::printf("cut takes %lld ms; %d of %d kills came after the original was replaced\n",
-                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(duration).count()),
-                killedWhileCut, KILL_MOMENTS);
 }
 
 TEST_F(CrashTest, ARestoreKilledAtAnyMomentIsFinishedByTheNextOneAndItsTrashSwept) {
