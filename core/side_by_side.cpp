@@ -22,3 +22,11 @@ void runSideBySide(size_t count, size_t atOnce, const std::function<void(size_t)
     work();
     for (std::thread& helper : helpers) helper.join();
 }
+
+void FileOrderProgress::operator()(const TaskProgress& report) {
+    if (!sink) return;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (report.fileIndex < fileShown) return;
+    fileShown = report.fileIndex;
+    sink(report);
+}

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <mutex>
 #include <set>
 #include <unordered_map>
 
@@ -145,17 +144,9 @@ void cutFile(FileWork& work, size_t fileCount, const std::string& pluginFolder, 
 // throws is a failed cut, as it would be on the task's own thread.
 void cutFiles(std::vector<FileWork>& batch, size_t fileCount, const std::string& pluginFolder,
               const ProgressSink& progress) {
-    // Told one at a time, and never a file before one already told of.
-    std::mutex progressMutex;
-    int fileShown = 0;
+    FileOrderProgress ordered(progress);
     ProgressSink inOrder;
-    if (progress)
-        inOrder = [&](const TaskProgress& report) {
-            std::lock_guard<std::mutex> lock(progressMutex);
-            if (report.fileIndex < fileShown) return;
-            fileShown = report.fileIndex;
-            progress(report);
-        };
+    if (progress) inOrder = [&](const TaskProgress& report) { ordered(report); };
     runSideBySide(batch.size(), FILES_CUT_AT_ONCE, [&](size_t k) {
         try {
             cutFile(batch[k], fileCount, pluginFolder, inOrder);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <mutex>
 #include <set>
 
 #include "core/platform.h"
@@ -157,16 +156,9 @@ constexpr size_t FILES_PUT_BACK_AT_ONCE = 4;
 std::vector<PutBack> putFilesBack(const std::vector<std::string>& files, const std::vector<CutRecord>& records,
                                   const std::string& pluginFolder, const ProgressSink& progress) {
     std::vector<PutBack> results(files.size());
-    std::mutex progressMutex;
-    int fileShown = 0;  // told in order, never back
+    FileOrderProgress ordered(progress);
     runSideBySide(files.size(), FILES_PUT_BACK_AT_ONCE, [&](size_t i) {
-        if (progress) {
-            std::lock_guard<std::mutex> lock(progressMutex);
-            if (static_cast<int>(i) + 1 > fileShown) {
-                fileShown = static_cast<int>(i) + 1;
-                progress({"restoring", fileShown, static_cast<int>(files.size()), 0, 0});
-            }
-        }
+        ordered({"restoring", static_cast<int>(i) + 1, static_cast<int>(files.size()), 0, 0});
         try {
             results[i] = putFileBack(files[i], records[i], pluginFolder);
         } catch (const std::exception& e) {

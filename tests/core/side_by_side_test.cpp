@@ -16,3 +16,13 @@ TEST(SideBySide, EveryJobRunsOnceWhateverTheCountAndHowManyAtOnce) {
         }
     }
 }
+
+TEST(SideBySide, ProgressOfFilesSideBySideNeverGoesBack) {
+    std::vector<int> shown;
+    FileOrderProgress ordered([&](const TaskProgress& report) { shown.push_back(report.fileIndex); });
+    for (int file : {1, 3, 2, 3, 4, 1, 6, 5})
+        ordered({"cutting", file, 6, 0, 0});
+    EXPECT_EQ(shown, (std::vector<int>{1, 3, 3, 4, 6}));
+    FileOrderProgress none(nullptr);
+    none({"cutting", 1, 1, 0, 0});  // no sink: nothing happens
+}
