@@ -188,11 +188,11 @@ TEST(RestoreCrash, ARestoreStoppedBeforeItsOneManifestSaveIsFinishedByTheNextOne
     for (int n = 1; n <= FILES; ++n) stops.push_back("flush:" + std::to_string(n));
     for (int n = 1; n <= 2 * FILES; ++n) stops.push_back("remove:" + std::to_string(n));
     for (const std::string& stop : stops) {
-        const int stopBefore = std::atoi(stop.c_str());  // a rename, else 0
         XPlaneFolder xp;
         const std::string plugin = xp.pluginFolder();
         std::vector<std::string> apts;
         std::vector<std::string> originals;
+        std::vector<std::string> cuts;
         for (int i = 0; i < FILES; ++i) {
             const std::string airport = std::string("KAA") + static_cast<char>('A' + i);
             originals.push_back(aptDatText(litAirport(airport, 47.0 + i)));
@@ -201,6 +201,7 @@ TEST(RestoreCrash, ARestoreStoppedBeforeItsOneManifestSaveIsFinishedByTheNextOne
             CutOutcome outcome = cutAptDat(apts.back(), {{airport, leadAlong(47.0 + i)}}, claimed, nullptr, plugin);
             ASSERT_TRUE(outcome.ok && outcome.rewritten) << outcome.message;
             recordCut(plugin, apts.back(), claimed, "r1", "launcher", true);
+            cuts.push_back(slurp(apts.back()));
         }
 
         ChildProgram child;
@@ -214,11 +215,13 @@ TEST(RestoreCrash, ARestoreStoppedBeforeItsOneManifestSaveIsFinishedByTheNextOne
         EXPECT_FALSE(readProgramLine(child, line, 20000)) << "it should have stopped before " << stop;
         stopProgram(child);
         EXPECT_EQ(manifestFiles(plugin), apts) << "stopped before " << stop;
-        // Files are put back side by side: the renames made before the stop
-        // (and any another thread made in that instant) are files back.
-        int back = 0;
-        for (int i = 0; i < FILES; ++i) back += slurp(apts[i]) == originals[i] ? 1 : 0;
-        EXPECT_GE(back, std::min(stopBefore - 1, FILES)) << "stopped before " << stop;
+        // Files are put back side by side, so which of them are back at a
+        // stop is open (a rename counted on one thread may still be made on
+        // another); each is whole: its original or its cut.
+        for (int i = 0; i < FILES; ++i) {
+            const std::string now = slurp(apts[i]);
+            EXPECT_TRUE(now == originals[i] || now == cuts[i]) << "stopped before " << stop;
+        }
 
         std::vector<std::string> log;
         int failures = -1;
