@@ -83,12 +83,46 @@ void CutPipeline::apply(Job& job, std::string_view block) {
     output(job.changed ? std::string_view(job.text) : block);
 }
 
+std::unique_ptr<CutPipeline::Job> CutPipeline::newJob() {
+    if (spareJobs.empty()) return std::make_unique<Job>();
+    std::unique_ptr<Job> job = std::move(spareJobs.back());
+    spareJobs.pop_back();
+    spareBytes -= job->text.capacity();
+    return job;
+}
+
+std::string CutPipeline::newText() {
+    if (spareTexts.empty()) return {};
+    std::string text = std::move(spareTexts.back());
+    spareTexts.pop_back();
+    spareBytes -= text.capacity();
+    return text;
+}
+
+void CutPipeline::recycle(Item& item) {
+    // What is kept stays within what may be held anyway, so memory stays flat.
+    if (item.job) {
+        Job& job = *item.job;
+        if (spareBytes + job.text.capacity() > HELD_BYTES_LIMIT || spareJobs.size() > HELD_BLOCKS_LIMIT) return;
+        spareBytes += job.text.capacity();
+        job.text.clear();
+        job.runs.clear();
+        job.exclusions = 0;
+        job.changed = job.failed = job.done = false;
+        spareJobs.push_back(std::move(item.job));
+    } else if (spareBytes + item.text.capacity() <= HELD_BYTES_LIMIT && spareTexts.size() <= HELD_BLOCKS_LIMIT) {
+        spareBytes += item.text.capacity();
+        item.text.clear();
+        spareTexts.push_back(std::move(item.text));
+    }
+}
+
 void CutPipeline::text(std::string_view text) {
     if (order.empty()) {
         output(text);
         return;
     }
-    if (order.back().job) order.emplace_back();
+    if (order.back().job) order.push_back(Item{newText(), nullptr});
     order.back().text.append(text);
     heldBytes += text.size();
     handOut(false);
@@ -102,7 +136,7 @@ void CutPipeline::block(const std::string& identifier, std::string_view blockTex
     }
     // Claimed even when nothing is taken: this file gives the airport up.
     context.claimed.push_back(identifier);
-    auto job = std::make_unique<Job>();
+    std::unique_ptr<Job> job = newJob();
     job->identifier = identifier;
     job->geometry = &found->second;
     if (workers.empty()) {
@@ -150,6 +184,7 @@ void CutPipeline::handOut(bool waitForAll) {
             heldBytes -= front.text.size();
             output(front.text);
         }
+        recycle(front);
         order.pop_front();
     }
 }

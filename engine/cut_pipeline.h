@@ -71,6 +71,11 @@ private:
     // while more than the bounds are held, or for all with `waitForAll`;
     // while it would wait, it cuts blocks itself.
     void handOut(bool waitForAll);
+    // Jobs and held texts are used again once written: with one heap for
+    // every thread, each allocation here would wait on the workers' own.
+    std::unique_ptr<Job> newJob();
+    std::string newText();
+    void recycle(Item& item);
 
     CutContext& context;
     ClaimTable claimTable;
@@ -80,6 +85,9 @@ private:
     bool anyChanged = false;
     bool anyFailed = false;
     Cutter inlineCutter;  // for cutting on this thread, alone or while it would wait for the workers
+    std::vector<std::unique_ptr<Job>> spareJobs;  // this thread only
+    std::vector<std::string> spareTexts;          // this thread only
+    size_t spareBytes = 0;                        // capacity kept in both
 
     std::mutex mutex;
     std::condition_variable workReady;
