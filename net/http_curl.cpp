@@ -6,8 +6,11 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <string_view>
 
+#include "core/path_text.h"
 #include "core/platform.h"
+#include "net/body_decoding.h"
 #include "net/curl_library.h"
 #include "net/connection_cache.h"
 #include "net/http.h"
@@ -79,16 +82,18 @@ void releaseConnection(CachedConnection* connection, bool failed) {
 // One transfer's watch: the receive time-out as "no data for that long"
 // rather than "the whole transfer took that long" (so a big download on a
 // slow but steady line still completes), the overall deadline that a body
-// dripping in byte by byte cannot escape, the cap on the decoded body, and
-// the progress report. The silence clock starts once the connection stands.
+// dripping in byte by byte cannot escape, the cap on the body (as sent, and
+// again once decoded), and the progress report. The silence clock starts
+// once the connection stands.
 struct Transfer {
     enum class Broken { NONE, TOO_LARGE, TOO_SLOW };
     CURL* easy = nullptr;
     std::string* body = nullptr;
+    std::string encoding;  // the Content-Encoding of the answer that fills `body`
     std::chrono::milliseconds silenceLimit{RECEIVE_TIMEOUT_MS};
     std::chrono::steady_clock::time_point deadline;
     int64_t maxBytes = 0;
-    int64_t decoded = 0;
+    int64_t received = 0;
     curl_off_t lastBytes = -1;
     std::chrono::steady_clock::time_point lastData;
     const DownloadProgress* progress = nullptr;
@@ -125,18 +130,33 @@ int watchTransfer(void* data, curl_off_t total, curl_off_t received, curl_off_t,
     return now - transfer.lastData > transfer.silenceLimit ? 1 : 0;
 }
 
-// Counted as it arrives, after decoding: a small gzip body that would expand
-// past the cap stops here, long before it fills the memory.
+// Counted as it arrives, as sent: an endless body stops here, long before
+// it fills the memory. The body is decoded once it is complete (see
+// decodeBody, which holds the decoded body to the same cap).
 size_t appendBody(char* data, size_t size, size_t count, void* watch) {
     auto& transfer = *static_cast<Transfer*>(watch);
     const size_t bytes = size * count;
-    if (transfer.decoded + static_cast<int64_t>(bytes) > transfer.maxBytes) {
+    if (transfer.received + static_cast<int64_t>(bytes) > transfer.maxBytes) {
         transfer.broken = Transfer::Broken::TOO_LARGE;
         return 0;  // anything but `bytes` ends the transfer
     }
-    transfer.decoded += static_cast<int64_t>(bytes);
+    transfer.received += static_cast<int64_t>(bytes);
     transfer.body->append(data, bytes);
     return bytes;
+}
+
+// Each answer's headers start with its status line: a redirect's coding is
+// forgotten there. A coding given in several headers is one list.
+size_t readHeader(char* data, size_t size, size_t count, void* watch) {
+    auto& transfer = *static_cast<Transfer*>(watch);
+    const std::string_view line(data, size * count);
+    if (line.rfind("HTTP/", 0) == 0) transfer.encoding.clear();
+    constexpr std::string_view NAME = "content-encoding:";
+    if (line.size() >= NAME.size() && asciiLower(std::string(line.substr(0, NAME.size()))) == NAME) {
+        if (!transfer.encoding.empty()) transfer.encoding += ',';
+        transfer.encoding.append(line.substr(NAME.size()));
+    }
+    return line.size();
 }
 
 // The URL of a request: scheme, host and port checked by libcurl's URL
@@ -181,7 +201,11 @@ void setRequestOptions(CURL* easy, CURLSH* share, const std::string& url, bool s
     curl().easySetopt(easy, CURLOPT_NOPROGRESS, 0L);
     curl().easySetopt(easy, CURLOPT_XFERINFOFUNCTION, watchTransfer);
     curl().easySetopt(easy, CURLOPT_XFERINFODATA, &transfer);
+    // Asked for, but decoded here once the body is complete.
     curl().easySetopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+    curl().easySetopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+    curl().easySetopt(easy, CURLOPT_HEADERFUNCTION, readHeader);
+    curl().easySetopt(easy, CURLOPT_HEADERDATA, &transfer);
     curl().easySetopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl().easySetopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!caBundle.empty()) {
@@ -222,7 +246,13 @@ bool requestOnce(const ServerEndpoint& server, const std::string& path, const Re
     transfer.maxBytes = rules.limits.maxBytes;
     transfer.progress = &rules.progress;
     setRequestOptions(easy, connection->handle, url, secure, transfer, caBundle);
-    const CURLcode rc = curl().easyPerform(easy);
+    CURLcode rc = curl().easyPerform(easy);
+    if (rc == CURLE_OK) {
+        const BodyDecoding decoding = decodeBody(transfer.encoding, body, transfer.maxBytes);
+        if (decoding == BodyDecoding::TOO_LARGE) transfer.broken = Transfer::Broken::TOO_LARGE;
+        // As libcurl reports a body it could not decode.
+        if (decoding != BodyDecoding::DECODED) rc = CURLE_BAD_CONTENT_ENCODING;
+    }
     long code = 0;
     curl().easyGetinfo(easy, CURLINFO_RESPONSE_CODE, &code);
     if (rc == CURLE_OK && rules.progress) {

@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 PACKAGES=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev googletest
-  nlohmann-json3-dev libsimdjson-dev libcurl4-openssl-dev libcpp-httplib-dev libssl-dev zlib1g-dev
+  nlohmann-json3-dev libsimdjson-dev libcurl4-openssl-dev libcpp-httplib-dev libssl-dev zlib1g-dev libdeflate-dev
   libimgui-dev libglfw3-dev libgl-dev libstb-dev fonts-roboto-unhinted
   libarchive-tools libarchive-dev libsodium-dev xvfb openssl
   clang libclang-rt-14-dev ccache
