@@ -96,7 +96,11 @@ TaskResult updateAndSuppressLocked(const TaskPlaces& places, const LauncherUpdat
 
     PassResult result = runSuppressionPass(places.root, places.pluginFolder, database, LOG, restoreOnQuit,
                                            places.server, packs, publishProgress);
-    emptyTrash(places.pluginFolder);  // earlier cuts the pass did not put back in place
+    // Earlier cuts the pass did not put back in place go. After a failed
+    // pass the trash holds the cuts its rollback just took back: they stay
+    // for the next attempt, which finds the same cuts unless something changed.
+    emptyTrash(places.pluginFolder, result.ok ? std::vector<std::string>()
+                                              : earlierCutsOf(places.pluginFolder, places.root));
     if (!result.ok) {
         LOG("!! " + result.message);
         return {false, result.message};

@@ -7,6 +7,7 @@
 
 #include "actions/restore_actions.h"
 #include "net/server_state.h"
+#include "scenery/backups.h"
 #include "tests/pass/pass_world.h"
 #include "tests/support/programs.h"
 
@@ -158,6 +159,8 @@ TEST(UpdateAndSuppress, AFileThatCannotBeCutLeavesTheSceneryAsItWasBeforeAnyPass
         << lines.back();
     EXPECT_EQ(lines.back(), "!! " + world.outcome.message);
     EXPECT_EQ(world.scenery(), original);
+    // The cut the rollback took back waits in the trash for the next attempt.
+    EXPECT_TRUE(fileStatus(trashPathOf(world.plugin(), innsbruck)).isRegular);
 }
 
 TEST(UpdateAndSuppress, RefusesWhileXPlaneRunsAndWritesNothing) {
