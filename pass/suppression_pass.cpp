@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <map>
 #include <set>
 #include <unordered_map>
 
@@ -36,7 +37,9 @@ struct FilePlan {
 // Everything one pass keeps while it walks the files.
 struct PassTables {
     const GeometryDb& database;
-    std::unordered_map<std::string, const PackAirport*> packIndex;  // apt.dat + 0x1F + airport
+    // Each pack file's records by airport, in airport order: a pack file's
+    // plan looks at its own few airports, not at every one still to claim.
+    std::unordered_map<std::string, std::map<std::string, const PackAirport*>> packIndex;
     std::set<std::string> toClaim;
     TaxiNetworks networks;
     TakenRuns taken;
@@ -74,28 +77,31 @@ const AirportGeometry* packGeometry(const PackAirport& record, const AirportGeom
     return &variant->second;
 }
 
+// One airport still to claim, for the global file (no record) or a pack file.
+void planAirport(PassTables& tables, const std::string& airport, const PackAirport* record, const std::string& pack,
+                 FilePlan& plan, const LogSink& log) {
+    const AirportGeometry& entry = tables.database.airports.at(airport);
+    const AirportGeometry* chosen = record ? packGeometry(*record, entry, pack, plan, log) : &entry;
+    if (!chosen || (chosen->bars.empty() && chosen->leadLines.empty())) return;
+    AirportGeometry& geometry = plan.airports[airport];
+    geometry.bars = chosen->bars;
+    geometry.barBoxes = chosen->barBoxes;
+    geometry.leadLines = chosen->leadLines;
+    applyTaxiNetwork(tables.networks, airport, !record, record ? record->chosenMap : std::string(), geometry,
+                     tables.hash, log);
+}
+
+// The airports are taken in airport order either way.
 FilePlan planFile(PassTables& tables, const std::string& file, const std::string& pack, const LogSink& log) {
     FilePlan plan;
-    const bool globalFile = pack.empty();
-    for (const std::string& airport : tables.toClaim) {
-        const AirportGeometry& entry = tables.database.airports.at(airport);
-        const AirportGeometry* chosen = &entry;
-        const PackAirport* record = nullptr;
-        if (!globalFile) {
-            auto found = tables.packIndex.find(file + KEY_SEPARATOR + airport);
-            if (found == tables.packIndex.end()) continue;  // another file may claim it
-            record = found->second;
-            chosen = packGeometry(*record, entry, pack, plan, log);
-            if (!chosen) continue;
-        }
-        if (chosen->bars.empty() && chosen->leadLines.empty()) continue;
-        AirportGeometry& geometry = plan.airports[airport];
-        geometry.bars = chosen->bars;
-        geometry.barBoxes = chosen->barBoxes;
-        geometry.leadLines = chosen->leadLines;
-        applyTaxiNetwork(tables.networks, airport, globalFile, record ? record->chosenMap : std::string(), geometry,
-                         tables.hash, log);
+    if (pack.empty()) {
+        for (const std::string& airport : tables.toClaim) planAirport(tables, airport, nullptr, pack, plan, log);
+        return plan;
     }
+    auto records = tables.packIndex.find(file);
+    if (records == tables.packIndex.end()) return plan;
+    for (const auto& [airport, record] : records->second)
+        if (tables.toClaim.count(airport) != 0) planAirport(tables, airport, record, pack, plan, log);
     return plan;
 }
 
@@ -209,7 +215,7 @@ PassResult runSuppressionPass(const std::string& root, const std::string& plugin
     createFolders(pluginFolder);
 
     PassTables tables{database, {}, {}, {}, {}, {}};
-    for (const PackAirport& record : packs) tables.packIndex[record.aptDat + KEY_SEPARATOR + record.airport] = &record;
+    for (const PackAirport& record : packs) tables.packIndex[record.aptDat][record.airport] = &record;
     for (const auto& entry : database.airports) tables.toClaim.insert(entry.first);
     tables.networks = loadTaxiNetworks(server, log);
     // Read once for the whole pass: every recorded file and the check at the
