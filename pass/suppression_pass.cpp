@@ -237,13 +237,22 @@ PassResult runSuppressionPass(const std::string& root, const std::string& plugin
         }
         cutFiles(batch, files.size(), pluginFolder, progress);
 
+        // The batch's rows are saved once, and before a rollback reads the
+        // file. Until then a cut in place is known by its mark, as it is
+        // between its rename and any save.
+        const auto saveRows = [&] {
+            if (!saveManifestCopy(manifest)) manifest = readManifestCopy(pluginFolder);
+        };
         for (FileWork& work : batch) {
             // A file whose turn comes with nothing left to claim planned and
             // cut nothing (its airports would still be unclaimed).
             if (tables.toClaim.empty()) break;
             for (const std::string& line : work.planLog) say(log, line);
             const CutOutcome& outcome = work.outcome;
-            if (!outcome.ok) return rollBack(result, pluginFolder, root, work.file + ": " + outcome.message);
+            if (!outcome.ok) {
+                saveRows();
+                return rollBack(result, pluginFolder, root, work.file + ": " + outcome.message);
+            }
 
             for (const std::string& airport : work.claimed) tables.toClaim.erase(airport);
             for (const std::string& airport : work.plan.notSuppressed) {
@@ -252,7 +261,7 @@ PassResult runSuppressionPass(const std::string& root, const std::string& plugin
             }
             for (auto& [airport, runs] : work.taken) tables.taken[airport] = std::move(runs);
             if (outcome.rewritten) {
-                recordCut(manifest, work.file, work.claimed, work.signature, "launcher", restoreOnQuit);
+                recordCutUnsaved(manifest, work.file, work.claimed, work.signature, "launcher", restoreOnQuit);
                 ++result.files;
                 result.exclusions += outcome.exclusions;
             }
@@ -260,6 +269,7 @@ PassResult runSuppressionPass(const std::string& root, const std::string& plugin
             if (work.plan.ownMapAirports != 0) ++result.ownMapPacks;
             say(log, "   " + work.file + "  - " + outcome.message + mapTag(work.pack, work.plan));
         }
+        saveRows();
         first += batch.size();
     }
     result.unclaimed = static_cast<int>(tables.toClaim.size());

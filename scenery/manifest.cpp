@@ -254,6 +254,15 @@ struct RowPattern {
 
 bool recordCut(ManifestCopy& manifest, const std::string& path, const std::vector<std::string>& claimed,
                const std::string& signature, const std::string& owner, bool restoreOnQuit) {
+    if (!recordCutUnsaved(manifest, path, claimed, signature, owner, restoreOnQuit)) return false;
+    if (saveCopy(manifest)) return true;
+    // The copy must say what the file says: a failed save left the file as it was.
+    manifest = readManifestCopy(manifest.folder);
+    return false;
+}
+
+bool recordCutUnsaved(ManifestCopy& manifest, const std::string& path, const std::vector<std::string>& claimed,
+                      const std::string& signature, const std::string& owner, bool restoreOnQuit) {
     if (!manifest.readable) return false;
     // The copy keeps every row's text once it has them (rows read in the
     // launcher's layout have no document to dump them from).
@@ -304,10 +313,8 @@ bool recordCut(ManifestCopy& manifest, const std::string& path, const std::vecto
     }
     manifest.rows = std::move(rows);
     manifest.rowTexts = std::move(texts);
-    if (saveCopy(manifest)) return true;
-    // The copy must say what the file says: a failed save left the file as it was.
-    manifest = readManifestCopy(manifest.folder);
-    return false;
+    manifest.unsaved = true;
+    return true;
 }
 
 namespace {

@@ -80,6 +80,11 @@ void recordCut(const std::string& folder, const std::string& path, const std::ve
 // file says.
 bool recordCut(ManifestCopy& manifest, const std::string& path, const std::vector<std::string>& claimed,
                const std::string& signature, const std::string& owner, bool restoreOnQuit);
+// The same without saving, for a pass that saves once after a batch of
+// files (saveManifestCopy): each save writes every row of every file. False
+// when the copy could not be read or a row not spelled (nothing changed).
+bool recordCutUnsaved(ManifestCopy& manifest, const std::string& path, const std::vector<std::string>& claimed,
+                      const std::string& signature, const std::string& owner, bool restoreOnQuit);
 // Removes every row of `path`; saves when a row was removed, or always when
 // asked to. True when a row was removed.
 bool dropRows(const std::string& folder, const std::string& path, bool saveEvenIfUnchanged = false);
