@@ -15,7 +15,6 @@
 #include "core/app_state.h"
 #include "core/platform.h"
 #include "install/status_report.h"
-#include "net/http.h"
 #include "net/server_state.h"
 
 namespace {
@@ -106,8 +105,6 @@ int runCommandLine(int argc, char** argv) {
         }
     }
     if (command.empty()) return usage(stderr);
-    // These ask the server before anything else; its library loads meanwhile.
-    if (command == "suppress" || command == "refresh" || command == "install-plugin") prepareHttpAhead();
 
     options.commandLineTool = true;
     // Only the status command and the installers read the status.

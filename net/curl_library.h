@@ -1,5 +1,5 @@
 #pragma once
-// libcurl, loaded when first needed rather than linked: linked in, it and
+// libcurl, loaded at the first request rather than linked: linked in, it and
 // the libraries it brings (TLS, Kerberos, LDAP, ...) took about 12 ms of
 // every start, a third of a restore that makes no request at all.
 #include <curl/curl.h>

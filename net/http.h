@@ -85,11 +85,6 @@ bool httpDownload(const ServerEndpoint& server, const std::string& path, std::st
                   int receiveTimeoutSeconds, bool retry, std::string& failure,
                   const DownloadProgress& progress = {});
 
-// Loads and starts the HTTP library on a thread of its own, for a command
-// that will reach the server: its first request then does not wait for it.
-// Nothing where the library comes with the system and is already loaded.
-void prepareHttpAhead();
-
 // The log line of a broken rule, for the back ends.
 std::string tooLargeMessage(const std::string& host, int64_t maxBytes);
 std::string tooSlowMessage(const std::string& host, int deadlineMs);

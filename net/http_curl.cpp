@@ -7,8 +7,6 @@
 #include <memory>
 #include <mutex>
 #include <string_view>
-#include <system_error>
-#include <thread>
 
 #include "core/path_text.h"
 #include "core/platform.h"
@@ -280,18 +278,6 @@ bool requestOnce(const ServerEndpoint& server, const std::string& path, const Re
     if (rc != CURLE_OK) body.clear();
     releaseConnection(connection, rc != CURLE_OK);
     return received && rc == CURLE_OK && code >= 200 && code <= 299;
-}
-
-void prepareHttpAhead() {
-    // Loading libcurl and the libraries it brings, then its global start,
-    // takes ~9 ms; a refused thread only means the first request does it.
-    try {
-        std::thread([] {
-            std::lock_guard<std::mutex> lock(httpMutex);
-            ensureSession();
-        }).detach();
-    } catch (const std::system_error&) {
-    }
 }
 
 std::vector<CachedConnectionInfo> connectionCacheSnapshot() {

@@ -362,9 +362,6 @@ bool requestOnce(const ServerEndpoint& server, const std::string& path, const Re
     return whole && code >= 200 && code <= 299;
 }
 
-// WinHTTP is part of the system and linked in: there is nothing to load ahead.
-void prepareHttpAhead() {}
-
 std::vector<CachedConnectionInfo> connectionCacheSnapshot() {
     std::lock_guard<std::mutex> lock(httpMutex);
     return connectionCache.snapshot();
