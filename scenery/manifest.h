@@ -64,7 +64,7 @@ struct ManifestCopy {
     // layout (those rows have no `stored` document), or once a save has made
     // them; else empty.
     std::vector<std::string> rowTexts;
-    bool unsaved = false;  // a dropRowsUnsaved change the file does not have yet
+    bool unsaved = false;  // a dropRowsUnsaved or recordCutUnsaved change the file does not have yet
 };
 ManifestCopy readManifestCopy(const std::string& folder);
 
