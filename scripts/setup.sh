@@ -13,7 +13,7 @@ PACKAGES=(
   nlohmann-json3-dev libsimdjson-dev libcurl4-openssl-dev libcpp-httplib-dev libssl-dev zlib1g-dev libdeflate-dev
   libimgui-dev libglfw3-dev libgl-dev libstb-dev fonts-roboto-unhinted
   libarchive-tools libarchive-dev libsodium-dev xvfb openssl
-  clang libclang-rt-14-dev ccache
+  clang libclang-rt-14-dev ccache clang-format
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools wine wine64
   dpkg-dev autoconf automake libtool
 )
@@ -29,6 +29,13 @@ done
 if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get update -q
   $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# Commit messages are held to a subject of at most 72 characters and a blank
+# line before the body (scripts/hooks/commit-msg).
+if hooks=$(git rev-parse --git-path hooks 2>/dev/null); then
+  mkdir -p "$hooks"
+  cp scripts/hooks/commit-msg "$hooks/commit-msg"
 fi
 
 # ---- Libraries for the Windows flavour ---------------------------------------
