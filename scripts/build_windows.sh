@@ -7,5 +7,5 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-cmake --preset windows "${launcher[@]}" >/dev/null
+cmake --preset windows -DVARONEL_WERROR="${VARONEL_WERROR:-OFF}" "${launcher[@]}" >/dev/null
 cmake --build build-windows -j"$(nproc)"
