@@ -1,10 +1,12 @@
-// The Custom Sceneries section of the panel.
+#include "ui/pack_list.h"
+
 #include <string>
 
+#include "actions/option_actions.h"
+#include "actions/pack_actions.h"
 #include "ui/palette.h"
-#include "ui/panel.h"
-#include "ui/panel_actions.h"
 #include "ui/panel_probe.h"
+#include "ui/widgets.h"
 
 namespace {
 
@@ -55,10 +57,10 @@ void mapChoice(const PackRow& row, const ButtonStates& enabled) {
         noteItem(row.airport + " combo: " + shown, choosable);
         if (open) {
             for (const std::string& map : row.candidateMaps) {
-                if (ImGui::Selectable(map.c_str(), row.resolved && map == row.chosenMap)) choosePackMap(row.index, map);
+                if (ImGui::Selectable(map.c_str(), row.resolved && map == row.chosenMap)) savePick(row.index, map);
                 noteItem(row.airport + " map: " + map, true);
             }
-            if (ImGui::Selectable(BASE_MAP, row.resolved && row.chosenMap.empty())) choosePackMap(row.index, "");
+            if (ImGui::Selectable(BASE_MAP, row.resolved && row.chosenMap.empty())) savePick(row.index, "");
             noteItem(row.airport + " map: " + BASE_MAP, true);
             ImGui::EndCombo();
         }
@@ -76,12 +78,14 @@ void packRow(int id, const PackRow& row, const ButtonStates& enabled) {
     mapChoice(row, enabled);
     ImGui::SameLine();
     bool keepOut = row.doNotSuppress;
-    if (panelCheckbox("Do not suppress", keepOut, enabled.packChoices)) setPackDoNotSuppress(row.index, keepOut);
+    if (panelCheckbox("Do not suppress", keepOut, enabled.packChoices)) setDoNotSuppress(row.index, keepOut);
     ImGui::Unindent(VALUE_COLUMN);
     ImGui::PopID();
 }
 
 }  // namespace
+
+int requestedClientHeight = 0;
 
 void drawCustomSceneries(const PanelCopy& c, const ButtonStates& enabled) {
     const std::vector<PackRow>& rows = c.packList.rows;

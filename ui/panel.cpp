@@ -2,13 +2,19 @@
 
 #include <mutex>
 
+#include "actions/bridge_action.h"
+#include "actions/folder_actions.h"
+#include "actions/launch_action.h"
+#include "actions/launcher_update.h"
+#include "actions/option_actions.h"
+#include "actions/plugin_action.h"
+#include "actions/restore_actions.h"
+#include "actions/suppress_action.h"
 #include "core/app_state.h"
 #include "ui/folder_dialog.h"
 #include "ui/palette.h"
-#include "ui/panel_actions.h"
 #include "ui/panel_probe.h"
-
-int requestedClientHeight = 0;
+#include "ui/widgets.h"
 
 namespace {
 
@@ -49,7 +55,7 @@ void header(const PanelCopy& c, const ButtonStates& enabled, ImFont* boldFont) {
         ImGui::SameLine();
         textIn(colWarn, "- updated");
         ImGui::SameLine();
-        if (smallButton("Restart now", enabled.restartNow)) pressRestartNow();
+        if (smallButton("Restart now", enabled.restartNow)) restartNow();  // a restart that cannot start the new build leaves this one running
     }
 }
 
@@ -70,7 +76,7 @@ void browse(const ButtonStates& enabled) {
     if (smallButton("Browse...", enabled.browse && !folderDialogOpen()) && !openFolderDialog())
         typedFolder().shown = true;
     std::string chosen;
-    if (takeChosenFolder(chosen)) acceptBrowsedFolder(chosen);
+    if (takeChosenFolder(chosen)) acceptPickedFolder(chosen);
 
     TypedFolder& typed = typedFolder();
     if (!typed.shown) return;
@@ -79,7 +85,7 @@ void browse(const ButtonStates& enabled) {
     ImGui::SameLine();
     if (smallButton("Use this folder", enabled.browse && typed.text[0] != 0)) {
         typed.shown = false;
-        acceptBrowsedFolder(typed.text);
+        acceptPickedFolder(typed.text);
     }
     ImGui::SameLine();
     if (smallButton("Cancel", true)) typed.shown = false;
@@ -102,7 +108,7 @@ void statusRows(const PanelCopy& c, const ButtonStates& enabled) {
     valueLine(pluginLine(c));
     if (!c.pluginPresent || updateOffered(c)) {
         ImGui::SameLine(ImGui::GetWindowWidth() - 110);
-        if (smallButton(pluginButtonLabel(c.pluginPresent), enabled.plugin)) pressInstallPlugin();
+        if (smallButton(pluginButtonLabel(c.pluginPresent), enabled.plugin)) startInstallPlugin();
     }
 
     label("Server");
@@ -117,7 +123,7 @@ void statusRows(const PanelCopy& c, const ButtonStates& enabled) {
     if (c.bridge.xpilotFound && !c.bridge.bridgeCurrent) {
         const char* text = bridgeButtonLabel(c.bridge);
         sameLineEndingAt(text, 16);
-        if (smallButton(text, enabled.bridge)) pressInstallBridge();
+        if (smallButton(text, enabled.bridge)) startInstallBridge();
     }
 }
 
@@ -140,7 +146,7 @@ void outdatedCopies(const PanelCopy& c, const ButtonStates& enabled) {
     textIn(colText, text);
     ImGui::PopTextWrapPos();
     for (const std::string& path : c.outdatedCopyList) textIn(colDim, "   " + path + ".varonel-orig");
-    if (smallButton("Delete the old copies", enabled.deleteOldCopies)) pressDeleteOldCopies();
+    if (smallButton("Delete the old copies", enabled.deleteOldCopies)) startForgetOutdatedCopies();
     ImGui::SameLine();
     textIn(colDim, "(your current scenery is not touched - only Varonel's own copy is removed)");
 }
@@ -181,13 +187,13 @@ void progressBar(const TaskProgress& progress, float height) {
 
 void actionButtons(const PanelCopy& c, const ButtonStates& enabled) {
     gap(4);
-    if (panelButton("Launch X-Plane", ImVec2(190, ACTION_BUTTON_HEIGHT), enabled.launch)) pressLaunch();
+    if (panelButton("Launch X-Plane", ImVec2(190, ACTION_BUTTON_HEIGHT), enabled.launch)) startLaunch(launcherUpdateStep());
     ImGui::SameLine();
     if (panelButton("Update & Suppress", ImVec2(180, ACTION_BUTTON_HEIGHT), enabled.updateAndSuppress))
-        pressUpdateAndSuppress();
+        startUpdateAndSuppress(launcherUpdateStep());
     ImGui::SameLine();
     if (panelButton("Restore originals", ImVec2(170, ACTION_BUTTON_HEIGHT), enabled.restoreOriginals))
-        pressRestoreOriginals();
+        startRestoreOriginals();
     if (!c.taskBusy) return;
 
     // The busy label and the bar sit centred on the buttons' line.
@@ -227,43 +233,6 @@ void logView() {
 }
 
 }  // namespace
-
-void statusDot(const ImVec4& colour) {
-    ImVec2 p = ImGui::GetCursorScreenPos();
-    const float size = ImGui::GetFontSize();
-    ImGui::GetWindowDrawList()->AddCircleFilled(ImVec2(p.x + 6, p.y + size * 0.5f), 5, ImGui::GetColorU32(colour), 16);
-    ImGui::Dummy(ImVec2(18, size));
-    noteItem("dot", true, colour);
-    ImGui::SameLine();
-}
-
-void sameLineEndingAt(const char* label, float inset) {
-    const ImGuiStyle& style = ImGui::GetStyle();
-    ImGui::SameLine(ImGui::GetWindowWidth() - 2 * style.FramePadding.x - ImGui::CalcTextSize(label).x - inset);
-}
-
-void textIn(const ImVec4& colour, const std::string& text) {
-    ImGui::PushStyleColor(ImGuiCol_Text, colour);
-    ImGui::TextUnformatted(text.c_str(), text.c_str() + text.size());
-    ImGui::PopStyleColor();
-    noteItem(text, true, colour);
-}
-
-bool panelButton(const char* label, const ImVec2& size, bool enabled) {
-    ImGui::BeginDisabled(!enabled);
-    const bool pressed = ImGui::Button(label, size);
-    ImGui::EndDisabled();
-    noteItem(label, enabled);
-    return pressed && enabled;
-}
-
-bool panelCheckbox(const char* label, bool& value, bool enabled) {
-    ImGui::BeginDisabled(!enabled);
-    const bool changed = ImGui::Checkbox(label, &value);
-    ImGui::EndDisabled();
-    noteItem(label, enabled, value ? colGood : colDim);
-    return changed && enabled;
-}
 
 void draw(ImFont* boldFont) {
     const PanelCopy c = copyPanelState();

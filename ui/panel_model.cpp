@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "core/app_state.h"
 #include "install/status_report.h"
 #include "net/server_api.h"
 #include "net/server_state.h"

@@ -14,6 +14,17 @@
 // VARONEL_SCREENSHOT_AT when: "first" (the first frame), "idle" (the default:
 // once no task runs) or "busy" (a second into a running task). The window
 // closes after writing it; tests and the benchmark use this.
+//
+// Implemented:
+//  [x] the panel in one window 900 pixels wide, as tall as the work area allows, growing when the list needs it
+//  [x] Roboto from X-Plane's folder or the system, the palette and style sizes
+//  [x] a resting loop: events with a time-out, frames while a task runs or after input
+//  [x] Browse through the desktop's folder picker, else a typed path
+//  [x] the "already running" message in a small window of its own
+//  [x] screenshots read back from the back buffer (VARONEL_SCREENSHOT)
+// Missing:
+//  [ ] a tray icon (minimising works as for any window)
+//  [ ] the dark title bar (the desktop's theme decides)
 #include "ui/window.h"
 
 #include <chrono>
@@ -36,6 +47,7 @@
 #include "ui/folder_dialog.h"
 #include "ui/palette.h"
 #include "ui/panel.h"
+#include "ui/widgets.h"
 #include "ui/style.h"
 #include "ui/window_rules.h"
 

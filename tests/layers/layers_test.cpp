@@ -51,7 +51,7 @@ std::vector<SourceFile> sourcesOf(const std::vector<std::string>& layers) {
 
 // "folder/file.h" for every quoted include of `text`.
 std::vector<std::string> includesOf(const std::string& text) {
-    static const std::regex include(R"(^\s*#\s*include\s*"([^"]+)")");
+    static const std::regex include(R"re(^\s*#\s*include\s*"([^"]+)")re");
     std::vector<std::string> found;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
