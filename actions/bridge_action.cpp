@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "actions/task_start.h"
+#include "core/app_state.h"
 #include "install/status_refresh.h"
 #include "install/xpilot_bridge.h"
 

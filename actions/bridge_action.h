@@ -1,6 +1,6 @@
 #pragma once
 // "Install bridge": copy the packaged xPilot bridge into xPilot.
-#include "core/app_state.h"
+#include "core/shared_types.h"
 
 inline constexpr const char* BRIDGE_LABEL = "installing the xPilot bridge";
 

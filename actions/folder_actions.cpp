@@ -4,6 +4,7 @@
 
 #include "actions/pack_matching.h"
 #include "actions/startup_actions.h"
+#include "core/app_state.h"
 #include "core/path_text.h"
 #include "install/status_refresh.h"
 #include "packs/pack_state.h"

@@ -2,7 +2,7 @@
 // Browse: taking an X-Plane folder the user picked by hand.
 #include <string>
 
-#include "core/app_state.h"
+#include "core/shared_types.h"
 
 // Accepts `picked` as the new installation when it is one: stores it (also in
 // xproot.txt), forgets the matched packs, refreshes the status fully, logs it

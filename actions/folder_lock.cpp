@@ -1,5 +1,6 @@
 #include "actions/folder_lock.h"
 
+#include "core/app_state.h"
 #include "core/platform.h"
 
 namespace {

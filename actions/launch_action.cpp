@@ -8,6 +8,7 @@
 #include "actions/startup_actions.h"
 #include "actions/suppress_action.h"
 #include "actions/task_start.h"
+#include "core/app_state.h"
 #include "core/platform.h"
 #include "core/sim_process.h"
 #include "xplane/xplane_launch.h"

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "actions/server_refresh.h"
-#include "core/app_state.h"
+#include "core/shared_types.h"
 
 inline constexpr const char* LAUNCH_LABEL = "preparing and launching";
 

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "actions/task_start.h"
+#include "core/app_state.h"
 #include "core/platform.h"
 #include "install/self_update.h"
 #include "install/signature.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "actions/server_refresh.h"
-#include "core/app_state.h"
+#include "core/shared_types.h"
 
 // The refresh's update step for the program at ownPath, checked against the
 // release key in use; the download's bytes go to the shared progress.

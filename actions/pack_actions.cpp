@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "core/app_state.h"
 #include "packs/pack_state.h"
 #include "packs/picks.h"
 

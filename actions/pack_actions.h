@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/app_state.h"
+#include "core/shared_types.h"
 
 // The pick for the pack of packs[index] ("" = the base map). Picking a map
 // for a dismissed pack puts it back on the list. An index beyond the list

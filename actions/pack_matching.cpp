@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "actions/task_start.h"
+#include "core/app_state.h"
 #include "net/server_state.h"
 #include "packs/match_rules.h"
 #include "packs/pack_state.h"

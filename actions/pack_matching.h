@@ -3,7 +3,7 @@
 // start-up check, Browse and Update & Suppress run it.
 #include <vector>
 
-#include "core/app_state.h"
+#include "core/shared_types.h"
 #include "packs/matching.h"
 
 inline constexpr const char* MATCHING_LABEL = "matching your scenery packs";

@@ -4,6 +4,7 @@
 
 #include "actions/folder_lock.h"
 #include "actions/task_start.h"
+#include "core/app_state.h"
 #include "install/plugin_install.h"
 #include "install/signature.h"
 #include "install/status_refresh.h"

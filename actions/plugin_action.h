@@ -1,7 +1,7 @@
 #pragma once
 // The plugin row's Install/Update button: download the published plugin
 // package, check its signature and put it into X-Plane's plugin folder.
-#include "core/app_state.h"
+#include "core/shared_types.h"
 
 inline constexpr const char* INSTALL_PLUGIN_LABEL = "installing the plugin";
 inline constexpr const char* UPDATE_PLUGIN_LABEL = "updating the plugin";

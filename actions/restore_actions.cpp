@@ -4,6 +4,7 @@
 
 #include "actions/folder_lock.h"
 #include "actions/task_start.h"
+#include "core/app_state.h"
 #include "core/platform.h"
 #include "core/sim_process.h"
 #include "packs/inventory.h"

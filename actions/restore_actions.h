@@ -1,7 +1,7 @@
 #pragma once
 // "Restore originals" and "Delete the old copies": the two buttons that
 // undo Varonel's changes to the scenery.
-#include "core/app_state.h"
+#include "core/shared_types.h"
 
 inline constexpr const char* RESTORE_LABEL = "restoring";
 inline constexpr const char* FORGET_COPIES_LABEL = "clearing old copies";

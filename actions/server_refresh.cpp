@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "core/app_state.h"
 #include "net/refresh.h"
 #include "net/server_state.h"
 

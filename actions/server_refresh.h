@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "core/app_state.h"
+#include "core/shared_types.h"
 
 // The launcher update check: true when nothing went wrong (also when no newer
 // build is published); `updated` when a new build was put in place. Progress

@@ -6,6 +6,7 @@
 #include "actions/pack_matching.h"
 #include "actions/server_refresh.h"
 #include "actions/task_start.h"
+#include "core/app_state.h"
 #include "core/command_line.h"
 #include "core/path_text.h"
 #include "install/status_refresh.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "actions/server_refresh.h"
-#include "core/app_state.h"
+#include "core/shared_types.h"
 
 struct StartupOptions {
     // The process's arguments, program name first.

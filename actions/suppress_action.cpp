@@ -9,6 +9,7 @@
 #include "actions/restore_actions.h"
 #include "actions/server_refresh.h"
 #include "actions/task_start.h"
+#include "core/app_state.h"
 #include "core/sim_process.h"
 #include "net/server_state.h"
 #include "pass/suppression_pass.h"

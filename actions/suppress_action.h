@@ -2,7 +2,7 @@
 // "Update & Suppress": fetch the maps, put back the previous pass, match the
 // packs again and darken the lights with a new pass.
 #include "actions/server_refresh.h"
-#include "core/app_state.h"
+#include "core/shared_types.h"
 
 inline constexpr const char* SUPPRESS_LABEL = "suppressing";
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/app_state.h"
 #include "core/platform.h"
 #include "core/single_instance.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app_state.h"
+#include "core/shared_types.h"
 
 // Takes the lines logged so far out of the shared log (so none is lost to
 // its length limit), prints them and appends them to `seen`.

@@ -14,30 +14,7 @@
 #include <string>
 #include <vector>
 
-// The maker's server. Also the domain a published download must come from.
-inline constexpr const char* defaultServerHost = "api.varonel.net";
-
-struct ServerEndpoint {
-    std::string host = defaultServerHost;
-    uint32_t port = 443;  // TLS exactly when 443
-};
-
-// The outcome of the last finished task: programs decide success from this,
-// never from the log's wording.
-struct TaskResult {
-    bool ok = true;
-    std::string message;  // one line; empty on success
-};
-
-// How far the running task has come, for the window's progress bar and the
-// command-line tool's progress line. All zero and empty when nothing runs.
-struct TaskProgress {
-    std::string step;        // "fetching", "restoring", "matching", "cutting", "checking", "downloading"
-    int fileIndex = 0;       // 1-based file being worked on; 0 when the step has no files
-    int fileCount = 0;
-    int64_t bytesDone = 0;   // of the file being cut, or of the download
-    int64_t bytesTotal = 0;
-};
+#include "core/shared_types.h"
 
 struct AppState {
     // Paths: XPlaneRoot ends with "/" or is empty; pluginFolder is
@@ -67,9 +44,6 @@ extern std::mutex stateMutex;
 
 inline constexpr size_t LOG_LINE_LIMIT = 400;
 
-// A log sink as the Parts take it; an empty one writes nothing.
-using LogSink = std::function<void(const std::string&)>;
-
 // The process-wide log: appends one line under stateMutex and trims the
 // oldest line once when the log then holds more than LOG_LINE_LIMIT lines.
 // Must not be called while holding stateMutex.
@@ -80,9 +54,6 @@ extern const LogFunction LOG;
 
 // For code that already holds stateMutex: appends without trimming.
 void appendLogLocked(const std::string& line);
-
-// Reports how far a task has come; an empty one reports nothing.
-using ProgressSink = std::function<void(const TaskProgress&)>;
 
 // A background task: its outcome is kept in appState.lastResult.
 using Task = std::function<TaskResult()>;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app_state.h"
+#include "core/shared_types.h"
 
 // Applies every --host of the arguments (program name first) to `server`.
 void applyHostOption(const std::vector<std::string>& arguments, ServerEndpoint& server);

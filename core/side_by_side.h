@@ -5,7 +5,7 @@
 #include <functional>
 #include <mutex>
 
-#include "core/app_state.h"
+#include "core/shared_types.h"
 
 // Calls job(i) for every i below count, up to `atOnce` at a time: on this
 // thread and on up to atOnce - 1 others, each taking the next index. Returns

@@ -5,7 +5,7 @@
 // the package's Varonel/ over the plugin folder and write version.txt.
 #include <string>
 
-#include "core/app_state.h"
+#include "core/shared_types.h"
 #include "net/http.h"
 #include "net/server_api.h"
 

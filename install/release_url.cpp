@@ -1,6 +1,6 @@
 #include "install/release_url.h"
 
-#include "core/app_state.h"
+#include "core/shared_types.h"
 
 bool downloadPathOnServer(const std::string& url, std::string& path) {
     if (url.compare(0, 4, "http") != 0) {

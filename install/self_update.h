@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app_state.h"
+#include "core/shared_types.h"
 #include "net/http.h"
 
 // The launcher's own version.

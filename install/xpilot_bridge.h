@@ -4,7 +4,7 @@
 // copying it there on request. The launcher never runs xPilot or the bridge.
 #include <string>
 
-#include "core/app_state.h"
+#include "core/shared_types.h"
 #include "core/platform.h"
 
 #ifdef _WIN32

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app_state.h"
+#include "core/shared_types.h"
 
 inline constexpr const char* HTTP_USER_AGENT = "Varonel/1.0";
 inline constexpr int RESOLVE_TIMEOUT_MS = 2000;

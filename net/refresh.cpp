@@ -3,6 +3,7 @@
 #include <mutex>
 #include <utility>
 
+#include "core/app_state.h"
 #include "engine/geometry_text.h"
 #include "net/http.h"
 #include "net/server_state.h"

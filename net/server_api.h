@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app_state.h"
+#include "core/shared_types.h"
 #include "engine/apt_dat.h"
 
 // The plugin's name in the version request (launcher builds are named per

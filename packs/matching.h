@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app_state.h"
+#include "core/shared_types.h"
 #include "engine/geometry_db.h"
 #include "packs/pack_airport.h"
 

@@ -3,7 +3,7 @@
 // the pass wrote?
 #include <string>
 
-#include "core/app_state.h"
+#include "core/shared_types.h"
 #include "scenery/manifest.h"
 
 struct PassCheck {

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "core/app_state.h"
+#include "core/shared_types.h"
 #include "engine/geometry_db.h"
 #include "net/server_api.h"
 #include "pass/pass_hash.h"

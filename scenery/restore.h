@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app_state.h"
+#include "core/shared_types.h"
 #include "scenery/manifest.h"
 #include "scenery/rewrite.h"
 

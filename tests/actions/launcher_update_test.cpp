@@ -11,6 +11,7 @@
 
 #include "actions/launcher_update.h"
 #include "actions/startup_actions.h"
+#include "core/app_state.h"
 #include "core/platform.h"
 #include "install/plugin_platform.h"
 #include "install/self_update.h"

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/app_state.h"
 #include "net/server_state.h"
 #include "packs/pack_state.h"
 #include "packs/picks.h"

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "actions/plugin_action.h"
+#include "core/app_state.h"
 #include "core/platform.h"
 #include "install/plugin_platform.h"
 #include "install/signature.h"

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/app_state.h"
 #include "net/server_state.h"
 #include "tests/support/devserver.h"
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "actions/restore_actions.h"
+#include "core/app_state.h"
 #include "net/server_state.h"
 #include "scenery/backups.h"
 #include "tests/pass/pass_world.h"

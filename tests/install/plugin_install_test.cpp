@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "core/app_state.h"
 #include "core/platform.h"
 #include "install/plugin_install.h"
 #include "install/plugin_platform.h"

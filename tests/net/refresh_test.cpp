@@ -2,6 +2,7 @@
 // and unchanged answer, and the plugin version.
 #include <gtest/gtest.h>
 
+#include "core/app_state.h"
 #include "net/refresh.h"
 #include "net/server_state.h"
 #include "tests/support/devserver.h"
