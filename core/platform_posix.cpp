@@ -1,4 +1,13 @@
 // POSIX flavour of the platform services (Linux).
+//
+// Implemented:
+//  [x] file status, durable replacing rename and flush (fsync of the file and its folder), hard links
+//  [x] processes found through /proc, program start with posix_spawn, exit codes
+//  [x] XDG folders, the own executable through /proc/self/exe, strerror texts
+//  [x] the single-instance and folder locks (flock)
+//  [x] the fault hook the tests use to fail the N-th file operation
+// Missing:
+//  [ ] registry reads (there is no registry; the callers look at files instead)
 #include "core/platform.h"
 #include "core/platform_shared.h"
 

@@ -1,5 +1,15 @@
 // Windows flavour of the platform services. Paths the system hands back get
 // "/" separators; "\" appears only in command lines and working folders.
+//
+// Implemented:
+//  [x] file status, durable replacing rename and flush (MoveFileEx with write-through), hard links
+//  [x] process snapshot and image names, process start with hidden windows, the "runas" verb
+//  [x] registry reads, LOCALAPPDATA, the module path, system error texts
+//  [x] the single-instance mutex and the folder lock (LockFileEx)
+//  [x] the fault hook the tests use to fail the N-th file operation
+// Missing:
+//  [ ] UTF-16 paths: the narrow "A" calls take the process code page, so names outside it fail
+//  [ ] paths past 260 characters (no "\\?\" prefix)
 #include "core/platform.h"
 #include "core/platform_shared.h"
 #include "core/platform_win32.h"

@@ -2,6 +2,16 @@
 // share handle holding the pooled connection to one host and port; every
 // request runs on a fresh easy handle attached to it, so requests on several
 // threads can use one entry at the same time.
+//
+// Implemented:
+//  [x] GET over HTTPS (TLS exactly on port 443), plain HTTP on any other port
+//  [x] pooled connections per host and port, shared across threads
+//  [x] redirects (10 at most, never from https to http), connect and overall time-outs
+//  [x] gzip and deflate answers decoded by the launcher with the body capped before and after decoding
+//  [x] the system's certificate store plus extra trusted certificates for tests
+//  [x] progress for downloads
+// Missing:
+//  [ ] the user's proxy settings beyond libcurl's own environment variables
 #ifndef _WIN32
 #include <chrono>
 #include <memory>

@@ -1,6 +1,16 @@
 // WinHTTP flavour of the HTTP client (Windows). One synchronous session with
 // the user's proxy settings; a cache entry is one WinHTTP connection handle
 // to a host and port, shared by the requests running on it.
+//
+// Implemented:
+//  [x] GET over HTTPS (TLS exactly on port 443), plain HTTP on any other port
+//  [x] the user's proxy settings (automatic, named or none)
+//  [x] pooled connections per host and port
+//  [x] redirects followed by hand (10 at most, never from https to http), connect and overall time-outs
+//  [x] gzip and deflate decoded by WinHTTP itself
+//  [x] progress for downloads
+// Missing:
+//  [ ] extra trusted certificates (the system's store only)
 #include <windows.h>
 #include <winhttp.h>
 
