@@ -115,6 +115,28 @@ TEST_P(PassMarksTest, MarksThatCannotBeWrittenLeaveNoCutUnrecordedAndTheRestoreG
     }
 }
 
+// A backup made for a cut that could not be marked, and that could not be
+// deleted at once (a scanner holding the new file), is known to the pass
+// that made it: without hard links it is a copy, which no audit could tell
+// from somebody else's file.
+TEST_P(PassMarksTest, ABackupLeftByACutThatCouldNotBeMarkedGoesWithTheRollBack) {
+    PassWorld world;
+    world.layPacksCutSideBySide();
+    const auto before = world.scenery();
+    const std::string pack = world.xp.temp / "Custom Scenery/Pack LOWK/Earth nav data/apt.dat";
+    {
+        LastingFault fault([&](FileOp op, const std::string& path) {
+            return (op == FileOp::OPEN && path == cutMarkPathOf(pack) + PART_SUFFIX) ||
+                   (op == FileOp::REMOVE && path == backupPathOf(pack));
+        });
+        const PassResult result = world.passOnBaseMaps();
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.message, pack + ": could not write the cut mark of " + pack + " (" +
+                                      systemErrorText(systemCodeOf(FaultError::IO)) + ") - it was not cut");
+    }
+    world.expectRestoredTo(before);
+}
+
 // Windows takes no name longer than 259 characters (without long-path
 // support): an apt.dat whose path comes near that gets its backup (13 more
 // characters) but not its mark, whose temporary file is 25 longer. Where the
