@@ -276,7 +276,10 @@ struct FolderLock {
 };
 
 // Creates `lockFile` when missing and takes it without waiting (flock on
-// POSIX, LockFileEx on Windows). The lock is not handed to started programs.
+// POSIX, LockFileEx on Windows). A lock file made here may be opened by every
+// user (it never holds any content); one we may not write is opened for
+// reading, which the lock needs no more than. The lock is not handed to
+// started programs.
 bool acquireFolderLock(const std::string& lockFile, FolderLock& lock);
 // Releases a held lock; nothing happens for one not held.
 void releaseFolderLock(FolderLock& lock);
