@@ -19,6 +19,7 @@
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -373,6 +374,11 @@ bool spawnDetached(const std::vector<std::string>& arguments, const std::string&
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 29))
     if (!workFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, workFolder.c_str());
 #endif
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+    // Last, after the dup2 above: whatever a library of ours opened without
+    // close-on-exec (a kept-alive connection, say) stays with us.
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+#endif
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
@@ -479,6 +485,10 @@ std::string readProgramAnswer(AnsweringProgram& program, size_t maxBytes, int* e
 
 void askProgramToEnd(int64_t id) {
     if (id > 0) ::kill(static_cast<pid_t>(id), SIGTERM);
+}
+
+intptr_t openSocketClosedOnExec(int family, int type, int protocol) {
+    return ::socket(family, type | SOCK_CLOEXEC, protocol);
 }
 
 std::string systemErrorText(int code) {
