@@ -4,6 +4,8 @@
 // and the next restore brings every one back byte for byte.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "tests/pass/pass_world.h"
 #include "tests/scenery/file_checks.h"
 #include "tests/support/child_program.h"
@@ -54,4 +56,6 @@ TEST(PassCrash, APassStoppedAtAnyRenameOrFlushIsUndoneByTheNextRestore) {
         EXPECT_EQ(temporaryFilesUnder(world.xp.temp.path()), std::vector<std::string>{}) << "stopped before " << stop;
         if (::testing::Test::HasFailure()) FAIL() << "stopped before " << stop;
     }
+    std::printf("%zu stops (before each of %d renames and %d flushes), each undone by the next restore\n",
+                stops.size(), renames, flushes);
 }
