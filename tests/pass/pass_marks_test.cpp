@@ -5,6 +5,7 @@
 // restore brings every original back byte for byte.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 
 #include "core/durable_file.h"
@@ -157,6 +158,9 @@ TEST(PassMarks, PacksWhosePathsComeNearTheSystemsLimitAreNeverLeftCutWithoutAMar
     const auto before = world.scenery();
 
     const PassResult result = world.passOnBaseMaps();
+    // Which of the two this system is, for whoever reads the output.
+    std::printf("apt.dat paths of 240 characters: %s\n",
+                result.ok ? "the pass went through" : result.message.c_str());
     if (!result.ok) {
         EXPECT_NE(result.message.find(": could not write the cut mark of "), std::string::npos) << result.message;
         EXPECT_EQ(world.scenery(), before) << "a failed pass puts everything back";
