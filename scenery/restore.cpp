@@ -194,11 +194,14 @@ int restoreAll(const std::string& manifestFolder, const LogSink& log, const std:
     emptyTrash(manifestFolder, earlierCutsOf(manifestFolder, aptDats));
     std::vector<CutRecord> records;
     for (const std::string& path : files) {
-        // What the pass saw of the file itself comes first: it was there.
+        CutRecord record = cutRecordOf(path, manifest);
+        // What the pass saw of the file itself is taken where it still holds
+        // (it was there), or where nothing else describes the file.
         auto known = std::find_if(passChanged.begin(), passChanged.end(), [&](const ChangedFile& changed) {
             return changed.left.valid && changed.path == path;
         });
-        records.push_back(known != passChanged.end() ? known->left : cutRecordOf(path, manifest));
+        if (known != passChanged.end() && (!record.valid || cutRecordHolds(known->left, path))) record = known->left;
+        records.push_back(record);
     }
     const std::vector<PutBack> results = putFilesBack(files, records, manifestFolder, progress);
     int failed = 0;
