@@ -172,10 +172,11 @@ constexpr int NO_WAIT = -1;
 
 // Starts program arguments[0] with the given arguments (no shell) in
 // `workFolder` (empty: the current folder). With waitMs >= 0, waits at most
-// that long for it to end. The program inherits none of our handles: its
-// standard input, output and error go nowhere (/dev/null, or no console), and
-// it runs in a session of its own, so a Ctrl-C in our terminal never reaches
-// it and its console output never lands in ours.
+// that long for it to end. The program inherits none of our handles, not even
+// one a library left inheritable: its standard input, output and error go
+// nowhere (/dev/null, or no console), and it runs in a session of its own,
+// so a Ctrl-C in our terminal never reaches it and its console output never
+// lands in ours.
 StartResult startProgram(const std::vector<std::string>& arguments, const std::string& workFolder,
                          bool hidden, int waitMs);
 
@@ -207,6 +208,13 @@ bool startAnsweringProgram(const std::vector<std::string>& arguments, AnsweringP
 std::string readProgramAnswer(AnsweringProgram& program, size_t maxBytes, int* exitCode = nullptr);
 // Asks a started program to end; its reader then sees the output close.
 void askProgramToEnd(int64_t id);
+
+#ifndef _WIN32
+// A socket as socket(2) makes it, closed on exec from the start, so no
+// program we start holds a connection of ours; -1 (errno set) when it
+// cannot be made. The Windows HTTP client's sockets are never inherited.
+intptr_t openSocketClosedOnExec(int family, int type, int protocol);
+#endif
 
 // "error N - text" from the system's message for the code.
 std::string systemErrorText(int code);
@@ -276,7 +284,10 @@ struct FolderLock {
 };
 
 // Creates `lockFile` when missing and takes it without waiting (flock on
-// POSIX, LockFileEx on Windows). The lock is not handed to started programs.
+// POSIX, LockFileEx on Windows). A lock file made here may be opened by every
+// user (it never holds any content); one we may not write is opened for
+// reading, which the lock needs no more than. The lock is not handed to
+// started programs.
 bool acquireFolderLock(const std::string& lockFile, FolderLock& lock);
 // Releases a held lock; nothing happens for one not held.
 void releaseFolderLock(FolderLock& lock);

@@ -28,6 +28,7 @@
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -382,6 +383,11 @@ bool spawnDetached(const std::vector<std::string>& arguments, const std::string&
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 29))
     if (!workFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, workFolder.c_str());
 #endif
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+    // Last, after the dup2 above: whatever a library of ours opened without
+    // close-on-exec (a kept-alive connection, say) stays with us.
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+#endif
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
@@ -490,6 +496,10 @@ void askProgramToEnd(int64_t id) {
     if (id > 0) ::kill(static_cast<pid_t>(id), SIGTERM);
 }
 
+intptr_t openSocketClosedOnExec(int family, int type, int protocol) {
+    return ::socket(family, type | SOCK_CLOEXEC, protocol);
+}
+
 std::string systemErrorText(int code) {
     char buffer[512];
     buffer[0] = 0;
@@ -590,14 +600,44 @@ bool acquireSingleInstanceLock(const std::string& name) {
     return true;  // fd stays open (and locked) for the life of the process
 }
 
+namespace {
+
+// Anyone who may change the scenery must be able to open the lock file,
+// whoever made it and whatever their umask: it never holds any content,
+// only the lock.
+constexpr mode_t LOCK_FILE_MODE = 0666;
+
+int openLockFile(const std::string& path, int flags) {
+    if (faulted(FileOp::OPEN, path)) return -1;
+    // O_NOFOLLOW: a link put in place of the lock file is never followed;
+    // O_NONBLOCK: a pipe put there never makes the open wait.
+    return ::open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, LOCK_FILE_MODE);
+}
+
+// Opens the lock file, making it when it is missing. flock needs no write
+// access, so a lock file we may not write (another user's, one on a
+// read-only mount) is opened for reading.
+int openOrMakeLockFile(const std::string& path) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        int fd = openLockFile(path, O_RDWR);
+        if (fd >= 0) return fd;
+        if (errno == EACCES || errno == EPERM || errno == EROFS) return openLockFile(path, O_RDONLY);
+        if (errno != ENOENT) return -1;
+        fd = openLockFile(path, O_RDWR | O_CREAT | O_EXCL);
+        if (fd >= 0) {
+            ::fchmod(fd, LOCK_FILE_MODE);  // the umask took some of it away
+            return fd;
+        }
+        if (errno != EEXIST) return -1;  // else another launcher made it just now: open that one
+    }
+    return -1;
+}
+
+}  // namespace
+
 bool acquireFolderLock(const std::string& lockFile, FolderLock& lock) {
     lock = FolderLock();
-    if (faulted(FileOp::OPEN, lockFile)) {
-        lock.errorCode = errno;
-        return false;
-    }
-    // O_NOFOLLOW: a link put in place of the lock file is never written through.
-    int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    int fd = openOrMakeLockFile(lockFile);
     if (fd < 0) {
         lock.errorCode = errno;
         return false;

@@ -634,15 +634,27 @@ bool acquireSingleInstanceLock(const std::string& name) {
     return true;  // the handle stays open for the life of the process
 }
 
+namespace {
+
+// Shared open so a second launcher reaches LockFileEx and learns who holds it.
+HANDLE openLockFile(const std::string& path, DWORD access, DWORD disposition) {
+    if (faulted(FileOp::OPEN, path)) return INVALID_HANDLE_VALUE;
+    return ::CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+}  // namespace
+
 bool acquireFolderLock(const std::string& lockFile, FolderLock& lock) {
     lock = FolderLock();
-    if (faulted(FileOp::OPEN, lockFile)) {
-        lock.errorCode = lastFileError();
-        return false;
+    HANDLE h = openLockFile(lockFile, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS);
+    // LockFileEx needs no write access: a lock file we may not write (another
+    // user's, a read-only folder's) is opened for reading.
+    if (h == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_ACCESS_DENIED) {
+        h = openLockFile(lockFile, GENERIC_READ, OPEN_EXISTING);
+        // Missing, it could not be made: that is the reason to report.
+        if (h == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_FILE_NOT_FOUND) ::SetLastError(ERROR_ACCESS_DENIED);
     }
-    // Shared open so a second launcher reaches LockFileEx and learns who holds it.
-    HANDLE h = ::CreateFileA(lockFile.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                             nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         lock.errorCode = static_cast<int>(::GetLastError());
         return false;

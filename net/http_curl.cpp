@@ -192,6 +192,13 @@ bool buildUrl(const ServerEndpoint& server, const std::string& target, std::stri
     return ok;
 }
 
+// libcurl's own sockets may be inherited by a program we start (the
+// simulator would hold our kept-alive connections for a whole flight).
+curl_socket_t openSocket(void*, curlsocktype, curl_sockaddr* address) {
+    const intptr_t socket = openSocketClosedOnExec(address->family, address->socktype, address->protocol);
+    return socket < 0 ? CURL_SOCKET_BAD : static_cast<curl_socket_t>(socket);
+}
+
 void setRequestOptions(CURL* easy, CURLSH* share, const std::string& url, bool secure, Transfer& transfer,
                        const std::string& caBundle) {
     curl().easySetopt(easy, CURLOPT_URL, url.c_str());
@@ -201,6 +208,7 @@ void setRequestOptions(CURL* easy, CURLSH* share, const std::string& url, bool s
     curl().easySetopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
     curl().easySetopt(easy, CURLOPT_USERAGENT, HTTP_USER_AGENT);
     curl().easySetopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl().easySetopt(easy, CURLOPT_OPENSOCKETFUNCTION, openSocket);
     // Redirects are followed, but never from an encrypted address to a plain one.
     curl().easySetopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl().easySetopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(MAX_REDIRECTS));

@@ -189,9 +189,12 @@ bool eachAirportInOnePackFile(const std::vector<PackAirport>& packs) {
     return true;
 }
 
+// The roll-back is handed every file the pass changed, as it left each: a
+// cut's rows wait for the end of its batch, and a file a failed cut left
+// backed up may have no mark.
 PassResult rollBack(PassResult result, const std::string& pluginFolder, const std::string& root,
-                    const std::string& message) {
-    restoreAll(pluginFolder, LogSink(), root, nullptr);
+                    const std::vector<ChangedFile>& changed, const std::string& message) {
+    restoreAll(pluginFolder, LogSink(), root, nullptr, {}, changed);
     result.ok = false;
     result.message = message;
     return result;
@@ -223,6 +226,7 @@ PassResult runSuppressionPass(const std::string& root, const std::string& plugin
     ManifestCopy manifest = readManifestCopy(pluginFolder);
 
     const bool packsOwnTheirAirports = eachAirportInOnePackFile(packs);
+    std::vector<ChangedFile> changed;
     size_t first = 0;
     while (first < files.size() && !tables.toClaim.empty()) {  // the large global file is read only when needed
         std::vector<FileWork> batch(batchSize(files, first, packsOwnTheirAirports));
@@ -236,10 +240,12 @@ PassResult runSuppressionPass(const std::string& root, const std::string& plugin
             work.signature = passSignature(database.revision, tables.hash);
         }
         cutFiles(batch, files.size(), pluginFolder, progress);
+        for (const FileWork& work : batch)
+            if (work.outcome.changed.valid) changed.push_back({work.file, work.outcome.changed});
 
         // The batch's rows are saved once, and before a rollback reads the
-        // file. Until then a cut in place is known by its mark, as it is
-        // between its rename and any save.
+        // file. Until then a cut in place is known by its mark and by
+        // `changed`, as it is between its rename and any save.
         const auto saveRows = [&] {
             if (!saveManifestCopy(manifest)) manifest = readManifestCopy(pluginFolder);
         };
@@ -251,7 +257,7 @@ PassResult runSuppressionPass(const std::string& root, const std::string& plugin
             const CutOutcome& outcome = work.outcome;
             if (!outcome.ok) {
                 saveRows();
-                return rollBack(result, pluginFolder, root, work.file + ": " + outcome.message);
+                return rollBack(result, pluginFolder, root, changed, work.file + ": " + outcome.message);
             }
 
             for (const std::string& airport : work.claimed) tables.toClaim.erase(airport);
@@ -278,9 +284,9 @@ PassResult runSuppressionPass(const std::string& root, const std::string& plugin
     PassCheck check = checkAgainstManifest(manifest, log);
     if (!check.anyFileSeen && result.airports != 0) {
         say(log, "!! nothing was recorded - the pass did not take.");
-        return rollBack(result, pluginFolder, root, CHANGED_BEHIND_US);
+        return rollBack(result, pluginFolder, root, changed, CHANGED_BEHIND_US);
     }
-    if (check.mismatches != 0) return rollBack(result, pluginFolder, root, CHANGED_BEHIND_US);
+    if (check.mismatches != 0) return rollBack(result, pluginFolder, root, changed, CHANGED_BEHIND_US);
 
     for (const auto& entry : tables.taken) result.lightRuns += static_cast<int>(entry.second.size());
     if (!tables.taken.empty() && !writeTakenRecord(pluginFolder, database.revision, tables.taken))

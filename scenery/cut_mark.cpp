@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "core/durable_file.h"
 #include "core/platform.h"
-#include "scenery/safe_copy.h"
 
 namespace {
 
@@ -32,10 +32,11 @@ CutRecord readCutMark(const std::string& aptDat) {
     return {};
 }
 
-void writeCutMark(const std::string& aptDat, int64_t size, int64_t mtime) {
+bool writeCutMark(const std::string& aptDat, int64_t size, int64_t mtime, int* error) {
     // Replaced whole, so a crash never leaves an empty mark that would turn
     // our own backup into an unknown one.
-    writeFileSafely(cutMarkPathOf(aptDat), std::to_string(size) + " " + std::to_string(mtime) + "\n");
+    return replaceFileWithText(cutMarkPathOf(aptDat), PART_SUFFIX,
+                               std::to_string(size) + " " + std::to_string(mtime) + "\n", error);
 }
 
 void removeCutMark(const std::string& aptDat) { removeFile(cutMarkPathOf(aptDat)); }

@@ -20,9 +20,9 @@ std::string cutMarkPathOf(const std::string& aptDat);
 
 // Valid only when the mark exists and begins with two integers.
 CutRecord readCutMark(const std::string& aptDat);
-// Replaces the mark with "size mtime\n". A failure goes unreported: the file
-// is then judged by whatever mark is left.
-void writeCutMark(const std::string& aptDat, int64_t size, int64_t mtime);
+// Replaces the mark with "size mtime\n". False (*error, when given, set to the
+// system's code) when it could not be written: the mark left is the one before.
+bool writeCutMark(const std::string& aptDat, int64_t size, int64_t mtime, int* error = nullptr);
 // A missing mark is no error.
 void removeCutMark(const std::string& aptDat);
 

@@ -178,19 +178,31 @@ CutOutcome restoreAptDat(const std::string& path, ManifestCopy& manifest) {
 }
 
 int restoreAll(const std::string& manifestFolder, const LogSink& log, const std::string& root, int* failures,
-               const ProgressSink& progress) {
+               const ProgressSink& progress, const std::vector<ChangedFile>& passChanged) {
     // Read once and saved once for all files. A stop in between leaves rows
     // of files already put back, without backup or mark: the next restore
     // finds each no longer the cut file and drops its rows.
     ManifestCopy manifest = readManifestCopy(manifestFolder);
     std::vector<std::string> files = manifestFiles(manifest);
+    // Ahead of the audit, which would take one without a mark for somebody else's.
+    for (const ChangedFile& changed : passChanged)
+        if (changed.left.valid && !contains(files, changed.path)) files.push_back(changed.path);
     const std::vector<std::string> aptDats = root.empty() ? std::vector<std::string>() : listAptDats(root);
     auditBackups(root, aptDats, files, log);
     sweepBeside(files);
     if (!manifestFolder.empty()) sweepLeftovers(manifestFolder);
     emptyTrash(manifestFolder, earlierCutsOf(manifestFolder, aptDats));
     std::vector<CutRecord> records;
-    for (const std::string& path : files) records.push_back(cutRecordOf(path, manifest));
+    for (const std::string& path : files) {
+        CutRecord record = cutRecordOf(path, manifest);
+        // What the pass saw of the file itself is taken where it still holds
+        // (it was there), or where nothing else describes the file.
+        auto known = std::find_if(passChanged.begin(), passChanged.end(), [&](const ChangedFile& changed) {
+            return changed.left.valid && changed.path == path;
+        });
+        if (known != passChanged.end() && (!record.valid || cutRecordHolds(known->left, path))) record = known->left;
+        records.push_back(record);
+    }
     const std::vector<PutBack> results = putFilesBack(files, records, manifestFolder, progress);
     int failed = 0;
     bool cutStillInPlace = false;

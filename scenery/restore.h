@@ -18,6 +18,12 @@ CutOutcome restoreAptDat(const std::string& path, const std::string& manifestFol
 // the copy only, for the caller to save (saveManifestCopy) after all its files.
 CutOutcome restoreAptDat(const std::string& path, ManifestCopy& manifest);
 
+// A file a pass backed up or cut, as the pass left it (CutOutcome::changed).
+struct ChangedFile {
+    std::string path;
+    CutRecord left;
+};
+
 // Restores every file the manifest names plus what the audit adds, after
 // sweeping the temporary files a killed run left beside them and in the
 // manifest folder; saves the manifest once after them all (a failed save is
@@ -25,9 +31,12 @@ CutOutcome restoreAptDat(const std::string& path, ManifestCopy& manifest);
 // many it tried, sets *failures (when given) to how many did not come back. Deletes the
 // taken-lights record unless a failed file still carries our cut. An empty
 // log writes nothing. `progress` hears "restoring", file i of N, before each
-// file.
+// file. A pass rolling itself back names the files it changed in
+// `passChanged`: each is put back from what the pass knows of it, also when
+// no mark or saved row describes it (a mark that could not be written, rows
+// a batch had not saved yet).
 int restoreAll(const std::string& manifestFolder, const LogSink& log, const std::string& root, int* failures,
-               const ProgressSink& progress = {});
+               const ProgressSink& progress = {}, const std::vector<ChangedFile>& passChanged = {});
 
 // Logs the backups under the installation that the recorded files do not
 // cover, and appends those to be restored as well; sweeps the temporary files

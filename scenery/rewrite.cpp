@@ -47,6 +47,8 @@ bool backupIsOurs(const std::string& path, const std::string& backup) {
     return sameFileOnDisk(backup, path) || sameFileContent(backup, path);
 }
 
+CutRecord recordOf(const FileStatus& file) { return {file.size, file.mtime, file.exists}; }
+
 }  // namespace
 
 bool rewriteAptDat(const std::string& path, CutContext& context, bool& rewritten, const ByteProgress& onBytes,
@@ -86,7 +88,8 @@ CutOutcome cutAptDat(const std::string& path, const FileAirports& fileAirports, 
         outcome.message = "nothing left to claim";
         return outcome;
     }
-    CutRecord record = readCutMark(path);
+    const CutRecord earlierMark = readCutMark(path);
+    CutRecord record = earlierMark;
     if (!record.valid && !manifestFolder.empty()) record = lookupCut(manifestFolder, path);
 
     const bool backupExisted = fileStatus(backup).exists;
@@ -101,7 +104,7 @@ CutOutcome cutAptDat(const std::string& path, const FileAirports& fileAirports, 
             outcome.message = "backup copy failed for " + path;
             return outcome;
         }
-        writeCutMark(path, PENDING_MARK_SIZE, 0);
+        outcome.changed = recordOf(fileStatus(path));
     } else if (record.valid && !cutRecordHolds(record, path)) {
         outcome.message = path + " changed since Varonel cut it (a sim or scenery update?) - the copy at " + path +
                           ".varonel-orig is from BEFORE that change. Delete it (or put it back by hand) before "
@@ -111,6 +114,16 @@ CutOutcome cutAptDat(const std::string& path, const FileAirports& fileAirports, 
         outcome.message = path + " has a backup Varonel has no record of (" + backup +
                           ") - it may not be this file's original. Move it away (or put it back by hand) before "
                           "suppressing again.";
+        return outcome;
+    }
+    // A cut that no mark describes passes for the original, and its backup
+    // for one of somebody else's: a later restore would leave both. So the
+    // pending mark comes first, also over an earlier cut's mark (which would
+    // no longer hold once the file is cut again), or nothing is cut.
+    int error = 0;
+    if (!writeCutMark(path, PENDING_MARK_SIZE, 0, &error)) {
+        if (!backupExisted && removeFile(backup)) outcome.changed = {};
+        outcome.message = "could not write the cut mark of " + path + " (" + systemErrorText(error) + ") - it was not cut";
         return outcome;
     }
 
@@ -126,17 +139,31 @@ CutOutcome cutAptDat(const std::string& path, const FileAirports& fileAirports, 
         outcome.message = "rewrite failed for " + path + " - the original is at " + backup;
         return outcome;
     }
-    claimedOut.insert(claimedOut.end(), context.claimed.begin(), context.claimed.end());
     const std::string claimed = std::to_string(context.claimed.size());
-    outcome.ok = true;
     if (!rewritten) {
         // The mark goes only with the backup, so a backup left behind stays ours.
-        if (!backupExisted && removeFile(backup)) removeCutMark(path);
+        if (!backupExisted && removeFile(backup)) {
+            removeCutMark(path);
+            outcome.changed = {};
+        } else if (backupExisted && earlierMark.valid) {
+            writeCutMark(path, earlierMark.size, earlierMark.mtime);  // the pending one holds as well
+        }
+        claimedOut.insert(claimedOut.end(), context.claimed.begin(), context.claimed.end());
+        outcome.ok = true;
         outcome.message = context.claimed.empty() ? "defines none of them" : "defines " + claimed + ", nothing lit to take";
         return outcome;
     }
     FileStatus cut = fileStatus(path);
-    if (cut.exists) writeCutMark(path, cut.size, cut.mtime);
+    outcome.changed = recordOf(cut);
+    if (!cut.exists) error = lastFileError();
+    if (!cut.exists || !writeCutMark(path, cut.size, cut.mtime, &error)) {
+        // Still described by the pending mark, and by `changed` to the pass.
+        outcome.message = "could not write the cut mark of " + path + " (" + systemErrorText(error) +
+                          ") - the original is at " + backup;
+        return outcome;
+    }
+    claimedOut.insert(claimedOut.end(), context.claimed.begin(), context.claimed.end());
+    outcome.ok = true;
     outcome.message = claimed + " airport(s), " + std::to_string(context.exclusions) + " exclusion(s)";
     return outcome;
 }

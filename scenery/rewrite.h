@@ -13,6 +13,7 @@
 
 #include "core/durable_file.h"
 #include "engine/airport_cutter.h"
+#include "scenery/cut_mark.h"
 
 // Hears how many bytes of the file have been read so far, every few MB.
 using ByteProgress = std::function<void(int64_t bytesDone)>;
@@ -24,6 +25,10 @@ struct CutOutcome {
     std::string file;
     int exclusions = 0;
     bool rewritten = false;  // the file was replaced by a cut version in this call
+    // The file as this call left it, when the call made its backup or cut it
+    // (else not valid): a roll-back puts such a file back from this, whatever
+    // its mark and the manifest say.
+    CutRecord changed;
 };
 
 // Streams `path` through the cutter into path + REWRITE_SUFFIX and renames it
@@ -34,8 +39,12 @@ struct CutOutcome {
 bool rewriteAptDat(const std::string& path, CutContext& context, bool& rewritten, const ByteProgress& onBytes = {},
                    const std::string& earlierCut = {});
 
-// Backs the file up (once), marks it, rewrites it and marks the result. On
-// success the identifiers claimed in the file are appended to claimedOut.
+// Backs the file up (once), marks it, rewrites it and marks the result. No
+// cut is made that its mark does not describe: when the pending mark cannot
+// be written the file is left as it was (a backup made for it removed), and
+// when the final one cannot, the outcome fails with the pending mark still in
+// place. On success the identifiers claimed in the file are appended to
+// claimedOut.
 // manifestFolder (the plugin folder, may be empty) is asked when the file's
 // mark is unreadable, and its trash may hold an earlier cut of the file.
 CutOutcome cutAptDat(const std::string& path, const FileAirports& fileAirports, std::vector<std::string>& claimedOut,

@@ -38,11 +38,3 @@ add_executable(varonel-test-sleep ${CMAKE_CURRENT_SOURCE_DIR}/sleeper/main.cpp)
 target_compile_definitions(varonel_test_support PUBLIC
   VARONEL_SLEEP_PROGRAM="$<TARGET_FILE:varonel-test-sleep>")
 add_dependencies(varonel_test_support varonel-test-sleep)
-
-# Another launcher holding the folder lock (flock(1) elsewhere).
-add_executable(varonel-test-lock-holder ${CMAKE_CURRENT_SOURCE_DIR}/lock_holder/main.cpp)
-target_include_directories(varonel-test-lock-holder PRIVATE ${VARONEL_ROOT})
-target_link_libraries(varonel-test-lock-holder PRIVATE varonel_core)
-target_compile_definitions(varonel_test_support PUBLIC
-  VARONEL_LOCK_HOLDER_PROGRAM="$<TARGET_FILE:varonel-test-lock-holder>")
-add_dependencies(varonel_test_support varonel-test-lock-holder)

@@ -2,6 +2,7 @@
 #include "actions/folder_lock.h"
 #include "actions/plugin_action.h"
 
+#include <filesystem>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "scenery/rewrite.h"
 #include "tests/scenery/scenery_fixture.h"
 #include "tests/support/child_program.h"
+#include "tests/support/fault_injector.h"
 #include "tests/support/programs.h"
 #include "tests/support/xplane_folder.h"
 
@@ -40,6 +42,24 @@ struct OtherLauncher {
     }
     ~OtherLauncher() { stopProgram(child); }
 };
+
+// Another user's launcher taking the lock file: the lock holder under
+// another user id where we may switch (as root), else under ours. What it
+// printed: "held", or why not.
+std::string anotherUserTakes(const std::string& lockFile) {
+    std::string status;
+    readWholeFile("/proc/self/status", status);
+    std::vector<std::string> command = {VARONEL_LOCK_HOLDER_PROGRAM, lockFile};
+    if (status.find("\nUid:\t0\t") != std::string::npos)
+        command.insert(command.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    ChildProgram child;
+    int error = 0;
+    if (!startProgramWithOutput(command, child, error)) return "not started: " + systemErrorText(error);
+    std::string line;
+    if (!readProgramLine(child, line, 10000)) line = "no answer";
+    stopProgram(child);
+    return line;
+}
 
 struct FolderLockTest : ::testing::Test {
     XPlaneFolder xp;
@@ -136,4 +156,58 @@ TEST_F(FolderLockTest, AProgramStartedWhileTheLockIsHeldDoesNotKeepItAfterwards)
     }
     askProgramToEnd(program.id);
     readProgramAnswer(program, 1 << 16);
+}
+
+// On a shared installation every user who may change the scenery must be
+// able to take the lock, whoever made its file, and whatever their umask.
+TEST_F(FolderLockTest, ASecondUserTakesTheLockWhateverTheFirstMadeOfItsFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << "user ids and file modes are POSIX's; the read-only open is tested through the fault seam";
+#endif
+    namespace fs = std::filesystem;
+    const std::string lockFile = folderLockPath(plugin);
+    struct Case {
+        const char* file;
+        fs::perms mode;  // given to the file after it was made; none: as made
+    } cases[] = {
+        {"made by this launcher", fs::perms::none},
+        {"made by an earlier launcher, which only others could read", fs::perms(0644)},
+        {"made read-only", fs::perms(0444)},
+    };
+    for (const Case& c : cases) {
+        removeFile(lockFile);
+        FolderLock first;
+        ASSERT_TRUE(acquireFolderLock(lockFile, first)) << first.errorCode;
+        releaseFolderLock(first);
+        if (c.mode == fs::perms::none)
+            EXPECT_EQ(static_cast<int>(fs::status(lockFile).permissions()), 0666) << "whatever our umask";
+        else
+            fs::permissions(lockFile, c.mode);
+        EXPECT_EQ(anotherUserTakes(lockFile), "held") << c.file;
+    }
+}
+
+TEST_F(FolderLockTest, ARestoreTakesTheLockInAReadOnlyPluginFolderWhoseLockFileExists) {
+    const std::string lockFile = folderLockPath(plugin);
+    FolderLock made;
+    ASSERT_TRUE(acquireFolderLock(lockFile, made));
+    releaseFolderLock(made);
+    int lockOpens = 0;
+    const auto endsWith = [](const std::string& path, const std::string& tail) {
+        return path.size() >= tail.size() && path.compare(path.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    // Nothing can be made, renamed or removed in the folder, and the lock
+    // file, another user's, is not ours to write.
+    LastingFault readOnly(
+        [&](FileOp op, const std::string& path) {
+            if (op == FileOp::OPEN && path == lockFile) return ++lockOpens == 1;
+            if (path.rfind(plugin, 0) != 0) return false;
+            if (op == FileOp::OPEN) return endsWith(path, ".varonel-part") || endsWith(path, ".varonel-tmp");
+            return op == FileOp::RENAME || op == FileOp::LINK || op == FileOp::REMOVE || op == FileOp::CREATE_FOLDER;
+        },
+        FaultError::ACCESS_DENIED);
+    restoreOriginals();
+    readOnly.disarm();
+    EXPECT_EQ(slurp(apt), ORIGINAL);
+    for (const std::string& line : logSnapshot()) EXPECT_EQ(line.find("could not take the lock"), std::string::npos);
 }

@@ -9,6 +9,7 @@
 
 #include "core/app_state.h"
 #include "core/platform.h"
+#include "tests/support/devserver.h"
 #include "tests/support/programs.h"
 #include "tests/support/sim_folder.h"
 #include "tests/support/temp_folder.h"
@@ -152,6 +153,60 @@ TEST_F(LaunchTask, AFailedSuppressionStillStartsTheSimulator) {
     EXPECT_TRUE(outcome.ok) << "the launch is what counts, not the preparation";
     EXPECT_TRUE(logged("Starting X-Plane anyway."));
     EXPECT_TRUE(logged("X-Plane is running. Closing the launcher."));
+}
+
+namespace {
+
+// The descriptors a process holds beyond its standard three, each with what
+// it names ("socket:[...]", a path).
+std::vector<std::string> descriptorsBeyondTheStandardOnes(const std::string& process) {
+    std::vector<std::string> held;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc/" + process + "/fd", error)) {
+        const std::string fd = entry.path().filename().string();
+        if (fd == "0" || fd == "1" || fd == "2") continue;
+        held.push_back(fd + " -> " + fs::read_symlink(entry.path(), error).string());
+    }
+    return held;
+}
+
+}  // namespace
+
+// The simulator runs for hours: a connection of ours handed to it would stay
+// open to the maker's server for the whole flight.
+TEST_F(LaunchTask, TheSimulatorHoldsNoneOfTheLaunchersConnectionsOrFiles) {
+#ifdef _WIN32
+    GTEST_SKIP() << "/proc is Linux's; the Windows start hands over no handle (see the StartProgram tests)";
+#endif
+    DevServer server(std::string(VARONEL_SOURCE_DIR) + "/demo/server-data");
+    ASSERT_TRUE(server.running()) << server.failure();
+    ServerEndpoint saved;
+    {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        saved = appState.server;
+        appState.server = server.endpoint();
+        appState.suppressOnLaunch = true;
+    }
+    sim.copySleep("bin/sim");
+    const std::string pidFile = sim.root + "sim.pid";
+    sim.writeScript("echo $$ > \"" + pidFile + "\"; exec \"" + sim.root + "bin/sim\" 30");
+    launchTaskWith([](int) { std::this_thread::sleep_for(std::chrono::milliseconds(20)); });
+    {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        appState.server = saved;
+    }
+    ASSERT_TRUE(logged("X-Plane is running. Closing the launcher."));
+    EXPECT_GE(server.requests().size(), 2u);
+    std::string pid = slurp(pidFile);
+    pid.erase(pid.find_last_not_of("\n") + 1);
+    ASSERT_FALSE(pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) << pid;
+    // The launcher keeps its connections to the server open meanwhile.
+    bool socketKept = false;
+    for (const std::string& held : descriptorsBeyondTheStandardOnes("self"))
+        socketKept = socketKept || held.find("socket:") != std::string::npos;
+    EXPECT_TRUE(socketKept);
+    EXPECT_EQ(descriptorsBeyondTheStandardOnes(pid), std::vector<std::string>{});
+    askProgramToEnd(std::stoll(pid));
 }
 
 TEST_F(LaunchTask, WithoutAnInstallationNothingIsPreparedOrStarted) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/platform.h"
+#include "tests/support/child_program.h"
 #include "tests/support/fault_injector.h"
 #include "tests/support/programs.h"
 #include "tests/support/temp_folder.h"
@@ -259,6 +260,16 @@ TEST(StartProgram, TheProgramRunsInItsOwnSessionWithItsStandardHandlesOnDevNull)
     EXPECT_EQ(lines[2], "/dev/null");
     EXPECT_EQ(lines[3], "/dev/null");
     EXPECT_EQ(lines[4], "/dev/null");
+}
+
+// A library may leave a descriptor inheritable (a kept-alive connection);
+// a simulator started from us would hold it for a whole flight.
+TEST(StartProgram, TheProgramHoldsNoneOfOurHandlesNotEvenAnInheritableOne) {
+    InheritablePipe pipe;
+    ASSERT_TRUE(openInheritablePipe(pipe));
+    StartResult r = startProgram({sleepProgram(), "20"}, "", true, NO_WAIT);
+    ASSERT_TRUE(r.started);
+    EXPECT_TRUE(pipeEndsWithin(pipe, 5000)) << "the program holds the write end of our pipe";
 }
 
 TEST(StartProgram, AMissingProgramIsNotStartedAndSaysWhy) {

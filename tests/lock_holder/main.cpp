@@ -1,7 +1,8 @@
 // varonel-test-lock-holder LOCKFILE: another launcher, as far as the folder
 // lock goes. Takes the lock the way the launcher does, says "held" (or why
-// not), then keeps it until it is ended. The Windows tests need it: there is
-// no flock(1) to hold a LockFileEx lock.
+// not), then keeps it until it is ended. The Windows tests need it (there is
+// no flock(1) to hold a LockFileEx lock), and the Linux ones run it as
+// another user.
 #include <chrono>
 #include <cstdio>
 #include <thread>

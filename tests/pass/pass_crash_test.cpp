@@ -4,21 +4,13 @@
 // and the next restore brings every one back byte for byte.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "tests/pass/pass_world.h"
 #include "tests/scenery/file_checks.h"
 #include "tests/support/child_program.h"
 
 namespace {
-
-// The global file and six packs of one airport each: the packs are cut side by side.
-void lay(PassWorld& world) {
-    const std::vector<std::string> airports = {"LOWI", "LOWS", "LOWG", "LOWK", "LOWL", "LOWZ"};
-    nlohmann::json geometry = {{"LOWW", airportGeometry()}};
-    for (const std::string& airport : airports) geometry[airport] = airportGeometry();
-    world.geometry("r1", geometry);
-    world.xp.writeGlobal(aptDat({airportBlock("LOWW")}));
-    for (const std::string& airport : airports) world.xp.addPack("Pack " + airport, aptDat({airportBlock(airport)}));
-}
 
 // Runs the child until it stops before `stop` ("0": never); its last line.
 std::string runPass(PassWorld& world, const std::string& stop) {
@@ -34,26 +26,18 @@ std::string runPass(PassWorld& world, const std::string& stop) {
     return last;
 }
 
-// The world's scenery files by their path below its folder, so worlds compare.
-std::map<std::string, std::string> sceneryOf(const PassWorld& world) {
-    std::map<std::string, std::string> files;
-    const std::string base = world.xp.temp.path();
-    for (auto& [path, content] : world.scenery()) files[path.substr(base.size())] = content;
-    return files;
-}
-
 }  // namespace
 
 TEST(PassCrash, APassStoppedAtAnyRenameOrFlushIsUndoneByTheNextRestore) {
     // A whole pass first: its cuts, and how many renames and flushes it makes.
     PassWorld whole;
-    lay(whole);
-    const auto originals = sceneryOf(whole);
+    whole.layPacksCutSideBySide();
+    const auto originals = whole.sceneryByName();
     const std::string done = runPass(whole, "0");
     int renames = 0;
     int flushes = 0;
     ASSERT_EQ(std::sscanf(done.c_str(), "done ok %d %d", &renames, &flushes), 2) << done;
-    const auto cuts = sceneryOf(whole);
+    const auto cuts = whole.sceneryByName();
     ASSERT_NE(cuts, originals);
 
     std::vector<std::string> stops;
@@ -61,10 +45,10 @@ TEST(PassCrash, APassStoppedAtAnyRenameOrFlushIsUndoneByTheNextRestore) {
     for (int n = 1; n <= flushes; ++n) stops.push_back("flush:" + std::to_string(n));
     for (const std::string& stop : stops) {
         PassWorld world;
-        lay(world);
+        world.layPacksCutSideBySide();
         const auto before = world.scenery();
         EXPECT_EQ(runPass(world, stop), "ready") << "it should have stopped before " << stop;
-        for (const auto& [path, content] : sceneryOf(world)) {
+        for (const auto& [path, content] : world.sceneryByName()) {
             if (path.size() < 7 || path.compare(path.size() - 7, 7, "apt.dat") != 0) continue;
             EXPECT_TRUE(content == originals.at(path) || content == cuts.at(path)) << path << ", stopped before " << stop;
         }
@@ -72,4 +56,6 @@ TEST(PassCrash, APassStoppedAtAnyRenameOrFlushIsUndoneByTheNextRestore) {
         EXPECT_EQ(temporaryFilesUnder(world.xp.temp.path()), std::vector<std::string>{}) << "stopped before " << stop;
         if (::testing::Test::HasFailure()) FAIL() << "stopped before " << stop;
     }
+    std::printf("%zu stops (before each of %d renames and %d flushes), each undone by the next restore\n",
+                stops.size(), renames, flushes);
 }

@@ -19,6 +19,7 @@
 #include "packs/matching.h"
 #include "pass/suppression_pass.h"
 #include "scenery/restore.h"
+#include "tests/pass/base_map_packs.h"
 #include "tests/support/devserver.h"
 #include "tests/support/xplane_folder.h"
 
@@ -89,6 +90,21 @@ struct PassWorld {
         log.clear();
         return runSuppressionPass(root(), plugin(), db, sink, true, at, packs);
     }
+    // The global file and six packs of one airport each: the packs are cut
+    // side by side, the global file alone after them.
+    void layPacksCutSideBySide() {
+        const std::vector<std::string> airports = {"LOWI", "LOWS", "LOWG", "LOWK", "LOWL", "LOWZ"};
+        nlohmann::json document = {{"LOWW", airportGeometry()}};
+        for (const std::string& airport : airports) document[airport] = airportGeometry();
+        geometry("r1", document);
+        xp.writeGlobal(aptDat({airportBlock("LOWW")}));
+        for (const std::string& airport : airports) xp.addPack("Pack " + airport, aptDat({airportBlock(airport)}));
+    }
+    // The pass with every pack's airports on the base map, without a server.
+    PassResult passOnBaseMaps() {
+        log.clear();
+        return runSuppressionPass(root(), plugin(), db, sink, true, ServerEndpoint{"", 0}, baseMapPacks(root()));
+    }
     bool logged(const std::string& line) const {
         for (const std::string& l : log)
             if (l == line) return true;
@@ -104,6 +120,12 @@ struct PassWorld {
     std::map<std::string, std::string> scenery() const {
         std::map<std::string, std::string> files = filesUnder(xp.temp / "Custom Scenery");
         files.merge(filesUnder(xp.temp / "Global Scenery"));
+        return files;
+    }
+    // The same by each file's path below the world's folder, so worlds compare.
+    std::map<std::string, std::string> sceneryByName() const {
+        std::map<std::string, std::string> files;
+        for (auto& [path, content] : scenery()) files[path.substr(xp.temp.path().size())] = content;
         return files;
     }
     // Restores everything and checks that the scenery is as it was.

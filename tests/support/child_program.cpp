@@ -123,4 +123,25 @@ void killProgram(ChildProgram& child) {
     }
     forgetChild(child);
 }
+bool openInheritablePipe(InheritablePipe& pipe) {
+    int fds[2];
+    if (::pipe(fds) != 0) return false;
+    pipe.readEnd = fds[0];
+    pipe.writeEnd = fds[1];
+    return true;
+}
+
+bool pipeEndsWithin(InheritablePipe& pipe, int timeoutMs) {
+    ::close(static_cast<int>(pipe.writeEnd));
+    pipe.writeEnd = -1;
+    pollfd watch{static_cast<int>(pipe.readEnd), POLLIN, 0};
+    int ready = 0;
+    while ((ready = ::poll(&watch, 1, timeoutMs)) < 0 && errno == EINTR) {
+    }
+    char byte = 0;
+    const bool ended = ready == 1 && ::read(static_cast<int>(pipe.readEnd), &byte, 1) == 0;
+    ::close(static_cast<int>(pipe.readEnd));
+    pipe.readEnd = -1;
+    return ended;
+}
 #endif

@@ -27,3 +27,15 @@ void stopProgram(ChildProgram& child);
 // Ends the child at once, with no chance to clean up (as a crash would), waits
 // for it and closes the pipe. Does nothing when no child runs.
 void killProgram(ChildProgram& child);
+
+// A pipe whose write end any program started meanwhile could inherit (not
+// closed on exec; inheritable on Windows), to see whether one kept it.
+struct InheritablePipe {
+    intptr_t readEnd = -1;
+    intptr_t writeEnd = -1;
+};
+bool openInheritablePipe(InheritablePipe& pipe);
+
+// Closes our write end, then waits at most timeoutMs for the pipe to end:
+// true when no other process holds its write end. Closes the read end too.
+bool pipeEndsWithin(InheritablePipe& pipe, int timeoutMs);

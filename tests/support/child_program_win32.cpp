@@ -110,4 +110,33 @@ bool readProgramLine(ChildProgram& child, std::string& line, int timeoutMs) {
 void stopProgram(ChildProgram& child) { endChild(child); }
 
 void killProgram(ChildProgram& child) { endChild(child); }
+bool openInheritablePipe(InheritablePipe& pipe) {
+    SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    if (!::CreatePipe(&readEnd, &writeEnd, &inheritable, 0)) return false;
+    pipe.readEnd = reinterpret_cast<intptr_t>(readEnd);
+    pipe.writeEnd = reinterpret_cast<intptr_t>(writeEnd);
+    return true;
+}
+
+bool pipeEndsWithin(InheritablePipe& pipe, int timeoutMs) {
+    ::CloseHandle(reinterpret_cast<HANDLE>(pipe.writeEnd));
+    pipe.writeEnd = -1;
+    HANDLE readEnd = reinterpret_cast<HANDLE>(pipe.readEnd);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    bool ended = false;
+    for (;;) {
+        // Nothing is ever written: the pipe either ends or stays open.
+        if (!::PeekNamedPipe(readEnd, nullptr, 0, nullptr, nullptr, nullptr)) {
+            ended = ::GetLastError() == ERROR_BROKEN_PIPE;
+            break;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(POLL_MS));
+    }
+    ::CloseHandle(readEnd);
+    pipe.readEnd = -1;
+    return ended;
+}
+
 #endif

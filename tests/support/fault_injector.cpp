@@ -25,3 +25,16 @@ std::string FaultInjector::describe() const {
     return std::string(fileOpName(hitOp)) + " #" + std::to_string(target) + " on '" + hitPath + "' (" +
            systemErrorText(systemCodeOf(error)) + ")";
 }
+
+LastingFault::LastingFault(Choice choice, FaultError error) : fails(std::move(choice)) {
+    setFaultHook([this](FileOp op, const std::string& path) {
+        if (unsupportedFileOps.count(op)) return true;
+        if (!fails(op, path)) return false;
+        ++count;
+        return true;
+    }, error);
+}
+
+LastingFault::~LastingFault() { disarm(); }
+
+void LastingFault::disarm() { setFaultHook(nullptr); }

@@ -1,7 +1,10 @@
 #pragma once
 // Makes the N-th file or folder operation (of the chosen kinds) fail with the
 // chosen error, through the platform's fault seam. Counting starts when the
-// injector is armed.
+// injector is armed. A LastingFault fails every such operation on chosen
+// paths instead.
+#include <atomic>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -35,6 +38,23 @@ struct FaultInjector {
     bool hit = false;
     FileOp hitOp = FileOp::OPEN;
     std::string hitPath;
+};
+
+// Fails every operation that `fails` answers true for, with `error`, for as
+// long as it is armed: a name too long for the system, a file a scanner
+// keeps open, a folder that refuses one kind of change.
+struct LastingFault {
+    using Choice = std::function<bool(FileOp op, const std::string& path)>;
+    explicit LastingFault(Choice fails, FaultError error = FaultError::IO);
+    ~LastingFault();
+    LastingFault(const LastingFault&) = delete;
+    LastingFault& operator=(const LastingFault&) = delete;
+
+    void disarm();
+    int failed() const { return count.load(); }  // operations failed so far
+
+    Choice fails;
+    std::atomic<int> count{0};
 };
 
 // Runs `body` once per N = 1, 2, ... with the N-th operation failing with

@@ -11,9 +11,8 @@
 #include <vector>
 
 #include "core/platform.h"
-#include "engine/apt_dat.h"
-#include "packs/inventory.h"
 #include "pass/suppression_pass.h"
+#include "tests/pass/base_map_packs.h"
 #include "tests/support/geometry_file.h"
 
 int main(int argc, char** argv) {
@@ -29,20 +28,7 @@ int main(int argc, char** argv) {
         std::fputs("cannot read the geometry\n", stderr);
         return 1;
     }
-    std::vector<PackAirport> packs;
-    for (const std::string& file : listAptDats(root)) {
-        const std::string pack = packNameOf(file);
-        if (pack.empty()) continue;
-        for (const std::string& airport : scanAirportIdents(file)) {
-            PackAirport record;
-            record.aptDat = file;
-            record.packName = pack;
-            record.airport = airport;
-            record.listReceived = true;
-            record.matchStatus = MatchStatus::NO_ADDON_MAP;
-            packs.push_back(record);
-        }
-    }
+    const std::vector<PackAirport> packs = baseMapPacks(root);
     std::string stop = argv[4];
     FileOp kind = FileOp::RENAME;
     if (stop.rfind("flush:", 0) == 0) {
