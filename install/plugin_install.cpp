@@ -92,24 +92,21 @@ bool installPlugin(const std::string& xplaneRoot, const std::string& pluginFolde
     if (!isSigned(published.sig, WHAT, message)) return false;
 
     say(progress, "Downloading " + version + "...");
-    std::string body;
     std::string failure;
-    if (!httpDownload(server, path, body, DOWNLOAD_TIMEOUT_SECONDS, true, failure, download) || body.empty())
-        return refuse(message, failure.empty() ? "download failed: " + server.host + path : failure);
-    if (static_cast<int64_t>(body.size()) < SMALLEST_PLUGIN_PACKAGE)
-        return refuse(message, "the download was only " + std::to_string(body.size()) + " bytes - that is not a plugin");
-
-    if (!replaceFileWithText(zip, PART_SUFFIX, body)) {
+    const bool downloaded = httpDownload(server, path, zip, DOWNLOAD_TIMEOUT_SECONDS, true, failure, download);
+    const int64_t size = downloaded ? fileStatus(zip).size : 0;
+    std::string why;
+    if (size == 0)
+        why = failure.empty() ? "download failed: " + server.host + path : failure;
+    else if (size < SMALLEST_PLUGIN_PACKAGE)
+        why = "the download was only " + std::to_string(size) + " bytes - that is not a plugin";
+    else if (!startsWithPK(zip))
+        why = "that download was not a plugin package";
+    std::string bytes;
+    if (why.empty() && !readWholeFile(zip, bytes)) why = "could not read " + zip;
+    if (!why.empty() || !verifySignature(bytes, published.sig, releaseKey, WHAT, message)) {
         removeFile(zip);  // an earlier attempt's package must not stay behind either
-        return refuse(message, "could not write " + zip);
-    }
-    if (!startsWithPK(zip)) {
-        removeFile(zip);
-        return refuse(message, "that download was not a plugin package");
-    }
-    if (!verifySignature(body, published.sig, releaseKey, WHAT, message)) {
-        removeFile(zip);
-        return false;
+        return why.empty() ? false : refuse(message, why);
     }
 
     // Start from an empty stage of our own: whatever an earlier attempt (or

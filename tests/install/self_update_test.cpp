@@ -191,21 +191,24 @@ TEST_F(SelfUpdate, AFailedRenamePutsTheRunningBuildBack) {
             return hit;
         });
         std::string message;
-        EXPECT_FALSE(replaceRunningLauncher(ownPath, newBuild, message)) << c.failingTarget;
+        writeWholeFile(newBuildPath(ownPath), newBuild);
+        EXPECT_FALSE(replaceRunningLauncher(ownPath, message)) << c.failingTarget;
         setFaultHook(nullptr);
         EXPECT_EQ(message, c.message);
         expectUntouched(c.failingTarget);
     }
     std::string message;
-    EXPECT_FALSE(replaceRunningLauncher("", newBuild, message));
+    EXPECT_FALSE(replaceRunningLauncher("", message));
     EXPECT_EQ(message, "could not find my own path");
 }
 
 TEST_F(SelfUpdate, AFailingDiskAlwaysLeavesARunnableLauncherInPlace) {
     bool ok = false;
     std::string message;
+    // The checked download is in place before each run, beyond the faults' reach.
+    writeWholeFile(newBuildPath(ownPath), newBuild);
     forEachFault(
-        [&] { ok = replaceRunningLauncher(ownPath, newBuild, message); },
+        [&] { ok = replaceRunningLauncher(ownPath, message); },
         [&](const FaultInjector& fault) {
             const std::string now = slurp(ownPath);
             EXPECT_TRUE(now == "running build" || now == newBuild) << fault.describe();
@@ -216,6 +219,7 @@ TEST_F(SelfUpdate, AFailingDiskAlwaysLeavesARunnableLauncherInPlace) {
             }
             removeFile(ownPath + ".old");
             writeWholeFile(ownPath, "running build");
+            writeWholeFile(newBuildPath(ownPath), newBuild);
         });
 }
 
