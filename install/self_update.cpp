@@ -6,7 +6,6 @@
 #include <system_error>
 #include <thread>
 
-#include "core/durable_file.h"
 #include "core/platform.h"
 #include "install/plugin_platform.h"
 #include "install/release_url.h"
@@ -66,6 +65,8 @@ bool checkLauncherUpdate(const ServerEndpoint& server, const std::string& ownPat
     const std::string platform = thisPlatform().launcherPlatform;
     VersionInfo published;
     if (!fetchVersionInfo(server, platform, published, message)) return false;
+    if (!isVersionNumber(published.version))
+        return refuse(message, "the published launcher version \"" + published.version + "\" is not a version number");
     if (!isNewerVersion(published.version, launcherVersion)) return true;
     if (isPackageManaged(ownPath)) {
         if (progress)
@@ -94,9 +95,7 @@ bool checkLauncherUpdate(const ServerEndpoint& server, const std::string& ownPat
         why = failure.empty() ? "the launcher download failed or was not a launcher" : failure;
     else if (!fileStartsWith(newBuild, thisPlatform().programMagic))
         why = "that download was not a program for this system";
-    std::string bytes;
-    if (why.empty() && !readWholeFile(newBuild, bytes)) why = "could not read " + newBuild;
-    if (!why.empty() || !verifySignature(bytes, published.sig, releaseKey, WHAT, message)) {
+    if (!why.empty() || !verifyRelease(newBuild, platform, published.version, published.sig, releaseKey, WHAT, message)) {
         removeFile(newBuild);
         return why.empty() ? false : refuse(message, why);
     }
