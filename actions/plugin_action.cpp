@@ -25,7 +25,8 @@ TaskResult installPluginWith(bool sameVersionAgain) {
     // The install writes into the plugin folder, as a pass does: never beside one.
     return whileFolderLocked(places, [&]() -> TaskResult {
         std::string message = NO_PUBLISHED_PLUGIN_TEXT;
-        const PluginInstallChoice choice{sameVersionAgain, publishDownloadProgress, nullptr};
+        allowCancel(true);
+        const PluginInstallChoice choice{sameVersionAgain, publishDownloadProgress, &appState.cancelRequested};
         if (!known || !installPlugin(places.root, places.pluginFolder, places.server, published, releaseKey(), LOG,
                                      message, choice)) {
             LOG("!! " + message);

@@ -104,7 +104,9 @@ bool installPlugin(const std::string& xplaneRoot, const std::string& pluginFolde
                                          {std::chrono::steady_clock::time_point::max(), choice.cancel});
     const int64_t size = downloaded ? fileStatus(zip).size : 0;
     std::string refusal;
-    if (size == 0)
+    if (choice.cancel && choice.cancel->load())
+        refusal = "the download was cancelled - nothing was installed";
+    else if (size == 0)
         refusal = failure.empty() ? "download failed: " + server.host + path : failure;
     else if (size < SMALLEST_PLUGIN_PACKAGE)
         refusal = "the download was only " + std::to_string(size) + " bytes - that is not a plugin";

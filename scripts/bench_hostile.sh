@@ -72,6 +72,7 @@ echo "== the honest geometry of the pass benchmark, \`refresh\` (median of $ROUN
   --out-apt "$work/apt.dat" --out-geometry "$data/geometry.json" >/dev/null
 rm -f "$work/apt.dat"
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+"$CLI" "${cli[@]:1}" refresh >/dev/null  # the server compresses the document once, untimed
 : >"$work/now.txt"
 : >"$work/before.txt"
 for _ in $(seq "$ROUNDS"); do

@@ -8,6 +8,7 @@
 #include "actions/plugin_action.h"
 #include "actions/restore_actions.h"
 #include "actions/suppress_action.h"
+#include "actions/task_start.h"
 
 // The window is the launcher: its refreshes include the launcher's own update.
 void pressLaunch() { startLaunch(launcherUpdateStep()); }
@@ -21,6 +22,8 @@ void pressDeleteOldCopies() { startForgetOutdatedCopies(); }
 void pressInstallBridge() { startInstallBridge(); }
 
 void pressInstallPlugin() { startInstallPlugin(); }
+
+void pressCancel() { cancelRunningTask(); }
 
 // A restart that cannot start the new build is not reported: this one keeps running.
 void pressRestartNow() { restartNow(); }

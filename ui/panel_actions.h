@@ -15,6 +15,9 @@ void pressInstallBridge();
 // "Install" / "Update" of the plugin row.
 void pressInstallPlugin();
 
+// Cancel: the running task stops at its next safe point.
+void pressCancel();
+
 // "Restart now": starts the launcher's new build and lets this one close.
 void pressRestartNow();
 
