@@ -49,10 +49,14 @@ TaskResult launchTaskWith(const SleepFunction& sleep, const LauncherUpdateCheck&
         root = appState.XPlaneRoot;
     }
     if (root.empty()) return failure(xplaneNotFoundText());
-    if (!suppress)
+    if (!suppress) {
         restoreOriginals();
-    else if (!updateAndSuppress(launcherUpdate).ok)
+    } else if (!updateAndSuppress(launcherUpdate).ok) {
+        // The pilot stopped the launch: X-Plane is not started behind their back.
+        if (appState.cancelRequested) return failure(LAUNCH_CANCELLED_TEXT);
         LOG("Starting X-Plane anyway.");
+    }
+    allowCancel(false);
 
     // A missing Log.txt counts as size 0 and time 0.
     FileStatus logBefore = fileStatus(root + "Log.txt");

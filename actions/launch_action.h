@@ -7,6 +7,8 @@
 #include "core/shared_types.h"
 
 inline constexpr const char* LAUNCH_LABEL = "preparing and launching";
+// Cancel pressed while the scenery was prepared.
+inline constexpr const char* LAUNCH_CANCELLED_TEXT = "cancelled - X-Plane was not started";
 
 // The wait after the start: the process check runs up to this many times,
 // this far apart; from check LOG_CHECKS_FROM on a changed Log.txt counts too.

@@ -12,7 +12,9 @@
 
 const char* pluginTaskLabel(bool pluginPresent) { return pluginPresent ? UPDATE_PLUGIN_LABEL : INSTALL_PLUGIN_LABEL; }
 
-TaskResult installPluginTask() {
+namespace {
+
+TaskResult installPluginWith(bool sameVersionAgain) {
     const TaskPlaces places = taskPlaces();
     VersionInfo published;
     bool known = false;
@@ -24,8 +26,10 @@ TaskResult installPluginTask() {
     // The install writes into the plugin folder, as a pass does: never beside one.
     return whileFolderLocked(places, [&]() -> TaskResult {
         std::string message = NO_PUBLISHED_PLUGIN_TEXT;
+        allowCancel(true);
+        const PluginInstallChoice choice{sameVersionAgain, publishDownloadProgress, &appState.cancelRequested};
         if (!known || !installPlugin(places.root, places.pluginFolder, places.server, published, releaseKey(), LOG,
-                                     message, publishDownloadProgress)) {
+                                     message, choice)) {
             LOG("!! " + message);
             return {false, message};
         }
@@ -33,11 +37,15 @@ TaskResult installPluginTask() {
     });
 }
 
-void startInstallPlugin() {
+}  // namespace
+
+TaskResult installPluginTask() { return installPluginWith(false); }
+
+void startInstallPlugin(bool sameVersionAgain) {
     bool present = false;
     {
         std::lock_guard<std::mutex> lock(stateMutex);
         present = statusState.pluginPresent;
     }
-    startTask(pluginTaskLabel(present), installPluginTask);
+    startTask(pluginTaskLabel(present), [sameVersionAgain] { return installPluginWith(sameVersionAgain); });
 }

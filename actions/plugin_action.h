@@ -16,5 +16,7 @@ const char* pluginTaskLabel(bool pluginPresent);
 // download's bytes go to the shared progress.
 TaskResult installPluginTask();
 
-// The button, pressed (dropped while another task runs).
-void startInstallPlugin();
+// The button, pressed (dropped while another task runs). The installed
+// version is installed again only when `sameVersionAgain` (the pilot asked
+// for it; the window never does).
+void startInstallPlugin(bool sameVersionAgain = false);

@@ -44,6 +44,7 @@ TaskResult updateAndSuppressLocked(const TaskPlaces& places, const LauncherUpdat
         LOG(std::string("!! ") + XPLANE_RUNNING_TEXT);
         return {false, XPLANE_RUNNING_TEXT};
     }
+    allowCancel(true);
     // The trash of the last restore may hold files the system takes tens of
     // ms to free, which pass while the maps download. Joined before anything
     // else touches the plugin folder. The earlier cuts stay for the pass.
@@ -59,6 +60,11 @@ TaskResult updateAndSuppressLocked(const TaskPlaces& places, const LauncherUpdat
     LOG("Fetching the published maps from " + places.server.host + "...");
     refreshServerData(launcherUpdate);
     if (trashSweep.joinable()) trashSweep.join();
+    // The first safe point: the previous pass is still in place.
+    if (appState.cancelRequested) {
+        LOG(std::string("!! ") + CANCELLED_NOTHING_CHANGED_TEXT);
+        return {false, CANCELLED_NOTHING_CHANGED_TEXT};
+    }
 
     bool loaded;
     bool restoreOnQuit;
@@ -96,7 +102,7 @@ TaskResult updateAndSuppressLocked(const TaskPlaces& places, const LauncherUpdat
         if (record.matchStatus == MatchStatus::NEEDS_PICK && !record.doNotSuppress) ++pickCount;
 
     PassResult result = runSuppressionPass(places.root, places.pluginFolder, database, LOG, restoreOnQuit,
-                                           places.server, packs, publishProgress);
+                                           places.server, packs, publishProgress, &appState.cancelRequested);
     // Earlier cuts the pass did not put back in place go. After a failed
     // pass the trash holds the cuts its rollback just took back: they stay
     // for the next attempt, which finds the same cuts unless something changed.

@@ -19,6 +19,8 @@ void startTask(const char* label, Task task) {
     });
 }
 
+void cancelRunningTask() { requestCancel(); }
+
 void publishDownloadProgress(int64_t received, int64_t total) {
     TaskProgress progress;
     progress.step = "downloading";

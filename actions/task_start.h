@@ -14,6 +14,9 @@ void startTask(const char* label, Task task);
 // their task, so they skip the refresh after it.
 void setStatusShown(bool shown);
 
+// Cancel, pressed: the running task stops at its next safe point when it can.
+void cancelRunningTask();
+
 // A download's bytes as the running task's progress (step "downloading");
 // a total below 0 (not known yet) shows as none.
 void publishDownloadProgress(int64_t received, int64_t total);

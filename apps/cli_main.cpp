@@ -30,7 +30,8 @@ int usage(FILE* out) {
                  "commands:\n"
                  "  status              print what the launcher knows of the installation\n"
                  "  launch              prepare the scenery, start X-Plane and wait until it is up\n"
-                 "  install-plugin      install or update the published plugin in X-Plane\n"
+                 "  install-plugin      install or update the published plugin in X-Plane; with\n"
+                 "                      --reinstall also the version that is installed already\n"
                  "  install-bridge      copy the packaged xPilot bridge into xPilot\n"
                  "  refresh             fetch the light database and the published plugin version\n");
     std::fputs(SCENERY_COMMANDS_HELP, out);
@@ -60,11 +61,11 @@ int installXPilotBridge() {
 
 // Exit code 0 when the published plugin is now in X-Plane's plugin folder.
 // The refresh tells which plugin is published.
-int installPluginCommand() {
+int installPluginCommand(bool sameVersionAgain) {
     if (!holdSingleInstance()) return 1;
     refreshServerData();
     std::vector<std::string> seen;
-    return exitStatus(runTaskToEnd(startInstallPlugin, seen));
+    return exitStatus(runTaskToEnd([sameVersionAgain] { startInstallPlugin(sameVersionAgain); }, seen));
 }
 
 // The server part of the "checking" task; exit code 1 when the database did not load.
@@ -88,6 +89,7 @@ int runCommandLine(int argc, char** argv) {
     options.arguments.assign(argv, argv + argc);
     std::string command;
     std::vector<std::string> operands;  // what follows the command
+    bool reinstall = false;
     const auto& args = options.arguments;
     for (size_t i = 1; i < args.size(); ++i) {
         if (args[i] == "--help" || args[i] == "-h") return usage(stdout);
@@ -97,6 +99,8 @@ int runCommandLine(int argc, char** argv) {
             options.xplaneFolder = args[++i];
         } else if (command.empty() && args[i].rfind("--", 0) != 0) {
             command = args[i];
+        } else if (command == "install-plugin" && args[i] == "--reinstall") {
+            reinstall = true;
         } else if (!command.empty() && isSceneryCommand(command)) {
             operands.push_back(args[i]);
         } else {
@@ -117,7 +121,7 @@ int runCommandLine(int argc, char** argv) {
     }
     if (command == "status") return status();
     if (command == "launch") return launch();
-    if (command == "install-plugin") return installPluginCommand();
+    if (command == "install-plugin") return installPluginCommand(reinstall);
     if (command == "install-bridge") return installXPilotBridge();
     if (command == "refresh") return refresh();
     if (isSceneryCommand(command)) return runSceneryCommand(command, operands);

@@ -1,5 +1,6 @@
 #include "apps/cli_run.h"
 
+#include <csignal>
 #include <cstdio>
 
 #include "core/app_state.h"
@@ -34,6 +35,31 @@ void showProgress() {
 
 std::string megabytes(int64_t bytes) { return std::to_string((bytes + (1 << 19)) >> 20); }
 
+// Ctrl-C while a task runs: the first one is the window's Cancel (the task
+// stops at its next safe point), a second one ends the tool as before.
+volatile std::sig_atomic_t interrupted = 0;
+
+void onInterrupt(int) {
+    interrupted = 1;
+    std::signal(SIGINT, SIG_DFL);
+}
+
+// The Ctrl-C seen since the last look, as Cancel; a task that cannot stop
+// ends with the tool at once, as Ctrl-C always did.
+void passOnInterrupt() {
+    if (interrupted != 1) return;
+    interrupted = 2;
+    bool cancellable = false;
+    {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        cancellable = appState.taskCancellable;
+    }
+    if (!cancellable) std::raise(SIGINT);
+    requestCancel();
+    wipeProgress();
+    std::fputs("Cancelling at the next safe point - Ctrl-C again stops at once.\n", stderr);
+}
+
 }  // namespace
 
 std::string progressText(const std::string& label, const TaskProgress& progress) {
@@ -61,11 +87,15 @@ void drainLog(std::vector<std::string>& seen) {
 TaskResult runTaskToEnd(const std::function<void()>& start, std::vector<std::string>& seen) {
     const bool terminal = standardErrorIsTerminal();
     waitUntilIdle(24 * 3600 * 1000);
+    interrupted = 0;
+    std::signal(SIGINT, onInterrupt);
     start();
     while (!waitUntilIdle(100)) {
+        passOnInterrupt();
         drainLog(seen);
         if (terminal) showProgress();
     }
+    std::signal(SIGINT, SIG_DFL);
     wipeProgress();
     drainLog(seen);
     std::lock_guard<std::mutex> lock(stateMutex);

@@ -31,6 +31,8 @@ void run(const char* label, Task task, std::function<void()> afterTask) {
         std::lock_guard<std::mutex> lock(stateMutex);
         appState.taskLabel = label;
         appState.progress = TaskProgress{};
+        appState.taskCancellable = false;
+        appState.cancelRequested = false;
     }
     std::thread([task = std::move(task), afterTask = std::move(afterTask)] {
         // A task reports its own failures; this only keeps a stray exception
@@ -56,6 +58,8 @@ void run(const char* label, Task task, std::function<void()> afterTask) {
             appState.lastResult = std::move(result);
             appState.progress = TaskProgress{};
             appState.taskLabel.clear();
+            appState.taskCancellable = false;
+            appState.cancelRequested = false;
         }
         // Told under the lock: a waiter that returns and ends the program
         // finds this thread done with the condition.
@@ -63,6 +67,16 @@ void run(const char* label, Task task, std::function<void()> afterTask) {
         appState.taskBusy.store(false);
         taskEnded.notify_all();
     }).detach();
+}
+
+void allowCancel(bool allowed) {
+    std::lock_guard<std::mutex> lock(stateMutex);
+    appState.taskCancellable = allowed;
+}
+
+void requestCancel() {
+    std::lock_guard<std::mutex> lock(stateMutex);
+    if (appState.taskBusy && appState.taskCancellable) appState.cancelRequested = true;
 }
 
 bool waitUntilIdle(int timeoutMs) {

@@ -27,6 +27,12 @@ struct AppState {
     std::vector<std::string> logLines;
     std::atomic<bool> taskBusy{false};
     std::string taskLabel;
+    // Cancel: the running task says it stops at its safe points when asked
+    // (taskCancellable, under the lock; the window then offers Cancel), and
+    // the pilot's request to stop (cancelRequested, read without the lock at
+    // each safe point). Both are cleared when a task starts and ends.
+    bool taskCancellable = false;
+    std::atomic<bool> cancelRequested{false};
     std::atomic<bool> quitRequested{false};
     TaskResult lastResult;
     TaskProgress progress;
@@ -65,6 +71,17 @@ using Task = std::function<TaskResult()>;
 // lastResult, the progress and the label are cleared; taskBusy drops last.
 // An exception leaving the task is logged and becomes a failed outcome.
 void run(const char* label, Task task, std::function<void()> afterTask);
+
+// Said by a task while it stops at its safe points when the pilot asks (true),
+// and when it no longer does (false). A stop rolls back as any failure does.
+void allowCancel(bool allowed);
+
+// The pilot's Cancel: asks the running task to stop at its next safe point.
+// Nothing happens while no task runs or the running one cannot stop.
+void requestCancel();
+
+// The outcome of a task stopped by Cancel before it changed anything.
+inline constexpr const char* CANCELLED_NOTHING_CHANGED_TEXT = "cancelled - nothing was changed";
 
 // Waits until no task runs (for the command-line tool and tests). False when
 // the time-out passed first.

@@ -1,11 +1,12 @@
 #include "install/plugin_install.h"
 
-#include "core/durable_file.h"
 #include "core/platform.h"
 #include "core/sim_process.h"
+#include "install/package_check.h"
 #include "install/plugin_platform.h"
 #include "install/release_url.h"
 #include "install/signature.h"
+#include "install/status_refresh.h"
 #include "install/unpack.h"
 #include "net/http.h"
 #include "scenery/manifest.h"
@@ -24,16 +25,18 @@ bool refuse(std::string& message, const std::string& why) {
     return false;
 }
 
-// The version becomes part of file names (the temporary files, the backup of
-// the old binary), so a server's answer must not be able to steer a path.
-bool isPlainVersion(const std::string& version) {
-    if (version.empty()) return false;
-    for (char c : version) {
-        const bool plain = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' ||
-                           c == '-' || c == '_' || c == '+';
-        if (!plain) return false;
-    }
-    return true;
+// Why `published` may not replace the installed plugin (empty when it may):
+// only a newer version, or the installed one again when the pilot chose so.
+// An older build, however well signed, would take fixes away. A plugin
+// without a known version (no binary, no readable version.txt) takes any.
+std::string versionRefusal(const std::string& pluginFolder, const std::string& published, bool sameVersionAgain) {
+    if (!fileStatus(pluginBinaryPath(pluginFolder)).exists) return {};
+    const std::string installed = readPluginVersion(pluginFolder);
+    if (!isVersionNumber(installed) || isNewerVersion(published, installed)) return {};
+    if (isNewerVersion(installed, published))
+        return "the published plugin " + published + " is older than the installed " + installed + " - refusing it";
+    if (sameVersionAgain) return {};
+    return "Varonel " + installed + " is installed already - it is installed again only when you ask for it";
 }
 
 bool startsWithPK(const std::string& path) {
@@ -70,7 +73,7 @@ bool copyTree(const std::string& source, const std::string& target, std::string&
 
 bool installPlugin(const std::string& xplaneRoot, const std::string& pluginFolder, const ServerEndpoint& server,
                    const VersionInfo& published, const std::string& releaseKey, const LogSink& progress,
-                   std::string& message, const DownloadProgress& download) {
+                   std::string& message, const PluginInstallChoice& choice) {
     // Without an installation the plugin folder would be "" and the copy would land at the top of the disk.
     if (xplaneRoot.empty() || pluginFolder.empty())
         return refuse(message, "no X-Plane folder is known - choose it first");
@@ -78,9 +81,13 @@ bool installPlugin(const std::string& xplaneRoot, const std::string& pluginFolde
         return refuse(message, "X-Plane is running - close it first (the plugin file is locked while the sim is up)");
     if (readSuppressionStatus(pluginFolder).suppressed)
         return refuse(message, "the scenery is still suppressed - restore it before changing the plugin");
+    // The version becomes part of file names (the temporary files, the
+    // backup of the old binary) and of the signed statement.
     const std::string& version = published.version;
-    if (!isPlainVersion(version))
+    if (!isVersionNumber(version))
         return refuse(message, "the published plugin version \"" + version + "\" is not a version number");
+    const std::string older = versionRefusal(pluginFolder, version, choice.sameVersionAgain);
+    if (!older.empty()) return refuse(message, older);
 
     const std::string base = temporaryFolder() + "Varonel-" + version;
     const std::string zip = base + ".zip";
@@ -92,24 +99,22 @@ bool installPlugin(const std::string& xplaneRoot, const std::string& pluginFolde
     if (!isSigned(published.sig, WHAT, message)) return false;
 
     say(progress, "Downloading " + version + "...");
-    std::string body;
     std::string failure;
-    if (!httpDownload(server, path, body, DOWNLOAD_TIMEOUT_SECONDS, true, failure, download) || body.empty())
-        return refuse(message, failure.empty() ? "download failed: " + server.host + path : failure);
-    if (static_cast<int64_t>(body.size()) < SMALLEST_PLUGIN_PACKAGE)
-        return refuse(message, "the download was only " + std::to_string(body.size()) + " bytes - that is not a plugin");
-
-    if (!replaceFileWithText(zip, PART_SUFFIX, body)) {
+    const bool downloaded = httpDownload(server, path, zip, DOWNLOAD_TIMEOUT_SECONDS, true, failure, choice.download,
+                                         {std::chrono::steady_clock::time_point::max(), choice.cancel});
+    const int64_t size = downloaded ? fileStatus(zip).size : 0;
+    std::string refusal;
+    if (choice.cancel && choice.cancel->load())
+        refusal = "the download was cancelled - nothing was installed";
+    else if (size == 0)
+        refusal = failure.empty() ? "download failed: " + server.host + path : failure;
+    else if (size < SMALLEST_PLUGIN_PACKAGE)
+        refusal = "the download was only " + std::to_string(size) + " bytes - that is not a plugin";
+    else if (!startsWithPK(zip))
+        refusal = "that download was not a plugin package";
+    if (!refusal.empty() || !verifyRelease(zip, PLUGIN_PLATFORM, version, published.sig, releaseKey, WHAT, message)) {
         removeFile(zip);  // an earlier attempt's package must not stay behind either
-        return refuse(message, "could not write " + zip);
-    }
-    if (!startsWithPK(zip)) {
-        removeFile(zip);
-        return refuse(message, "that download was not a plugin package");
-    }
-    if (!verifySignature(body, published.sig, releaseKey, WHAT, message)) {
-        removeFile(zip);
-        return false;
+        return refusal.empty() ? false : refuse(message, refusal);
     }
 
     // Start from an empty stage of our own: whatever an earlier attempt (or
@@ -127,6 +132,8 @@ bool installPlugin(const std::string& xplaneRoot, const std::string& pluginFolde
     }
     const std::string source = stage + "/" + PLUGIN_PACKAGE_FOLDER;
     if (!fileStatus(pluginBinaryPath(source)).exists) return refuse(message, "the package did not contain Varonel.xpl");
+    const std::string why = packageRefusal(source, pluginFolder);
+    if (!why.empty()) return refuse(message, why);
 
     const std::string binary = pluginBinaryPath(pluginFolder);
     copyFileSafely(binary, binary + ".bak-" + version);  // a first install has no old binary to keep

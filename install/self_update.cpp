@@ -6,7 +6,6 @@
 #include <system_error>
 #include <thread>
 
-#include "core/durable_file.h"
 #include "core/platform.h"
 #include "install/plugin_platform.h"
 #include "install/release_url.h"
@@ -26,6 +25,15 @@ bool refuse(std::string& message, const std::string& why) {
 }
 
 bool startsWith(const std::string& text, const std::string& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
+
+bool fileStartsWith(const std::string& path, const std::string& prefix) {
+    FileHandle file;
+    if (!openForRead(path, file)) return false;
+    std::string head(prefix.size(), '\0');
+    const int64_t n = readSome(file, head.data(), head.size());
+    closeFile(file);
+    return n == static_cast<int64_t>(prefix.size()) && head == prefix;
+}
 
 // Whether this user may create files beside the program: the only sure way to
 // know is to try.
@@ -57,6 +65,8 @@ bool checkLauncherUpdate(const ServerEndpoint& server, const std::string& ownPat
     const std::string platform = thisPlatform().launcherPlatform;
     VersionInfo published;
     if (!fetchVersionInfo(server, platform, published, message)) return false;
+    if (!isVersionNumber(published.version))
+        return refuse(message, "the published launcher version \"" + published.version + "\" is not a version number");
     if (!isNewerVersion(published.version, launcherVersion)) return true;
     if (isPackageManaged(ownPath)) {
         if (progress)
@@ -64,6 +74,7 @@ bool checkLauncherUpdate(const ServerEndpoint& server, const std::string& ownPat
                      " is out - this copy belongs to the system's package manager, update it from there.");
         return true;
     }
+    if (ownPath.empty()) return refuse(message, "could not find my own path");
     if (published.url.empty()) return refuse(message, "the published launcher has no download");
     std::string path;
     if (!downloadPathOnServer(published.url, path))
@@ -74,28 +85,34 @@ bool checkLauncherUpdate(const ServerEndpoint& server, const std::string& ownPat
     if (!isSigned(published.sig, WHAT, message)) return false;
 
     if (progress) progress("Launcher " + published.version + " is out - updating...");
-    std::string body;
+    // The download becomes the new build beside the program, and goes again
+    // unless every check passes.
+    const std::string newBuild = newBuildPath(ownPath);
     std::string failure;
-    if (!httpDownload(server, path, body, DOWNLOAD_TIMEOUT_SECONDS, true, failure, download) ||
-        static_cast<int64_t>(body.size()) < SMALLEST_LAUNCHER_BUILD)
-        return refuse(message, failure.empty() ? "the launcher download failed or was not a launcher" : failure);
-    if (!startsWith(body, thisPlatform().programMagic))
-        return refuse(message, "that download was not a program for this system");
-    if (!verifySignature(body, published.sig, releaseKey, WHAT, message)) return false;
-    if (!replaceRunningLauncher(ownPath, body, message)) return false;
+    const bool downloaded = httpDownload(server, path, newBuild, DOWNLOAD_TIMEOUT_SECONDS, true, failure, download);
+    std::string why;
+    if (!downloaded || fileStatus(newBuild).size < SMALLEST_LAUNCHER_BUILD)
+        why = failure.empty() ? "the launcher download failed or was not a launcher" : failure;
+    else if (!fileStartsWith(newBuild, thisPlatform().programMagic))
+        why = "that download was not a program for this system";
+    if (!why.empty() || !verifyRelease(newBuild, platform, published.version, published.sig, releaseKey, WHAT, message)) {
+        removeFile(newBuild);
+        return why.empty() ? false : refuse(message, why);
+    }
+    if (!replaceRunningLauncher(ownPath, message)) return false;
 
     updated = true;
     if (progress) progress("Launcher updated to " + published.version + " - restart it to pick it up.");
     return true;
 }
 
-bool replaceRunningLauncher(const std::string& ownPath, const std::string& bytes, std::string& message) {
+std::string newBuildPath(const std::string& ownPath) { return ownPath + ".new"; }
+
+bool replaceRunningLauncher(const std::string& ownPath, std::string& message) {
     if (ownPath.empty()) return refuse(message, "could not find my own path");
-    const std::string newBuild = ownPath + ".new";
+    const std::string newBuild = newBuildPath(ownPath);
     const std::string oldBuild = ownPath + ".old";
     removeFile(oldBuild);
-    // The new build is made whole under a temporary name before it is ".new".
-    if (!replaceFileWithText(newBuild, PART_SUFFIX, bytes)) return refuse(message, "could not write " + newBuild);
     std::error_code ignored;
     std::filesystem::permissions(newBuild,
                                  std::filesystem::perms::owner_exec | std::filesystem::perms::group_exec |

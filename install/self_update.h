@@ -30,9 +30,13 @@ bool checkLauncherUpdate(const ServerEndpoint& server, const std::string& ownPat
                          const LogSink& progress, bool& updated, std::string& message,
                          const DownloadProgress& download = {});
 
-// Puts `bytes` in place of the program at ownPath (moving the running one to
-// ownPath + ".old"); on failure the program at ownPath is as it was.
-bool replaceRunningLauncher(const std::string& ownPath, const std::string& bytes, std::string& message);
+// Where a new build is downloaded and checked: ownPath + ".new".
+std::string newBuildPath(const std::string& ownPath);
+
+// Puts the new build (newBuildPath) in place of the program at ownPath,
+// moving the running one to ownPath + ".old". On failure the program at
+// ownPath is as it was and the new build is gone.
+bool replaceRunningLauncher(const std::string& ownPath, std::string& message);
 
 // Deletes ownPath + ".old", then ".old.old" and so on while one was deleted.
 void removeOldBuilds(const std::string& ownPath);

@@ -3,6 +3,7 @@
 #include <sodium.h>
 
 #include "core/platform.h"
+#include "install/release_statement.h"
 #include "xplane/user_settings.h"
 
 namespace {
@@ -53,4 +54,15 @@ bool verifySignature(const std::string& data, const std::string& signature, cons
         return false;
     }
     return true;
+}
+
+bool verifyRelease(const std::string& file, const std::string& name, const std::string& version,
+                   const std::string& signature, const std::string& publicKey, const std::string& what,
+                   std::string& message) {
+    std::string statement;
+    if (!releaseStatementOf(file, name, version, statement)) {
+        message = "could not read " + file;
+        return false;
+    }
+    return verifySignature(statement, signature, publicKey, what, message);
 }

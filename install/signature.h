@@ -1,8 +1,9 @@
 #pragma once
 // Downloads that run on the pilot's machine (plugin packages, launcher builds)
 // must carry the maker's detached Ed25519 signature ("sig" of the version
-// answer); the launcher checks it against the release key before writing the
-// download into X-Plane or over itself.
+// answer) of the download's release statement (install/release_statement.h);
+// the launcher checks it against the release key before writing the download
+// into X-Plane or over itself.
 #include <string>
 
 // The maker's release key (public; the secret half never leaves the maker's
@@ -25,3 +26,10 @@ bool isSigned(const std::string& signature, const std::string& what, std::string
 // `data`; else false with a one-line refusal naming `what`.
 bool verifySignature(const std::string& data, const std::string& signature, const std::string& publicKey,
                      const std::string& what, std::string& message);
+
+// True when `signature` is the release key's signature of the release
+// statement of the downloaded `file` as `name` at `version`: a file signed
+// for another version, product or system does not pass.
+bool verifyRelease(const std::string& file, const std::string& name, const std::string& version,
+                   const std::string& signature, const std::string& publicKey, const std::string& what,
+                   std::string& message);

@@ -14,7 +14,8 @@ struct TarEntry {
 };
 
 // Pairs the lines of `tar -tvf` (type and size) with those of `tar -tf`
-// (the names exactly, one a line). False when the two do not match up.
+// (the names, one a line, with tar's escapes undone). False when the two do
+// not match up.
 bool parseTarListing(const std::string& verbose, const std::string& names, std::vector<TarEntry>& entries);
 
 // Why the archive may not be unpacked, in the unpack message's words (the

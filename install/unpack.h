@@ -12,8 +12,9 @@ struct UnpackLimits {
 };
 
 // Unpacks `zip` into `destination` (which exists). Every entry is checked
-// before anything is written: an absolute path, a ".." component, a link, a
-// device or pipe, or an archive over the limits is refused as a whole. False
+// before anything is written: an absolute path, a ".." component, a name
+// holding a backslash, a link, a device or pipe, or an archive over the
+// limits is refused as a whole. False
 // with "the download could not be unpacked (...)" on any failure.
 bool unpackZip(const std::string& zip, const std::string& destination, std::string& message,
                const UnpackLimits& limits = {});

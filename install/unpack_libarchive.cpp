@@ -53,6 +53,8 @@ std::string refusal(archive_entry* entry) {
         if (name.substr(start, end - start) == "..") return name + " points outside the folder";
         start = end + 1;
     }
+    // A separator on Windows, a plain byte here: either way not a name to trust.
+    if (name.find('\\') != std::string::npos) return name + " holds a backslash";
     if (lib().entryHardlink(entry) || lib().entrySymlink(entry) || lib().entryFiletype(entry) == AE_IFLNK)
         return name + " is a link";
     const auto type = lib().entryFiletype(entry);

@@ -63,7 +63,7 @@ NetworkRead readNetwork(const json& doc, FtgNetwork& network) {
 }  // namespace
 
 bool fetchFtgNetwork(const ServerEndpoint& server, const std::string& icao, const std::string& publisher,
-                     FtgNetwork& network, std::string& message) {
+                     FtgNetwork& network, std::string& message, const RequestBounds& bounds) {
     network = FtgNetwork{};
     message.clear();
     // The code comes from scenery files: escaped, so it can only ever be one
@@ -72,7 +72,7 @@ bool fetchFtgNetwork(const ServerEndpoint& server, const std::string& icao, cons
     if (!publisher.empty()) path += "&publisher=" + percentEscape(publisher);
     std::string body;
     std::string failure;
-    if (!httpGet(server, path, AnswerKind::LARGE, body, nullptr, failure) || body.empty()) {
+    if (!httpGet(server, path, AnswerKind::NETWORK, body, nullptr, failure, bounds) || body.empty()) {
         message = failure.empty() ? "no answer for " + icao : icao + ": " + failure;
         return false;
     }

@@ -6,13 +6,15 @@
 // Implemented:
 //  [x] GET over HTTPS (TLS exactly on port 443), plain HTTP on any other port
 //  [x] pooled connections per host and port, shared across threads
-//  [x] redirects (10 at most, never from https to http), connect and overall time-outs
-//  [x] gzip and deflate answers decoded by the launcher with the body capped before and after decoding
+//  [x] redirects (at most MAX_REDIRECTS, never from https to http), connect time-out, overall deadline
+//  [x] caps on the body as sent and as decoded, the silence time-out, the low-speed rule, Cancel
+//  [x] gzip and deflate decoded here (libcurl's own decoding is off)
 //  [x] the system's certificate store plus extra trusted certificates for tests
-//  [x] progress for downloads
+//  [x] progress for downloads; sockets opened close-on-exec
 // Missing:
 //  [ ] the user's proxy settings beyond libcurl's own environment variables
 #ifndef _WIN32
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -24,6 +26,7 @@
 #include "net/curl_library.h"
 #include "net/connection_cache.h"
 #include "net/http.h"
+#include "net/speed_watch.h"
 
 namespace {
 
@@ -91,38 +94,53 @@ void releaseConnection(CachedConnection* connection, bool failed) {
 
 // One transfer's watch: the receive time-out as "no data for that long"
 // rather than "the whole transfer took that long" (so a big download on a
-// slow but steady line still completes), the overall deadline that a body
-// dripping in byte by byte cannot escape, the cap on the body (as sent, and
-// again once decoded), and the progress report. The silence clock starts
-// once the connection stands.
+// slow but steady line still completes), the low-speed rule and the overall
+// deadline that a body dripping in byte by byte cannot escape, the cap on the
+// body (as sent, and again once decoded), the pilot's Cancel, and the
+// progress report. The silence clock starts once the connection stands.
 struct Transfer {
-    enum class Broken { NONE, TOO_LARGE, TOO_SLOW };
+    enum class Broken { NONE, TOO_LARGE, TOO_SLOW, SENDING_TOO_SLOWLY, UNDECODABLE, CANCELLED };
+    using Clock = std::chrono::steady_clock;
     CURL* easy = nullptr;
-    std::string* body = nullptr;
-    std::string encoding;  // the Content-Encoding of the answer that fills `body`
+    std::string* body = nullptr;              // the raw body, decoded once complete
+    const BodySink* sink = nullptr;           // or: the decoded body as it arrives
+    std::unique_ptr<BodyDecoder> decoder;     // for the sink, made at the body's first bytes
+    std::string encoding;  // the Content-Encoding of the answer that fills the body
     std::chrono::milliseconds silenceLimit{RECEIVE_TIMEOUT_MS};
-    std::chrono::steady_clock::time_point deadline;
+    Clock::time_point deadline;
+    SpeedWatch speed;
+    const std::atomic<bool>* cancel = nullptr;
     int64_t maxBytes = 0;
-    int64_t received = 0;
+    int64_t received = 0;  // body bytes as sent
+    int64_t arrived = 0;   // header and body bytes, for the low-speed rule
+    int64_t slowRate = 0;
     curl_off_t lastBytes = -1;
-    std::chrono::steady_clock::time_point lastData;
+    Clock::time_point lastData;
     const DownloadProgress* progress = nullptr;
     curl_off_t reportedBytes = -1;
-    std::chrono::steady_clock::time_point lastReport;
+    Clock::time_point lastReport;
     Broken broken = Broken::NONE;
+
+    Transfer(int slowWindowMs, Clock::time_point start) : speed(slowWindowMs, start), lastReport(start) {}
 };
 
 constexpr std::chrono::milliseconds PROGRESS_INTERVAL{100};
 
 int64_t knownTotal(curl_off_t total) { return total > 0 ? static_cast<int64_t>(total) : -1; }
 
+int stopWith(Transfer& transfer, Transfer::Broken why) {
+    transfer.broken = why;
+    return 1;  // anything but 0 ends the transfer
+}
+
+// Called often while data flows, about once a second while none does.
 int watchTransfer(void* data, curl_off_t total, curl_off_t received, curl_off_t, curl_off_t) {
     auto& transfer = *static_cast<Transfer*>(data);
-    const auto now = std::chrono::steady_clock::now();
-    if (now > transfer.deadline) {
-        transfer.broken = Transfer::Broken::TOO_SLOW;
-        return 1;
-    }
+    const auto now = Transfer::Clock::now();
+    if (transfer.cancel && transfer.cancel->load()) return stopWith(transfer, Transfer::Broken::CANCELLED);
+    if (now > transfer.deadline) return stopWith(transfer, Transfer::Broken::TOO_SLOW);
+    if (transfer.speed.tooSlow(transfer.arrived, now, transfer.slowRate))
+        return stopWith(transfer, Transfer::Broken::SENDING_TOO_SLOWLY);
     if (transfer.progress && *transfer.progress && received != transfer.reportedBytes &&
         now - transfer.lastReport >= PROGRESS_INTERVAL) {
         transfer.reportedBytes = received;
@@ -141,18 +159,46 @@ int watchTransfer(void* data, curl_off_t total, curl_off_t received, curl_off_t,
 }
 
 // Counted as it arrives, as sent: an endless body stops here, long before
-// it fills the memory. The body is decoded once it is complete (see
-// decodeBody, which holds the decoded body to the same cap).
-size_t appendBody(char* data, size_t size, size_t count, void* watch) {
+// it fills the memory. A body for the sink is decoded as it comes (the
+// decoder holds it to the cap once decoded); one held in memory is decoded
+// once it is complete (see decodeBody).
+size_t takeBody(char* data, size_t size, size_t count, void* watch) {
     auto& transfer = *static_cast<Transfer*>(watch);
     const size_t bytes = size * count;
+    transfer.arrived += static_cast<int64_t>(bytes);
     if (transfer.received + static_cast<int64_t>(bytes) > transfer.maxBytes) {
         transfer.broken = Transfer::Broken::TOO_LARGE;
         return 0;  // anything but `bytes` ends the transfer
     }
+    if (!transfer.sink) {
+        // Room for the whole body at once (the announced length, else the
+        // cap), reserved, not touched: no copies while it grows.
+        if (transfer.received == 0) {
+            curl_off_t announced = -1;
+            curl().easyGetinfo(transfer.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+            const bool known = announced >= 0 && announced <= transfer.maxBytes;
+            transfer.body->reserve(static_cast<size_t>(known ? announced : transfer.maxBytes));
+        }
+        transfer.received += static_cast<int64_t>(bytes);
+        transfer.body->append(data, bytes);
+        return bytes;
+    }
     transfer.received += static_cast<int64_t>(bytes);
-    transfer.body->append(data, bytes);
-    return bytes;
+    if (!transfer.decoder)
+        transfer.decoder = std::make_unique<BodyDecoder>(transfer.encoding, transfer.maxBytes, *transfer.sink);
+    if (transfer.decoder->feed(data, bytes)) return bytes;
+    if (transfer.decoder->result() == BodyDecoding::TOO_LARGE) transfer.broken = Transfer::Broken::TOO_LARGE;
+    if (transfer.decoder->result() == BodyDecoding::UNREADABLE) transfer.broken = Transfer::Broken::UNDECODABLE;
+    return 0;
+}
+
+// The whole body once it has arrived: decoded into place, or the sink's
+// decoder told that nothing more comes.
+BodyDecoding finishBody(Transfer& transfer) {
+    if (!transfer.sink) return decodeBody(transfer.encoding, *transfer.body, transfer.maxBytes);
+    // No body at all: nothing was made, and nothing is missing.
+    if (!transfer.decoder) return BodyDecoder(transfer.encoding, transfer.maxBytes, *transfer.sink).finish();
+    return transfer.decoder->finish();
 }
 
 // Each answer's headers start with its status line: a redirect's coding is
@@ -160,6 +206,7 @@ size_t appendBody(char* data, size_t size, size_t count, void* watch) {
 size_t readHeader(char* data, size_t size, size_t count, void* watch) {
     auto& transfer = *static_cast<Transfer*>(watch);
     const std::string_view line(data, size * count);
+    transfer.arrived += static_cast<int64_t>(line.size());
     if (line.rfind("HTTP/", 0) == 0) transfer.encoding.clear();
     constexpr std::string_view NAME = "content-encoding:";
     if (line.size() >= NAME.size() && asciiLower(std::string(line.substr(0, NAME.size()))) == NAME) {
@@ -219,7 +266,7 @@ void setRequestOptions(CURL* easy, CURLSH* share, const std::string& url, bool s
     curl().easySetopt(easy, CURLOPT_NOPROGRESS, 0L);
     curl().easySetopt(easy, CURLOPT_XFERINFOFUNCTION, watchTransfer);
     curl().easySetopt(easy, CURLOPT_XFERINFODATA, &transfer);
-    // Asked for, but decoded here once the body is complete.
+    // Asked for, but decoded here (see takeBody).
     curl().easySetopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
     curl().easySetopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
     curl().easySetopt(easy, CURLOPT_HEADERFUNCTION, readHeader);
@@ -230,7 +277,7 @@ void setRequestOptions(CURL* easy, CURLSH* share, const std::string& url, bool s
         curl_blob blob{const_cast<char*>(caBundle.data()), caBundle.size(), CURL_BLOB_COPY};
         curl().easySetopt(easy, CURLOPT_CAINFO_BLOB, &blob);
     }
-    curl().easySetopt(easy, CURLOPT_WRITEFUNCTION, appendBody);
+    curl().easySetopt(easy, CURLOPT_WRITEFUNCTION, takeBody);
     curl().easySetopt(easy, CURLOPT_WRITEDATA, &transfer);
 }
 
@@ -254,25 +301,28 @@ bool requestOnce(const ServerEndpoint& server, const std::string& path, const Re
         return false;
     }
     const bool secure = server.port == 443;
-    Transfer transfer;
+    const auto start = Transfer::Clock::now();
+    Transfer transfer(rules.limits.slowWindowMs, start);
     transfer.easy = easy;
     transfer.body = &body;
+    if (rules.sink) transfer.sink = &rules.sink;
     if (rules.receiveTimeoutMs > 0) transfer.silenceLimit = std::chrono::milliseconds(rules.receiveTimeoutMs);
-    const auto start = std::chrono::steady_clock::now();
-    transfer.deadline = start + std::chrono::milliseconds(rules.limits.deadlineMs);
-    transfer.lastReport = start;
+    transfer.deadline = std::min(start + std::chrono::milliseconds(rules.limits.deadlineMs), rules.bounds.endBy);
+    transfer.cancel = rules.bounds.cancel;
     transfer.maxBytes = rules.limits.maxBytes;
     transfer.progress = &rules.progress;
     setRequestOptions(easy, connection->handle, url, secure, transfer, caBundle);
     CURLcode rc = curl().easyPerform(easy);
-    if (rc == CURLE_OK) {
-        const BodyDecoding decoding = decodeBody(transfer.encoding, body, transfer.maxBytes);
+    long code = 0;
+    curl().easyGetinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+    // Only a body the caller takes is decoded: an error page is dropped as it is.
+    if (rc == CURLE_OK && code >= 200 && code <= 299) {
+        const BodyDecoding decoding = finishBody(transfer);
         if (decoding == BodyDecoding::TOO_LARGE) transfer.broken = Transfer::Broken::TOO_LARGE;
+        if (decoding == BodyDecoding::UNREADABLE) transfer.broken = Transfer::Broken::UNDECODABLE;
         // As libcurl reports a body it could not decode.
         if (decoding != BodyDecoding::DECODED) rc = CURLE_BAD_CONTENT_ENCODING;
     }
-    long code = 0;
-    curl().easyGetinfo(easy, CURLINFO_RESPONSE_CODE, &code);
     if (rc == CURLE_OK && rules.progress) {
         curl_off_t size = 0;
         curl_off_t total = 0;
@@ -282,13 +332,15 @@ bool requestOnce(const ServerEndpoint& server, const std::string& path, const Re
     }
     curl().easyCleanup(easy);
 
-    if (transfer.broken == Transfer::Broken::TOO_LARGE)
-        failure = tooLargeMessage(server.host, rules.limits.maxBytes);
-    else if (transfer.broken == Transfer::Broken::TOO_SLOW)
-        failure = tooSlowMessage(server.host, rules.limits.deadlineMs);
-    else if (rc == CURLE_TOO_MANY_REDIRECTS)
-        failure = tooManyRedirectsMessage(server.host);
-    else if (rc == CURLE_UNSUPPORTED_PROTOCOL && secure && code >= 300 && code <= 399)
+    using Broken = Transfer::Broken;
+    const auto allowed = std::chrono::duration_cast<std::chrono::milliseconds>(transfer.deadline - start).count();
+    if (transfer.broken == Broken::TOO_LARGE) failure = tooLargeMessage(server.host, rules.limits.maxBytes);
+    if (transfer.broken == Broken::TOO_SLOW) failure = tooSlowMessage(server.host, static_cast<int>(allowed));
+    if (transfer.broken == Broken::SENDING_TOO_SLOWLY) failure = sendingTooSlowlyMessage(server.host, transfer.slowRate);
+    if (transfer.broken == Broken::UNDECODABLE) failure = undecodableMessage(server.host, transfer.encoding);
+    if (transfer.broken == Broken::CANCELLED) failure = REQUEST_CANCELLED_TEXT;
+    if (transfer.broken == Broken::NONE && rc == CURLE_TOO_MANY_REDIRECTS) failure = tooManyRedirectsMessage(server.host);
+    if (transfer.broken == Broken::NONE && rc == CURLE_UNSUPPORTED_PROTOCOL && secure && code >= 300 && code <= 399)
         failure = insecureRedirectMessage(server.host);
 
     received = code != 0;

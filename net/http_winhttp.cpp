@@ -6,10 +6,13 @@
 //  [x] GET over HTTPS (TLS exactly on port 443), plain HTTP on any other port
 //  [x] the user's proxy settings (automatic, named or none)
 //  [x] pooled connections per host and port
-//  [x] redirects followed by hand (10 at most, never from https to http), connect and overall time-outs
-//  [x] gzip and deflate decoded by WinHTTP itself
+//  [x] redirects followed here (at most MAX_REDIRECTS, never from https to http), connect time-out, deadline
+//  [x] a cap on the decoded body, the silence time-out, the low-speed rule
+//  [x] Cancel, between reads (a read waits at most the receive time-out)
+//  [x] gzip and deflate decoded by the service where it can (Wine's cannot: then not asked for)
 //  [x] progress for downloads
 // Missing:
+//  [ ] "not valid gzip": a body the service cannot decode shows as a failed read
 //  [ ] extra trusted certificates (the system's store only)
 #include <windows.h>
 #include <winhttp.h>
@@ -23,6 +26,7 @@
 #include "core/platform.h"
 #include "net/connection_cache.h"
 #include "net/http.h"
+#include "net/speed_watch.h"
 
 namespace {
 
@@ -175,8 +179,10 @@ constexpr DWORD SOCKET_TIMED_OUT = 10060;
 
 bool timedOut(DWORD error) { return error == ERROR_WINHTTP_TIMEOUT || error == SOCKET_TIMED_OUT; }
 
-void setRequestOptions(HINTERNET request, int receiveTimeoutMs, Clock::time_point deadline, Watch& watch) {
-    const DWORD receive = boundedWait(receiveTimeoutMs > 0 ? receiveTimeoutMs : RECEIVE_TIMEOUT_MS, deadline);
+void setRequestOptions(HINTERNET request, const RequestRules& rules, Clock::time_point deadline, Watch& watch) {
+    // A wait longer than the low-speed window would outlast the rule it serves.
+    const int receiveMs = rules.receiveTimeoutMs > 0 ? rules.receiveTimeoutMs : RECEIVE_TIMEOUT_MS;
+    const DWORD receive = boundedWait(std::min(receiveMs, rules.limits.slowWindowMs), deadline);
     ::WinHttpSetTimeouts(request, static_cast<int>(boundedWait(RESOLVE_TIMEOUT_MS, deadline)),
                          static_cast<int>(boundedWait(CONNECT_TIMEOUT_MS, deadline)),
                          static_cast<int>(boundedWait(SEND_TIMEOUT_MS, deadline)), static_cast<int>(receive));
@@ -212,7 +218,7 @@ HINTERNET openResponse(HINTERNET connection, const Place& place, const RequestRu
             return nullptr;
         }
         Watch watch;
-        setRequestOptions(request, rules.receiveTimeoutMs, deadline, watch);
+        setRequestOptions(request, rules, deadline, watch);
         if (::WinHttpSendRequest(request, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0) &&
             ::WinHttpReceiveResponse(request, nullptr))
             return request;
@@ -263,29 +269,45 @@ int64_t announcedLength(HINTERNET request) {
     return std::wcstoll(length, nullptr, 10);
 }
 
-enum class Broken { NONE, TOO_LARGE, TOO_SLOW, TOO_MANY_REDIRECTS, INSECURE_REDIRECT };
+enum class Broken { NONE, TOO_LARGE, TOO_SLOW, SENDING_TOO_SLOWLY, TOO_MANY_REDIRECTS, INSECURE_REDIRECT, CANCELLED };
+
+// One request's clock: the overall deadline, the low-speed rule and the
+// pilot's Cancel, asked between the blocking calls.
+struct RequestClock {
+    Clock::time_point deadline;
+    SpeedWatch speed;
+    const std::atomic<bool>* cancel = nullptr;
+    int64_t slowRate = 0;
+
+    // Broken::NONE while the request may go on, `received` bytes having arrived.
+    Broken verdict(int64_t received) {
+        const auto now = Clock::now();
+        if (cancel && cancel->load()) return Broken::CANCELLED;
+        if (now > deadline) return Broken::TOO_SLOW;
+        if (speed.tooSlow(received, now, slowRate)) return Broken::SENDING_TOO_SLOWLY;
+        return Broken::NONE;
+    }
+};
 
 constexpr std::chrono::milliseconds PROGRESS_INTERVAL{100};
 
-// Reads the whole body, counting it as it arrives (after decoding) against
-// the cap and the clock against the deadline. False (and an empty body) when
-// a read fails, a rule is broken, or the connection ends before the
-// announced length (some WinHTTP versions report that as a normal end).
-bool readBody(HINTERNET request, const RequestRules& rules, Clock::time_point deadline, std::string& body,
-              Broken& broken) {
+// Reads the whole body into `body` or the rules' sink, counting it as it
+// arrives (after decoding) against the cap, and asking the clock between
+// reads. False (and an empty body) when a read fails, a rule is broken, the
+// sink refuses, or the connection ends before the announced length (some
+// WinHTTP versions report that as a normal end).
+bool readBody(HINTERNET request, const RequestRules& rules, RequestClock& clock, std::string& body, Broken& broken) {
     const int64_t expected = announcedLength(request);
     const size_t start = body.size();
     auto lastReport = Clock::now();
+    int64_t got = 0;
     int64_t reported = -1;
     for (;;) {
         DWORD available = 0;
         const bool readable = ::WinHttpQueryDataAvailable(request, &available) != 0;
-        const int64_t got = static_cast<int64_t>(body.size() - start);
         const auto now = Clock::now();
-        if (now > deadline) {
-            broken = Broken::TOO_SLOW;
-            break;
-        }
+        broken = clock.verdict(got);
+        if (broken != Broken::NONE) break;
         if (!readable) break;
         if (available == 0) {
             if (expected >= 0 && got != expected) break;
@@ -299,9 +321,10 @@ bool readBody(HINTERNET request, const RequestRules& rules, Clock::time_point de
         std::string chunk(available, '\0');
         DWORD read = 0;
         if (!::WinHttpReadData(request, chunk.data(), available, &read)) break;
-        body.append(chunk.data(), read);
-        if (rules.progress && got + read != reported && now - lastReport >= PROGRESS_INTERVAL) {
-            reported = got + read;
+        if (rules.sink ? !rules.sink(chunk.data(), read) : (body.append(chunk.data(), read), false)) break;
+        got += read;
+        if (rules.progress && got != reported && now - lastReport >= PROGRESS_INTERVAL) {
+            reported = got;
             lastReport = now;
             rules.progress(reported, expected);
         }
@@ -323,7 +346,9 @@ HINTERNET openDetour(const Place& place) {
 bool requestOnce(const ServerEndpoint& server, const std::string& path, const RequestRules& rules,
                  std::string& body, int* status, bool& received, std::string& failure) {
     received = false;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(rules.limits.deadlineMs);
+    const auto start = Clock::now();
+    const auto deadline = std::min(start + std::chrono::milliseconds(rules.limits.deadlineMs), rules.bounds.endBy);
+    RequestClock clock{deadline, SpeedWatch(rules.limits.slowWindowMs, start), rules.bounds.cancel};
     CachedConnection* connection = takeConnection(server);
     if (!connection) return false;
 
@@ -344,7 +369,7 @@ bool requestOnce(const ServerEndpoint& server, const std::string& path, const Re
                                    : nullptr;
         received = request != nullptr;
         if (!request) {
-            if (timedOut(error) && Clock::now() >= deadline) broken = Broken::TOO_SLOW;
+            if (timedOut(error)) broken = clock.verdict(0);
             break;
         }
         code = statusOf(request);
@@ -361,9 +386,12 @@ bool requestOnce(const ServerEndpoint& server, const std::string& path, const Re
         place = next;
     }
     if (received && status) *status = static_cast<int>(code);
-    const bool whole = request && readBody(request, rules, deadline, body, broken);
+    const bool whole = request && readBody(request, rules, clock, body, broken);
+    const auto allowed = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - start).count();
     if (broken == Broken::TOO_LARGE) failure = tooLargeMessage(server.host, rules.limits.maxBytes);
-    if (broken == Broken::TOO_SLOW) failure = tooSlowMessage(server.host, rules.limits.deadlineMs);
+    if (broken == Broken::TOO_SLOW) failure = tooSlowMessage(server.host, static_cast<int>(allowed));
+    if (broken == Broken::SENDING_TOO_SLOWLY) failure = sendingTooSlowlyMessage(server.host, clock.slowRate);
+    if (broken == Broken::CANCELLED) failure = REQUEST_CANCELLED_TEXT;
     if (broken == Broken::TOO_MANY_REDIRECTS) failure = tooManyRedirectsMessage(server.host);
     if (broken == Broken::INSECURE_REDIRECT) failure = insecureRedirectMessage(server.host);
     if (request) ::WinHttpCloseHandle(request);

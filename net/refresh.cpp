@@ -36,7 +36,7 @@ bool fetchDatabase(const ServerEndpoint& server, const std::string& revision, Ge
     std::string body;
     int status = 0;
     std::string failure;
-    const bool ok = httpGet(server, path, AnswerKind::LARGE, body, &status, failure);
+    const bool ok = httpGet(server, path, AnswerKind::GEOMETRY, body, &status, failure);
     if (ok && !body.empty()) {
         const GeometryTextResult read = readGeometryText(body, fresh);
         if (read == GeometryTextResult::NOT_JSON) message = server.host + " sent something we could not read";

@@ -21,9 +21,10 @@ std::string stringOrEmpty(const json& object, const char* key) {
 }
 
 // The whole body of an answer; false (with the message) when none came.
-bool fetchBody(const ServerEndpoint& server, const std::string& path, std::string& body, std::string& message) {
+bool fetchBody(const ServerEndpoint& server, const std::string& path, std::string& body, std::string& message,
+               const RequestBounds& bounds = {}) {
     std::string failure;
-    if (httpGet(server, path, AnswerKind::SMALL, body, nullptr, failure) && !body.empty()) return true;
+    if (httpGet(server, path, AnswerKind::SMALL, body, nullptr, failure, bounds) && !body.empty()) return true;
     message = failure.empty() ? "no answer from " + server.host : failure;
     return false;
 }
@@ -102,11 +103,11 @@ bool readPublishersAnswer(const std::string& body, const std::string& icao, std:
 }
 
 bool fetchFtgAirports(const ServerEndpoint& server, std::set<std::string>& icaos, std::set<std::string>& pairKeys,
-                      std::string& message) {
+                      std::string& message, const RequestBounds& bounds) {
     icaos.clear();
     pairKeys.clear();
     std::string body;
-    if (!fetchBody(server, "/api/ftg/airports", body, message)) return false;
+    if (!fetchBody(server, "/api/ftg/airports", body, message, bounds)) return false;
     return readFtgAirportsAnswer(body, icaos, pairKeys, message);
 }
 

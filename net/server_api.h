@@ -16,6 +16,7 @@
 
 #include "core/shared_types.h"
 #include "engine/apt_dat.h"
+#include "net/http.h"
 
 // The plugin's name in the version request (launcher builds are named per
 // system, next to the installers).
@@ -49,6 +50,12 @@ bool fetchVersionInfo(const ServerEndpoint& server, const std::string& platform,
 // are compared as numbers, missing ones count as 0, the rest is ignored.
 bool isNewerVersion(const std::string& a, const std::string& b);
 
+// A version the launcher acts on (downloads, file names, signed statements):
+// runs of ASCII digits joined by single dots, such as 1.4.0, at most
+// MAX_VERSION_LENGTH bytes.
+inline constexpr size_t MAX_VERSION_LENGTH = 32;
+bool isVersionNumber(const std::string& text);
+
 // The publishers whose maps are known for an airport, in the server's order.
 bool fetchPublishers(const ServerEndpoint& server, const std::string& icao, std::vector<std::string>& names,
                      std::string& message);
@@ -56,13 +63,13 @@ bool fetchPublishers(const ServerEndpoint& server, const std::string& icao, std:
 // The airports with a published taxi network: their codes, and a pair key
 // (code, KEY_SEPARATOR, publisher or empty) per entry.
 bool fetchFtgAirports(const ServerEndpoint& server, std::set<std::string>& icaos, std::set<std::string>& pairKeys,
-                      std::string& message);
+                      std::string& message, const RequestBounds& bounds = {});
 
 // The taxi network of one airport (the publisher's own with a publisher).
 // True when none is published, or when at least one run was read; false with
 // an empty message when one is published but no edge gave a run.
 bool fetchFtgNetwork(const ServerEndpoint& server, const std::string& icao, const std::string& publisher,
-                     FtgNetwork& network, std::string& message);
+                     FtgNetwork& network, std::string& message, const RequestBounds& bounds = {});
 
 // The readers behind the fetches: one answer's body, as it arrived, read into
 // the same results with the same messages.

@@ -34,6 +34,21 @@ int compareNumbers(const std::string& a, const std::string& b) {
 
 }  // namespace
 
+bool isVersionNumber(const std::string& text) {
+    if (text.empty() || text.size() > MAX_VERSION_LENGTH) return false;
+    bool partStarted = false;
+    for (char c : text) {
+        if (asciiDigit(c)) {
+            partStarted = true;
+        } else if (c == '.' && partStarted) {
+            partStarted = false;
+        } else {
+            return false;
+        }
+    }
+    return partStarted;
+}
+
 bool isNewerVersion(const std::string& a, const std::string& b) {
     const auto numbersA = firstThreeNumbers(a);
     const auto numbersB = firstThreeNumbers(b);

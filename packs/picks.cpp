@@ -9,12 +9,14 @@
 namespace {
 
 std::string resourcesFolder(const std::string& pluginFolder) { return pluginFolder + "/resources"; }
+
+}  // namespace
+
 std::string picksPath(const std::string& pluginFolder) { return resourcesFolder(pluginFolder) + "/publishers.json"; }
+
 std::string dismissedPath(const std::string& pluginFolder) {
     return resourcesFolder(pluginFolder) + "/launcher_packs.json";
 }
-
-}  // namespace
 
 Picks loadPicks(const std::string& pluginFolder) {
     Picks picks;

@@ -12,6 +12,11 @@
 // are stored in the manifest's byte-exact form (core/json_text.h), which
 // leaves valid UTF-8 as it is.
 
+// Where the two files are: pluginFolder + "/resources/publishers.json" and
+// "/resources/launcher_packs.json".
+std::string picksPath(const std::string& pluginFolder);
+std::string dismissedPath(const std::string& pluginFolder);
+
 // A missing or unreadable file means no picks; members that are not strings
 // are ignored.
 Picks loadPicks(const std::string& pluginFolder);

@@ -204,7 +204,9 @@ PassResult rollBack(PassResult result, const std::string& pluginFolder, const st
 
 PassResult runSuppressionPass(const std::string& root, const std::string& pluginFolder, const GeometryDb& database,
                               const LogSink& log, bool restoreOnQuit, const ServerEndpoint& server,
-                              const std::vector<PackAirport>& packs, const ProgressSink& progress) {
+                              const std::vector<PackAirport>& packs, const ProgressSink& progress,
+                              const std::atomic<bool>* cancel) {
+    const auto cancelled = [cancel] { return cancel && cancel->load(); };
     PassResult result;
     // An unknown root would list files relative to wherever we run.
     const std::vector<std::string> files = root.empty() ? std::vector<std::string>() : listAptDats(root);
@@ -220,7 +222,7 @@ PassResult runSuppressionPass(const std::string& root, const std::string& plugin
     PassTables tables{database, {}, {}, {}, {}, {}};
     for (const PackAirport& record : packs) tables.packIndex[record.aptDat][record.airport] = &record;
     for (const auto& entry : database.airports) tables.toClaim.insert(entry.first);
-    tables.networks = loadTaxiNetworks(server, log);
+    tables.networks = loadTaxiNetworks(server, log, cancel);
     // Read once for the whole pass: every recorded file and the check at the
     // end work on this copy, which each save keeps equal to the file.
     ManifestCopy manifest = readManifestCopy(pluginFolder);
@@ -229,6 +231,7 @@ PassResult runSuppressionPass(const std::string& root, const std::string& plugin
     std::vector<ChangedFile> changed;
     size_t first = 0;
     while (first < files.size() && !tables.toClaim.empty()) {  // the large global file is read only when needed
+        if (cancelled()) return rollBack(result, pluginFolder, root, PASS_CANCELLED_TEXT);
         std::vector<FileWork> batch(batchSize(files, first, packsOwnTheirAirports));
         for (size_t k = 0; k < batch.size(); ++k) {
             FileWork& work = batch[k];
@@ -239,6 +242,8 @@ PassResult runSuppressionPass(const std::string& root, const std::string& plugin
             work.plan = planFile(tables, work.file, work.pack, toldLater);
             work.signature = passSignature(database.revision, tables.hash);
         }
+        // Networks left out of a plan because of Cancel must not be cut without.
+        if (cancelled()) return rollBack(result, pluginFolder, root, PASS_CANCELLED_TEXT);
         cutFiles(batch, files.size(), pluginFolder, progress);
         for (const FileWork& work : batch)
             if (work.outcome.changed.valid) changed.push_back({work.file, work.outcome.changed});
@@ -279,6 +284,7 @@ PassResult runSuppressionPass(const std::string& root, const std::string& plugin
         first += batch.size();
     }
     result.unclaimed = static_cast<int>(tables.toClaim.size());
+    if (cancelled()) return rollBack(result, pluginFolder, root, PASS_CANCELLED_TEXT);
 
     if (progress) progress({"checking", 0, 0, 0, 0});
     PassCheck check = checkAgainstManifest(manifest, log);

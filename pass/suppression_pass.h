@@ -2,6 +2,7 @@
 // The pass over every apt.dat X-Plane loads: decides which file gives up
 // which airport with which geometry, cuts the files, records them, checks
 // the result and writes the record of darkened lights for the plugin.
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -21,10 +22,17 @@ struct PassResult {
     std::string message;   // why the pass failed
 };
 
+// The message of a pass stopped by Cancel.
+inline constexpr const char* PASS_CANCELLED_TEXT = "cancelled - the originals were put back";
+
 // On failure everything the pass (and whatever the manifest names) did is
-// put back before it returns. An empty server host uses no taxi network.
-// `progress` hears "cutting" with file i of N and the bytes read of it, then
-// "checking".
+// put back before it returns. An empty server host uses no taxi network; the
+// network requests of the pass share PASS_NETWORK_LIMIT_MS. `progress` hears
+// "cutting" with file i of N and the bytes read of it, then "checking".
+// `cancel` (may be null), once set, stops the pass at its next safe point
+// (between batches of files, between network requests, before the check at
+// the end) and rolls it back as any failure does.
 PassResult runSuppressionPass(const std::string& root, const std::string& pluginFolder, const GeometryDb& database,
                               const LogSink& log, bool restoreOnQuit, const ServerEndpoint& server,
-                              const std::vector<PackAirport>& packs, const ProgressSink& progress = {});
+                              const std::vector<PackAirport>& packs, const ProgressSink& progress = {},
+                              const std::atomic<bool>* cancel = nullptr);

@@ -24,7 +24,8 @@ cp -R demo/xplane "$xplane"
 export XDG_RUNTIME_DIR="$work/run" LOCALAPPDATA="$work/data"
 mkdir -p "$XDG_RUNTIME_DIR" "$LOCALAPPDATA"
 
-# The published plugin: a stand-in package signed now with a throw-away key.
+# The published plugin: a stand-in package signed now with a throw-away key,
+# as plugin ("xplane") 1.0.0, the version the answer below publishes.
 # Its public half becomes the demo's release key (release-key.txt in the
 # demo's user data folder); the secret half goes with the work folder.
 server_data="$work/server-data"
@@ -36,7 +37,7 @@ cp "$work/package/Varonel/lin_x64/Varonel.xpl" "$work/package/Varonel/win_x64/Va
 package="$server_data/files/downloads/Varonel-1.0.0.zip"
 (cd "$work/package" && cmake -E tar cf "$package" --format=zip Varonel)
 ./build/tools/sign/varonel-sign keygen "$work/demo-release.key" >"$LOCALAPPDATA/Varonel/release-key.txt"
-sig="$(./build/tools/sign/varonel-sign sign "$work/demo-release.key" "$package")"
+sig="$(./build/tools/sign/varonel-sign sign "$work/demo-release.key" "$package" xplane 1.0.0)"
 printf '{"version": "1.0.0", "url": "/downloads/Varonel-1.0.0.zip", "sig": "%s"}\n' "$sig" \
   >"$server_data/version/xplane.json"
 

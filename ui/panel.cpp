@@ -10,6 +10,7 @@
 #include "actions/plugin_action.h"
 #include "actions/restore_actions.h"
 #include "actions/suppress_action.h"
+#include "actions/task_start.h"
 #include "core/app_state.h"
 #include "ui/folder_dialog.h"
 #include "ui/palette.h"
@@ -151,10 +152,9 @@ void outdatedCopies(const PanelCopy& c, const ButtonStates& enabled) {
     textIn(colDim, "(your current scenery is not touched - only Varonel's own copy is removed)");
 }
 
-// A bar in the busy colour; with no measure yet, a short block sweeps along it
-// so the pilot still sees that work goes on.
-void progressBar(const TaskProgress& progress, float height) {
-    const float width = ImGui::GetContentRegionAvail().x;
+// A bar in the busy colour, `width` wide; with no measure yet, a short block
+// sweeps along it so the pilot still sees that work goes on.
+void progressBar(const TaskProgress& progress, float width, float height) {
     if (width < 40) return;
     ImVec2 p = ImGui::GetCursorScreenPos();
     ImDrawList* list = ImGui::GetWindowDrawList();
@@ -205,7 +205,17 @@ void actionButtons(const PanelCopy& c, const ButtonStates& enabled) {
     ImGui::SameLine();
     const float barHeight = ImGui::GetFrameHeight();
     ImGui::SetCursorPosY(lineTop + (ACTION_BUTTON_HEIGHT - barHeight) / 2);
-    progressBar(c.progress, barHeight);
+    // Cancel ends the line, after the bar.
+    const char* cancel = "Cancel";
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float cancelWidth =
+        enabled.cancelShown ? ImGui::CalcTextSize(cancel).x + 2 * style.FramePadding.x + style.ItemSpacing.x : 0;
+    progressBar(c.progress, ImGui::GetContentRegionAvail().x - cancelWidth, barHeight);
+    if (enabled.cancelShown) {
+        ImGui::SameLine();
+        ImGui::SetCursorPosY(lineTop + (ACTION_BUTTON_HEIGHT - barHeight) / 2);
+        if (panelButton(cancel, ImVec2(0, barHeight), enabled.cancel)) cancelRunningTask();
+    }
     ImGui::SetCursorPosY(top);
 }
 

@@ -19,6 +19,8 @@ PanelCopy copyPanelState() {
         c.searchedPlaces = appState.searchedPlaces;
         c.taskLabel = appState.taskLabel;
         c.progress = appState.progress;
+        c.taskCancellable = appState.taskCancellable;
+        c.cancelRequested = appState.cancelRequested;
         c.dbLoaded = serverState.dbLoaded;
         c.dbRevision = serverState.db.revision;
         c.xplaneRunning = statusState.xplaneRunning;
@@ -119,6 +121,8 @@ ButtonStates buttonStates(const PanelCopy& c) {
     s.restoreOriginals = sceneryFree && c.suppression.suppressed;
     s.showAllOrHide = idle;
     s.packChoices = idle;
+    s.cancelShown = c.taskBusy && c.taskCancellable;
+    s.cancel = s.cancelShown && !c.cancelRequested;
     return s;
 }
 

@@ -20,6 +20,8 @@ struct PanelCopy {
     std::vector<std::string> searchedPlaces;
     std::string taskLabel;
     TaskProgress progress;
+    bool taskCancellable = false;
+    bool cancelRequested = false;
     bool dbLoaded = false;
     std::string dbRevision;
     bool xplaneRunning = false;
@@ -84,6 +86,8 @@ struct ButtonStates {
     bool restoreOriginals = false;
     bool showAllOrHide = false;
     bool packChoices = false;  // the pick combos and "Do not suppress"
+    bool cancelShown = false;  // Cancel, beside the busy label, while a task that can stop runs
+    bool cancel = false;       // ... until it was pressed
 };
 ButtonStates buttonStates(const PanelCopy& copy);
 

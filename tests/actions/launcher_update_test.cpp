@@ -45,11 +45,11 @@ struct LauncherUpdate : ::testing::Test {
         tmp.write("bin/varonel-launcher", "running build");
         data.write("geometry.json", R"({"rev": "r1", "airports": {"EDDF": {"lead": [[[50.0, 8.5], [50.1, 8.6]]]}}})");
         const std::string file = "downloads/" + PLATFORM + "-1.0.10";
-        data.write("files/" + file, newBuild);
+        const std::string served = data.write("files/" + file, newBuild);
         data.write("version/" + PLATFORM + ".json",
                    nlohmann::json{{"version", "1.0.10"},
                                   {"url", "https://api.varonel.net/" + file},
-                                  {"sig", signBytes(newBuild, maker.secretKey)}}
+                                  {"sig", signRelease(served, PLATFORM, "1.0.10", maker.secretKey)}}
                        .dump());
         server = std::make_unique<DevServer>(data.path());
         ASSERT_TRUE(server->running()) << server->failure();

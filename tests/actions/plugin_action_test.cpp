@@ -65,6 +65,10 @@ struct PluginAction : ::testing::Test {
         return buildZip({zipFile(std::string("Varonel/") + thisPlatform().pluginBinary, binary),
                          zipFile("Varonel/resources/notes.txt", "notes")});
     }
+    // The maker's "sig" for these bytes as plugin 1.4.0.
+    std::string makersSig(const std::string& bytes) {
+        return signRelease(data.write("files" + PACKAGE_PATH, bytes), PLUGIN_PLATFORM, "1.4.0", maker.secretKey);
+    }
     // Puts the package on the server and makes it the published plugin, with `sig`.
     void publish(const std::string& bytes, const std::string& sig) {
         data.write("files" + PACKAGE_PATH, bytes);
@@ -84,7 +88,7 @@ struct PluginAction : ::testing::Test {
 
 TEST_F(PluginAction, TheButtonInstallsTheSignedPackageAndTheStatusThenShowsIt) {
     const std::string bytes = package();
-    publish(bytes, signBytes(bytes, maker.secretKey));
+    publish(bytes, makersSig(bytes));
     const TaskResult outcome = press();
     ASSERT_TRUE(outcome.ok) << outcome.message;
     EXPECT_TRUE(slurp(pluginBinaryPath(xp.pluginFolder())) == binary);
@@ -131,7 +135,7 @@ TEST_F(PluginAction, ARefusedPackageIsLoggedReturnedAndLeavesXPlaneAsItWas) {
 
 TEST_F(PluginAction, ADownloadShowsItsBytesInTheSharedProgress) {
     const std::string bytes = package();
-    publish(bytes, signBytes(bytes, maker.secretKey));
+    publish(bytes, makersSig(bytes));
     server.setFaults(R"({")" + PACKAGE_PATH + R"(": {"mode": "trickle", "chunks": 8, "ms": 250}})");
     startInstallPlugin();
     std::vector<TaskProgress> seen;

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "actions/restore_actions.h"
 #include "core/app_state.h"
@@ -231,4 +233,33 @@ TEST(OldCopies, ALeftOverRowOfAChangedFileFailsEveryPassUntilTheOldCopyIsDeleted
         restoreAll(world.plugin(), LogSink(), world.root(), nullptr);
         EXPECT_EQ(slurp(pack), update.content);
     }
+}
+
+TEST(UpdateAndSuppress, CancelDuringTheFetchLeavesTheLastPassExactlyInPlace) {
+    ActionsWorld world;
+    world.geometry("r1", {{"LOWW", airportGeometry()}});
+    world.xp.writeGlobal(aptDat({airportBlock("LOWW")}));
+    world.aim(world.endpoint());
+    bool ok = false;
+    world.updateAndSuppressLogging(ok);
+    ASSERT_TRUE(ok);
+    const auto suppressed = world.scenery();
+    const auto rows = loadManifest(world.plugin());
+
+    // The pilot presses Cancel while the maps are still coming.
+    world.server->setFaults(R"({"/api/suppress/geometry": {"mode": "stall", "ms": 1000}})");
+    const size_t asked = world.server->requests().size();
+    std::thread pilot([&] {
+        for (int i = 0; i < 1000 && world.server->requests().size() == asked; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        appState.cancelRequested = true;
+    });
+    const auto lines = world.updateAndSuppressLogging(ok);
+    pilot.join();
+    appState.cancelRequested = false;
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(world.outcome.message, CANCELLED_NOTHING_CHANGED_TEXT);
+    EXPECT_EQ(lines.back(), std::string("!! ") + CANCELLED_NOTHING_CHANGED_TEXT);
+    EXPECT_EQ(world.scenery(), suppressed);
+    EXPECT_EQ(loadManifest(world.plugin()), rows);
 }

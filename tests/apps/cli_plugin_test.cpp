@@ -8,6 +8,7 @@
 #include "core/platform.h"
 #include "install/plugin_platform.h"
 #include "install/signature.h"
+#include "net/server_api.h"
 #include "tests/install/package_builder.h"
 #include "tests/support/devserver.h"
 #include "tests/support/scoped_env.h"
@@ -45,6 +46,10 @@ struct PluginWorld {
         data.write("geometry.json", R"({"rev": "r1", "airports": {"EDDF": {"lead": [[[50.0, 8.5], [50.1, 8.6]]]}}})");
         data.write("files/downloads/Varonel-1.4.0.zip", package);
     }
+    // The maker's "sig" of the served package as plugin 1.4.0.
+    std::string makersSig() const {
+        return signRelease(data / "files/downloads/Varonel-1.4.0.zip", PLUGIN_PLATFORM, "1.4.0", maker.secretKey);
+    }
     void publish(const std::string& sig) const {
         data.write("version/xplane.json",
                    nlohmann::json{{"version", "1.4.0"},
@@ -68,7 +73,7 @@ struct PluginWorld {
 
 TEST(CliPlugin, InstallPluginPutsTheSignedPackageInPlaceAndStatusThenShowsIt) {
     PluginWorld world;
-    world.publish(signBytes(world.package, world.maker.secretKey));
+    world.publish(world.makersSig());
     DevServer server(world.data.path());
     ASSERT_TRUE(server.running()) << server.failure();
 
@@ -83,6 +88,13 @@ TEST(CliPlugin, InstallPluginPutsTheSignedPackageInPlaceAndStatusThenShowsIt) {
 
     const Outcome after = world.cli(server, "status");
     EXPECT_TRUE(contains(after.out, "Varonel 1.4.0")) << after.out;
+
+    // The same version again only when asked for.
+    const Outcome again = world.cli(server, "install-plugin");
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_EQ(again.err, "!! Varonel 1.4.0 is installed already - it is installed again only when you ask for it\n");
+    const Outcome asked = world.cli(server, "install-plugin --reinstall");
+    EXPECT_EQ(asked.exitCode, 0) << asked.out << asked.err;
     // The tool never asks for (or replaces) a launcher build.
     for (const SeenRequest& r : server.requests())
         EXPECT_FALSE(contains(r.target, "xplane-launcher")) << r.target;

@@ -91,11 +91,11 @@ TEST(Launcher, AtStartItRemovesTheBuildsAnUpdateMovedAsideThenUpdatesItselfFromT
     data.write("geometry.json", R"({"rev": "r1", "airports": {"EDDF": {"lead": [[[50.0, 8.5], [50.1, 8.6]]]}}})");
     const std::string platform = thisPlatform().launcherPlatform;
     const std::string build = thisPlatform().programMagic + std::string(SMALLEST_LAUNCHER_BUILD, 'b');
-    data.write("files/downloads/" + platform + "-9.0.0", build);
+    const std::string served = data.write("files/downloads/" + platform + "-9.0.0", build);
     data.write("version/" + platform + ".json",
                nlohmann::json{{"version", "9.0.0"},
                               {"url", "https://api.varonel.net/downloads/" + platform + "-9.0.0"},
-                              {"sig", signBytes(build, maker.secretKey)}}
+                              {"sig", signRelease(served, platform, "9.0.0", maker.secretKey)}}
                    .dump());
     DevServer server(data.path());
     ASSERT_TRUE(server.running()) << server.failure();

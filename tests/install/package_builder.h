@@ -81,5 +81,7 @@ inline std::vector<HostileArchive> hostileArchives(const std::string& absolute) 
         {"a zip bomb", buildZip({first, zipFile("Varonel/zeros", std::string(3 << 20, '\0'))}), {1 << 20, 100},
          "it would unpack to more than 1048576 bytes"},
         {"too many entries", buildZip(many), {int64_t(1) << 30, 5}, "it holds more than 5 entries"},
+        {"a backslash in a name", buildZip({first, zipFile("Varonel/lin_x64\\Varonel.xpl", "evil")}), {},
+         "Varonel/lin_x64\\Varonel.xpl holds a backslash"},
     };
 }

@@ -52,17 +52,25 @@ struct PluginInstall : ::testing::Test {
                          zipFile("Varonel/xpilot-bridge/VaronelXPilotBridge.dll", "bridge")});
     }
 
-    // Puts `bytes` on the server and answers with its url and the maker's signature.
-    VersionInfo publish(const std::string& bytes, const std::string& version = "1.4.0") {
-        data.write("files/downloads/Varonel-" + version + ".zip", bytes);
+    // Puts `bytes` on the server and answers with its url and the maker's
+    // signature, given for `signedAs` (the version published, unless said).
+    VersionInfo publish(const std::string& bytes, const std::string& version = "1.4.0",
+                        const std::string& signedAs = "", const std::string& name = PLUGIN_PLATFORM) {
+        const std::string file = data.write("files/downloads/Varonel-" + version + ".zip", bytes);
         return {version, "https://api.varonel.net/downloads/Varonel-" + version + ".zip",
-                signBytes(bytes, maker.secretKey)};
+                signRelease(file, name, signedAs.empty() ? version : signedAs, maker.secretKey)};
     }
 
-    bool install(const VersionInfo& published, std::string& message) {
+    bool install(const VersionInfo& published, std::string& message, bool sameVersionAgain = false) {
         log.clear();
         return installPlugin(root, pluginFolder, server.endpoint(), published, releaseKey(),
-                             [this](const std::string& line) { log.push_back(line); }, message);
+                             [this](const std::string& line) { log.push_back(line); }, message,
+                             PluginInstallChoice{sameVersionAgain, {}, nullptr});
+    }
+    // A plugin of `version` as an earlier install left it.
+    void installed(const std::string& version) const {
+        tmp.write(std::string("X-Plane 12/Resources/plugins/Varonel/") + thisPlatform().pluginBinary, "old build");
+        tmp.write("X-Plane 12/Resources/plugins/Varonel/version.txt", version);
     }
 
     bool downloaded() const {
@@ -112,16 +120,16 @@ TEST_F(PluginInstall, EachInstallKeepsTheBinaryItReplacesUnderTheNewVersion) {
     ASSERT_TRUE(install(published, message)) << message;
     EXPECT_EQ(slurp(binary + ".bak-1.4.0"), "old build");
 
-    // The same version again: the backup now holds the binary that was current.
-    ASSERT_TRUE(install(published, message)) << message;
+    // The same version again, as the pilot asked: the backup now holds the binary that was current.
+    ASSERT_TRUE(install(published, message, true)) << message;
     EXPECT_TRUE(slurp(binary + ".bak-1.4.0") == newBinary);
     EXPECT_TRUE(slurp(binary) == newBinary);
 }
 
 TEST_F(PluginInstall, TheUrlsHostIsNeverFetchedOnlyItsPathOnTheServerInUse) {
     const std::string bytes = package();
-    data.write("files/api.varonel.net/p.zip", bytes);
-    const std::string sig = signBytes(bytes, maker.secretKey);
+    const std::string sig = signRelease(data.write("files/api.varonel.net/p.zip", bytes), PLUGIN_PLATFORM, "1.4.0",
+                                        maker.secretKey);
     struct Case {
         std::string url;
         std::string target;
@@ -132,7 +140,8 @@ TEST_F(PluginInstall, TheUrlsHostIsNeverFetchedOnlyItsPathOnTheServerInUse) {
     };
     for (const Case& c : cases) {
         std::string message;
-        EXPECT_TRUE(install({"1.4.0", c.url, sig}, message)) << c.url << ": " << message;
+        // The same package each time, installed again on purpose.
+        EXPECT_TRUE(install({"1.4.0", c.url, sig}, message, true)) << c.url << ": " << message;
         EXPECT_EQ(server.requests().back().target, c.target);
     }
 }
@@ -201,6 +210,8 @@ TEST_F(PluginInstall, ARefusedDownloadLeavesXPlaneUntouched) {
              return v;
          },
          "the published plugin version \"../../../Custom Scenery/x\" is not a version number", false},
+        {"the signature of the bytes alone", [&] { return VersionInfo{"1.4.0", publish(good).url, signBytes(good, maker.secretKey)}; },
+         mismatch, false},
     };
     const auto before = filesUnder(root);
     for (const Case& c : cases) {
@@ -214,6 +225,83 @@ TEST_F(PluginInstall, ARefusedDownloadLeavesXPlaneUntouched) {
         EXPECT_EQ(exists(stage), c.stageLeft) << c.what;
         EXPECT_FALSE(exists(tmp / "evil.xpl")) << c.what;
     }
+}
+
+TEST_F(PluginInstall, ASignedPackageIsTakenOnlyAsTheVersionAndProductItWasSignedFor) {
+    installed("1.2.0");
+    const std::string mismatch = "the plugin package does not match the maker's signature - refusing it";
+    const std::string old = package();
+    struct Case {
+        const char* what;
+        VersionInfo published;
+        std::string message;
+    };
+    const Case cases[] = {
+        // The old signed 1.0.0 republished as a version that would always win.
+        {"an old package answered as 9.9.9", publish(old, "9.9.9", "1.0.0"), mismatch},
+        {"a package signed for the launcher", publish(old, "1.4.0", "", "xplane-launcher-win"), mismatch},
+        {"an old package as itself", publish(old, "1.0.0"),
+         "the published plugin 1.0.0 is older than the installed 1.2.0 - refusing it"},
+        {"the installed version again", publish(old, "1.2.0"),
+         "Varonel 1.2.0 is installed already - it is installed again only when you ask for it"},
+        {"a version with an empty part", publish(old, "1..4"), "the published plugin version \"1..4\" is not a version number"},
+        {"a version with a suffix", publish(old, "1.4.0-rc1"),
+         "the published plugin version \"1.4.0-rc1\" is not a version number"},
+        {"a version ending in a dot", publish(old, "1.4."), "the published plugin version \"1.4.\" is not a version number"},
+    };
+    const auto before = filesUnder(root);
+    for (const Case& c : cases) {
+        std::string message;
+        EXPECT_FALSE(install(c.published, message)) << c.what;
+        EXPECT_EQ(message, c.message) << c.what;
+        EXPECT_TRUE(filesUnder(root) == before) << c.what;
+        EXPECT_EQ(slurp(pluginFolder + "/version.txt"), "1.2.0") << c.what;
+    }
+
+    // Newer, or the installed version again when the pilot asks for it.
+    std::string message;
+    EXPECT_TRUE(install(publish(package(), "1.2.0"), message, true)) << message;
+    EXPECT_TRUE(install(publish(package(), "1.10.0"), message)) << message;
+    EXPECT_EQ(slurp(pluginFolder + "/version.txt"), "1.10.0");
+}
+
+TEST_F(PluginInstall, APackageNeverTakesThePlaceOfTheLaunchersOwnFiles) {
+    struct Case {
+        std::string entry;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"Varonel/ftg_manifest.json", "ftg_manifest.json"},
+        {"Varonel/FTG_Manifest.json", "FTG_Manifest.json"},  // the same file where names have no case
+        {"Varonel/vrn_taken.json", "vrn_taken.json"},
+        {"Varonel/.varonel-lock", ".varonel-lock"},
+        {"Varonel/trash/x.varonel-cut", "trash"},
+        {"Varonel/resources/publishers.json", "resources/publishers.json"},
+        {"Varonel/resources/launcher_packs.json", "resources/launcher_packs.json"},
+        {"Varonel/lin_x64/Varonel.xpl.varonel-part", "lin_x64/Varonel.xpl.varonel-part"},
+    };
+    tmp.write("X-Plane 12/Resources/plugins/Varonel/ftg_manifest.json", "{}");
+    const auto before = filesUnder(root);
+    for (const Case& c : cases) {
+        std::string message;
+        EXPECT_FALSE(install(publish(buildZip({zipFile(BINARY_IN_PACKAGE, newBinary), zipFile(c.entry, "planted")})),
+                             message))
+            << c.entry;
+        EXPECT_EQ(message, "the package would overwrite the launcher's own " + c.shown + " - refusing it") << c.entry;
+        EXPECT_TRUE(filesUnder(root) == before) << c.entry;
+    }
+}
+
+TEST_F(PluginInstall, APipeInThePluginFolderIsNeverWrittenOverNorRead) {
+    // Nobody writes into the pipe: a copy that opened it would wait for ever.
+    createFolders(pluginFolder + "/" + std::string(thisPlatform().pluginBinary).substr(0, 7));
+    ASSERT_EQ(startProgram({"/usr/bin/mkfifo", binary}, "", true, 10000).exitCode, 0);
+    std::string message;
+    EXPECT_FALSE(install(publish(package()), message));
+    EXPECT_EQ(message, std::string("the plugin folder's ") + thisPlatform().pluginBinary +
+                           " is not a plain file (a pipe or a device?) - refusing to write over it");
+    EXPECT_FALSE(fileStatus(binary).isRegular);
+    EXPECT_FALSE(exists(pluginFolder + "/version.txt"));
 }
 
 TEST_F(PluginInstall, IsRefusedWithoutAnXPlaneFolder) {

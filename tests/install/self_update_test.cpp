@@ -53,9 +53,13 @@ struct SelfUpdate : ::testing::Test {
         if (!sig.empty()) answer["sig"] = sig;
         data.write("version/" + PLATFORM + ".json", answer.dump());
     }
-    void publishBuild(const std::string& bytes) {
-        const std::string file = "downloads/" + PLATFORM + "-1.0.10";
-        publish("1.0.10", "https://api.varonel.net/" + file, signBytes(bytes, maker.secretKey), file, bytes);
+    // `bytes` published as `version`, signed by the maker as `signedAs` of `name`.
+    void publishBuild(const std::string& bytes, const std::string& version = "1.0.10", const std::string& signedAs = "",
+                      const std::string& name = PLATFORM) {
+        const std::string file = "downloads/" + PLATFORM + "-" + version;
+        const std::string served = data.write("files/" + file, bytes);
+        publish(version, "https://api.varonel.net/" + file,
+                signRelease(served, name, signedAs.empty() ? version : signedAs, maker.secretKey));
     }
 
     bool check(bool& updated, std::string& message, const std::string& path) {
@@ -132,6 +136,16 @@ TEST_F(SelfUpdate, AnUnsuitableBuildIsRefusedAndTheLauncherStaysAsItIs) {
          downloadFailed},
         {"no version answer", [&] { removeFile(data / ("version/" + PLATFORM + ".json")); },
          "no answer from 127.0.0.1"},
+        // An older signed build republished as newer: its signature names its own version.
+        {"an old build answered as 9.9.9", [&] { publishBuild(newBuild, "9.9.9", "1.0.1"); }, mismatch},
+        {"another system's signed build", [&] {
+             publishBuild(newBuild, "1.0.10", "", MAGIC == "MZ" ? "xplane-launcher-linux" : "xplane-launcher-win");
+         },
+         mismatch},
+        {"the signature of the bytes alone",
+         [&] { publish("1.0.10", url, signBytes(newBuild, maker.secretKey), file, newBuild); }, mismatch},
+        {"a version that is not a version number", [&] { publishBuild(newBuild, "1.0.10-final"); },
+         "the published launcher version \"1.0.10-final\" is not a version number"},
     };
     for (const Case& c : cases) {
         server.setFaults("{}");
@@ -191,21 +205,24 @@ TEST_F(SelfUpdate, AFailedRenamePutsTheRunningBuildBack) {
             return hit;
         });
         std::string message;
-        EXPECT_FALSE(replaceRunningLauncher(ownPath, newBuild, message)) << c.failingTarget;
+        writeWholeFile(newBuildPath(ownPath), newBuild);
+        EXPECT_FALSE(replaceRunningLauncher(ownPath, message)) << c.failingTarget;
         setFaultHook(nullptr);
         EXPECT_EQ(message, c.message);
         expectUntouched(c.failingTarget);
     }
     std::string message;
-    EXPECT_FALSE(replaceRunningLauncher("", newBuild, message));
+    EXPECT_FALSE(replaceRunningLauncher("", message));
     EXPECT_EQ(message, "could not find my own path");
 }
 
 TEST_F(SelfUpdate, AFailingDiskAlwaysLeavesARunnableLauncherInPlace) {
     bool ok = false;
     std::string message;
+    // The checked download is in place before each run, beyond the faults' reach.
+    writeWholeFile(newBuildPath(ownPath), newBuild);
     forEachFault(
-        [&] { ok = replaceRunningLauncher(ownPath, newBuild, message); },
+        [&] { ok = replaceRunningLauncher(ownPath, message); },
         [&](const FaultInjector& fault) {
             const std::string now = slurp(ownPath);
             EXPECT_TRUE(now == "running build" || now == newBuild) << fault.describe();
@@ -216,6 +233,7 @@ TEST_F(SelfUpdate, AFailingDiskAlwaysLeavesARunnableLauncherInPlace) {
             }
             removeFile(ownPath + ".old");
             writeWholeFile(ownPath, "running build");
+            writeWholeFile(newBuildPath(ownPath), newBuild);
         });
 }
 

@@ -35,10 +35,20 @@ TEST(SigningTool, SignsFilesTheLauncherAcceptsWithTheKeysPublicHalf) {
     const std::string keyText = slurp(secret);
 
     const std::string package = tmp.write("Varonel-1.4.0.zip", "PK package bytes");
-    const std::string sig = run({"sign", secret, package});
+    const std::string other = tmp.write("Varonel-1.3.0.zip", "PK other bytes");
+    const std::string sig = run({"sign", secret, package, "xplane", "1.4.0"});
     std::string message;
-    EXPECT_TRUE(verifySignature(slurp(package), sig, publicKey, "plugin package", message)) << message;
-    EXPECT_FALSE(verifySignature("PK other bytes", sig, publicKey, "plugin package", message));
+    EXPECT_TRUE(verifyRelease(package, "xplane", "1.4.0", sig, publicKey, "plugin package", message)) << message;
+    EXPECT_FALSE(verifyRelease(other, "xplane", "1.4.0", sig, publicKey, "plugin package", message));
+    EXPECT_FALSE(verifyRelease(package, "xplane", "9.9.9", sig, publicKey, "plugin package", message));
+    EXPECT_FALSE(verifyRelease(package, "xplane-launcher-win", "1.4.0", sig, publicKey, "plugin package", message));
+    EXPECT_FALSE(verifySignature(slurp(package), sig, publicKey, "plugin package", message))
+        << "the bytes alone are not what is signed";
+
+    // Nothing is signed that the launcher would never take.
+    EXPECT_EQ(run({"sign", secret, package}), "none");
+    EXPECT_EQ(run({"sign", secret, package, "xplane", "1..4"}), "none");
+    EXPECT_EQ(run({"sign", secret, package, "Xplane Launcher", "1.4.0"}), "none");
 
     EXPECT_EQ(run({"keygen", secret}), "none");  // refused: a key is never overwritten
     EXPECT_EQ(slurp(secret), keyText);

@@ -1,8 +1,28 @@
-// Decoding of a whole answer body by its Content-Encoding.
+// Decoding of an answer body by its Content-Encoding, whole or as it arrives.
 #include "net/body_decoding.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+// The largest single allocation while `watching` is set: how much memory a
+// body made the decoder ask for, whatever it then touched.
+std::atomic<bool> watching{false};
+std::atomic<size_t> largestAllocation{0};
+
+}  // namespace
+
+// The library's own operator delete frees what malloc gave.
+void* operator new(size_t size) {
+    if (watching && size > largestAllocation) largestAllocation = size;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
 
 namespace {
 
@@ -85,5 +105,50 @@ TEST(BodyDecoding, UndoesEachCodingAndRefusesBrokenOrOversizedBodies) {
         std::string body = c.body;
         EXPECT_EQ(decodeBody(c.encoding, body, c.cap), c.result);
         EXPECT_TRUE(body == c.expected) << body.size() << " bytes";
+
+        // As it arrives: the same bytes in pieces of any size give the same.
+        for (size_t piece : {size_t{1}, size_t{7}, size_t{16384}}) {
+            if (piece == 1 && c.body.size() > 100000) continue;  // byte by byte only for the short ones
+            std::string decoded;
+            BodyDecoder decoder(c.encoding, c.cap, [&decoded](const char* data, size_t size) {
+                decoded.append(data, size);
+                return true;
+            });
+            for (size_t at = 0; at < c.body.size() && decoder.feed(c.body.data() + at, std::min(piece, c.body.size() - at));)
+                at += piece;
+            EXPECT_EQ(decoder.finish(), c.result) << "in pieces of " << piece;
+            if (c.result == BodyDecoding::DECODED) {
+                EXPECT_TRUE(decoded == c.expected) << "in pieces of " << piece;
+            }
+        }
+    }
+}
+
+TEST(BodyDecoding, AGzipTrailerNeverDecidesHowMuchMemoryIsTaken) {
+    // 20-odd bytes of gzip whose four-byte trailer claims 500 MiB, under a cap
+    // that would allow it, and a real bomb whose trailer tells the truth.
+    std::string lying = compressed("{}", GZIP_BITS);
+    const uint32_t claim = 500u << 20;
+    for (int i = 0; i < 4; ++i) lying[lying.size() - 4 + i] = static_cast<char>((claim >> (8 * i)) & 0xFF);
+    const std::string bomb = compressed(std::string(64 << 20, ' '), GZIP_BITS);
+    struct Case {
+        const char* what;
+        std::string body;
+        BodyDecoding result;
+        size_t mostAllocated;
+    };
+    const Case cases[] = {
+        {"a trailer that lies", lying, BodyDecoding::UNREADABLE, 1 << 20},
+        {"a bomb past the cap", bomb, BodyDecoding::TOO_LARGE, 48 << 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string body = c.body;
+        largestAllocation = 0;
+        watching = true;
+        const BodyDecoding result = decodeBody("gzip", body, c.what == cases[0].what ? 1LL << 30 : 32LL << 20);
+        watching = false;
+        EXPECT_EQ(result, c.result);
+        EXPECT_LT(largestAllocation.load(), c.mostAllocated);
     }
 }

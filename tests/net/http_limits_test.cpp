@@ -2,11 +2,15 @@
 // slow, and redirects.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <mutex>
+#include <regex>
 #include <utility>
 
+#include "core/durable_file.h"
 #include "net/http.h"
 #include "net/server_api.h"
+#include "tests/net/download.h"
 #include "tests/support/devserver.h"
 
 namespace {
@@ -34,7 +38,7 @@ struct HttpLimitsTest : ::testing::Test {
 // One request of the given kind, as its callers make it.
 bool fetch(const ServerEndpoint& server, const std::string& path, AnswerKind kind, std::string& body,
            std::string& failure) {
-    if (kind == AnswerKind::DOWNLOAD) return httpDownload(server, path, body, 4, true, failure);
+    if (kind == AnswerKind::DOWNLOAD) return downloadText(server, path, body, 4, true, failure);
     return httpGet(server, path, kind, body, nullptr, failure);
 }
 
@@ -49,7 +53,7 @@ TEST_F(HttpLimitsTest, AnAnswerPastItsCapIsStoppedAsItArrives) {
     const Case cases[] = {
         {"gzip bomb on a small answer", AnswerKind::SMALL, VERSION_PATH, R"("mode": "bomb", "bytes": 268435456)"},
         {"endless body on a small answer", AnswerKind::SMALL, VERSION_PATH, R"("mode": "flood", "bytes": 268435456)"},
-        {"gzip bomb on the geometry", AnswerKind::LARGE, "/api/suppress/geometry",
+        {"gzip bomb on the geometry", AnswerKind::GEOMETRY, "/api/suppress/geometry",
          R"("mode": "bomb", "bytes": 268435456)"},
         {"endless download", AnswerKind::DOWNLOAD, "/xplane/plugin.tgz", R"("mode": "flood", "bytes": 268435456)"},
     };
@@ -106,6 +110,135 @@ TEST_F(HttpLimitsTest, AnAnswerThatKeepsDrippingIsGivenUpAtTheDeadline) {
         EXPECT_EQ(failure, "127.0.0.1 did not finish its answer within 1500 ms - gave up");
         EXPECT_EQ(server.requests().size(), c.requests);
     }
+}
+
+TEST_F(HttpLimitsTest, AServerThatDripsIsGivenUpWithinTheLowSpeedWindow) {
+    struct Case {
+        const char* what;
+        AnswerKind kind;
+        std::string path;
+        std::string fault;
+    };
+    // Each answer would take far longer than the 2 s window, yet far less than
+    // its 60 s deadline, and data never stops for the silence time-out.
+    const Case cases[] = {
+        {"a small answer byte by byte", AnswerKind::SMALL, VERSION_PATH, R"("mode": "drip", "ms": 100)"},
+        {"the geometry byte by byte", AnswerKind::GEOMETRY, "/api/suppress/geometry", R"("mode": "drip", "ms": 100)"},
+        {"a download byte by byte", AnswerKind::DOWNLOAD, "/xplane/plugin.tgz", R"("mode": "drip", "ms": 100)"},
+        {"a download whose answer never starts", AnswerKind::DOWNLOAD, "/xplane/plugin.tgz",
+         R"("mode": "stall", "ms": 5000)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setAnswerLimitsForTests(c.kind, {CAP, 60000, 2000});
+        DevServer server(data.path());
+        ASSERT_TRUE(server.running()) << server.failure();
+        server.setFaults("{\"" + c.path.substr(0, c.path.find('?')) + "\": {" + c.fault + "}}");
+        std::string body;
+        std::string failure;
+        const auto start = std::chrono::steady_clock::now();
+        // The download's silence time-out is longer than the stall.
+        const bool ok = c.kind == AnswerKind::DOWNLOAD ? downloadText(server.endpoint(), c.path, body, 10, true, failure)
+                                                       : fetch(server.endpoint(), c.path, c.kind, body, failure);
+        const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(body, "");
+        EXPECT_TRUE(std::regex_match(failure, std::regex(R"(127\.0\.0\.1 is sending too slowly \([0-9]+ B/s\) - gave up)")))
+            << failure << " after " << seconds << " s";
+        EXPECT_EQ(server.requests().size(), 1u) << "a broken rule is not retried";
+    }
+}
+
+TEST_F(HttpLimitsTest, EachAnswerIsCappedNearItsHonestSize) {
+    struct Case {
+        const char* what;
+        AnswerKind kind;
+        std::string path;
+        std::string fault;
+        std::string failure;
+    };
+    // Twice each cap in force, or far more.
+    const Case cases[] = {
+        {"a small answer", AnswerKind::SMALL, VERSION_PATH, R"("mode": "bomb", "fill": " ", "bytes": 8388608)",
+         "127.0.0.1 sent an answer larger than 4 MB - stopped reading it"},
+        {"the geometry", AnswerKind::GEOMETRY, "/api/suppress/geometry",
+         R"("mode": "bomb", "fill": " ", "bytes": 134217728)",
+         "127.0.0.1 sent an answer larger than 64 MB - stopped reading it"},
+        {"the geometry, endless", AnswerKind::GEOMETRY, "/api/suppress/geometry", R"("mode": "flood")",
+         "127.0.0.1 sent an answer larger than 64 MB - stopped reading it"},
+        {"a taxi network", AnswerKind::NETWORK, "/api/ftg/EDDM/net?platform=xplane", R"("mode": "bomb", "fill": " ", "bytes": 8388608)",
+         "127.0.0.1 sent an answer larger than 4 MB - stopped reading it"},
+        {"a download", AnswerKind::DOWNLOAD, "/xplane/plugin.tgz", R"("mode": "flood", "bytes": 268435456)",
+         "127.0.0.1 sent an answer larger than 128 MB - stopped reading it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+#ifdef _WIN32
+        // Wine's WinHTTP does not decode gzip: a bomb arrives as its small compressed self.
+        if (c.fault.find("bomb") != std::string::npos) continue;
+#endif
+        DevServer server(data.path());
+        ASSERT_TRUE(server.running()) << server.failure();
+        server.setFaults("{\"" + c.path.substr(0, c.path.find('?')) + "\": {" + c.fault + "}}");
+        std::string body;
+        std::string failure;
+        EXPECT_FALSE(fetch(server.endpoint(), c.path, c.kind, body, failure));
+        EXPECT_EQ(body, "");
+        EXPECT_EQ(failure, c.failure);
+    }
+}
+
+TEST_F(HttpLimitsTest, ABrokenOrLyingGzipAnswerSaysSo) {
+#ifdef _WIN32
+    GTEST_SKIP() << "WinHTTP decodes answers itself, where it can";
+#endif
+    struct Case {
+        const char* what;
+        std::string fault;
+    };
+    const Case cases[] = {
+        {"a few bytes whose trailer claims 500 MiB", R"("mode": "lying-gzip", "bytes": 524288000)"},
+        {"a trailer claiming more than the cap", R"("mode": "lying-gzip", "bytes": 4294967295)"},
+        {"a trailer claiming one byte too few", R"("mode": "lying-gzip", "bytes": 1)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DevServer server(data.path());
+        ASSERT_TRUE(server.running()) << server.failure();
+        server.setFaults(R"({"/api/suppress/geometry": {)" + c.fault + "}}");
+        std::string body;
+        std::string failure;
+        int status = 0;
+        EXPECT_FALSE(httpGet(server.endpoint(), "/api/suppress/geometry", AnswerKind::GEOMETRY, body, &status, failure));
+        EXPECT_EQ(failure, "127.0.0.1 sent an answer that is not valid gzip - gave up");
+        EXPECT_EQ(body, "");
+    }
+}
+
+TEST_F(HttpLimitsTest, ADownloadGoesToItsFileAsItArrives) {
+    TempFolder folder;
+    const std::string file = folder / "plugin.tgz";
+    DevServer server(data.path());
+    ASSERT_TRUE(server.running()) << server.failure();
+    server.setFaults(R"({"/xplane/plugin.tgz": {"mode": "trickle", "chunks": 5, "ms": 250}})");
+    std::mutex seenMutex;
+    std::vector<std::pair<int64_t, int64_t>> onDisk;  // bytes received, bytes in the part file
+    std::string failure;
+    ASSERT_TRUE(httpDownload(server.endpoint(), "/xplane/plugin.tgz", file, 4, false, failure,
+                             [&](int64_t received, int64_t) {
+                                 std::lock_guard<std::mutex> lock(seenMutex);
+                                 onDisk.emplace_back(received, fileStatus(file + PART_SUFFIX).size);
+                             }));
+    EXPECT_EQ(slurp(file), PACKAGE);
+    EXPECT_FALSE(exists(file + PART_SUFFIX));
+    bool midWay = false;
+    for (const auto& [received, written] : onDisk) {
+        if (received > 0 && received < 5000) {
+            midWay = true;
+            EXPECT_EQ(written, received) << "what arrived is in the file, not held back";
+        }
+    }
+    EXPECT_TRUE(midWay);
 }
 
 TEST_F(HttpLimitsTest, TheServerApiReportsABrokenRuleInsteadOfNoAnswer) {
@@ -179,7 +312,7 @@ TEST_F(HttpLimitsTest, ARedirectToAnotherServerLeavesTheFirstServersConnectionAl
                      std::to_string(other.port()) + R"(/xplane/plugin.tgz"}})");
     std::string body;
     std::string failure;
-    ASSERT_TRUE(httpDownload(server.endpoint(), "/xplane/plugin.tgz", body, 4, false, failure));
+    ASSERT_TRUE(downloadText(server.endpoint(), "/xplane/plugin.tgz", body, 4, false, failure));
     EXPECT_EQ(body, PACKAGE);
     int status = 0;
     ASSERT_TRUE(httpGet(server.endpoint(), VERSION_PATH, AnswerKind::SMALL, body, &status, failure));
@@ -229,7 +362,7 @@ TEST_F(HttpLimitsTest, ADownloadReportsItsProgressUpToTheWholeSize) {
     std::vector<std::pair<int64_t, int64_t>> seen;
     std::string body;
     std::string failure;
-    ASSERT_TRUE(httpDownload(server.endpoint(), "/xplane/plugin.tgz", body, 4, false, failure,
+    ASSERT_TRUE(downloadText(server.endpoint(), "/xplane/plugin.tgz", body, 4, false, failure,
                              [&](int64_t received, int64_t total) {
                                  std::lock_guard<std::mutex> lock(seenMutex);
                                  seen.emplace_back(received, total);

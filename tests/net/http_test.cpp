@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "net/http.h"
+#include "tests/net/download.h"
 #include "tests/support/devserver.h"
 
 namespace {
@@ -153,7 +154,7 @@ TEST_F(HttpTest, RequestsOnSeveralThreadsShareTheServersEntry) {
         downloads.push_back(std::async(std::launch::async, [&] {
             std::string body;
             std::string why;
-            return httpDownload(server.endpoint(), "/xplane/plugin.tgz", body, 5, false, why) ? body : "failed";
+            return downloadText(server.endpoint(), "/xplane/plugin.tgz", body, 5, false, why) ? body : "failed";
         }));
     }
     for (auto& download : downloads) EXPECT_EQ(download.get(), std::string(5000, 'p'));
@@ -171,7 +172,7 @@ TEST_F(HttpTest, ADownloadInProgressOutlivesTheRetirementOfItsEntry) {
     auto download = std::async(std::launch::async, [&] {
         std::string body;
         std::string why;
-        return httpDownload(first.endpoint(), "/xplane/plugin.tgz", body, 5, false, why) ? body : "failed";
+        return downloadText(first.endpoint(), "/xplane/plugin.tgz", body, 5, false, why) ? body : "failed";
     });
     for (int i = 0; i < 500 && first.requests().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::string body;
@@ -204,7 +205,7 @@ TEST_F(HttpTest, ASlowButSteadyDownloadCompletes) {
     // but data never stops for that long.
     server.setFaults(R"({"/xplane/plugin.tgz": {"mode": "trickle", "chunks": 5, "ms": 400}})");
     std::string body;
-    EXPECT_TRUE(httpDownload(server.endpoint(), "/xplane/plugin.tgz", body, 1, true, failure));
+    EXPECT_TRUE(downloadText(server.endpoint(), "/xplane/plugin.tgz", body, 1, true, failure));
     EXPECT_EQ(body, std::string(5000, 'p'));
 }
 
@@ -213,7 +214,7 @@ TEST_F(HttpTest, ADownloadThatStopsSendingFailsWithoutRetry) {
     ASSERT_TRUE(server.running()) << server.failure();
     server.setFaults(R"({"/xplane/plugin.tgz": {"mode": "stall-body", "ms": 3000}})");
     std::string body;
-    EXPECT_FALSE(httpDownload(server.endpoint(), "/xplane/plugin.tgz", body, 1, true, failure));
+    EXPECT_FALSE(downloadText(server.endpoint(), "/xplane/plugin.tgz", body, 1, true, failure));
     EXPECT_EQ(body, "");
     EXPECT_EQ(server.requests().size(), 1u);
 }
@@ -226,7 +227,7 @@ TEST_F(HttpTest, ADownloadWithoutAnswerIsRetriedOnlyWhenAsked) {
         // The first request waits past the time-out before its answer; a second one is served.
         server.setFaults(R"({"/xplane/plugin.tgz": {"mode": "stall", "ms": 2500, "times": 1}})");
         std::string body;
-        EXPECT_EQ(httpDownload(server.endpoint(), "/xplane/plugin.tgz", body, 1, retry, failure), retry);
+        EXPECT_EQ(downloadText(server.endpoint(), "/xplane/plugin.tgz", body, 1, retry, failure), retry);
         EXPECT_EQ(body, retry ? std::string(5000, 'p') : "");
         EXPECT_EQ(server.requests().size(), retry ? 2u : 1u);
     }

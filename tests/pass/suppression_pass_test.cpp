@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "packs/picks.h"
 #include "pass/pass_hash.h"
 #include "scenery/manifest.h"
@@ -237,4 +241,56 @@ TEST(PassSignature, CarriesTheLow48BitsOfTheNetworkHash) {
     EXPECT_EQ(passSignature("r1", hash), "r1+eadb8b7fef1e");
     hash.feed("aero-3");
     EXPECT_EQ(passSignature("r1", hash), "r1+f102cdb2655b");
+}
+
+TEST(SuppressionPass, CancelStopsThePassAtItsNextSafePointAndPutsEveryFileBack) {
+    struct Case {
+        const char* when;
+        const char* faults;  // faults.json
+        bool onFirstCut;     // set as the first file is cut, else by a thread once the network is asked for
+        bool atStart;
+    };
+    const Case cases[] = {
+        {"before the first file", "{}", false, true},
+        {"as the first file is cut", "{}", true, false},
+        {"while a taxi network drips in", R"({"/api/ftg/LOWW/net": {"mode": "drip", "ms": 200}})", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        PassWorld world;
+        world.geometry("r1", {{"LOWI", airportGeometry({"Aerosoft"})}, {"LOWW", airportGeometry()}});
+        world.publishers("LOWI", {"Aerosoft"});
+        world.xp.writeGlobal(aptDat({airportBlock("LOWI"), airportBlock("LOWW")}));
+        world.xp.addPack("Aerosoft - LOWI", aptDat({airportBlock("LOWI")}));
+        world.data.write("ftg/airports.json", R"({"airports": [{"platform": "xplane", "icao": "LOWW"}]})");
+        world.data.write("ftg/LOWW/net.json", R"({"available": true, "nodes": {"a": [47.0, 11.002], "b": [47.0, 11.003]},
+                                                  "edges": [{"a": "a", "b": "b"}]})");
+        const auto before = world.scenery();
+        const ServerEndpoint at = world.endpoint();
+        world.server->setFaults(c.faults);
+        const std::vector<PackAirport> packs = world.match(at);
+
+        std::atomic<bool> cancel{c.atStart};
+        const ProgressSink progress = [&](const TaskProgress& p) {
+            if (c.onFirstCut && p.step == "cutting") cancel = true;
+        };
+        const auto networkAsked = [&] {
+            for (const SeenRequest& r : world.server->requests())
+                if (r.target.find("/net") != std::string::npos) return true;
+            return false;
+        };
+        std::thread pilot([&] {
+            if (std::string(c.faults) == "{}") return;
+            for (int i = 0; i < 1000 && !networkAsked(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            cancel = true;
+        });
+        const PassResult result =
+            runSuppressionPass(world.root(), world.plugin(), world.db, world.sink, true, at, packs, progress, &cancel);
+        pilot.join();
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.message, PASS_CANCELLED_TEXT);
+        EXPECT_EQ(world.scenery(), before) << "every file as before the pass, byte for byte";
+        EXPECT_TRUE(loadManifest(world.plugin()).empty());
+        EXPECT_FALSE(exists(world.plugin() + "/vrn_taken.json"));
+    }
 }

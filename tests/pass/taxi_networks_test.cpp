@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "pass/taxi_networks.h"
 #include "scenery/manifest.h"
 #include "tests/pass/pass_world.h"
 
@@ -128,4 +129,33 @@ TEST(TaxiNetworks, PackFilesCutSideBySideAreToldAndSignedInTheirOwnOrder) {
     EXPECT_NE(rows[1]["sig"], rows[0]["sig"]);
     EXPECT_EQ(rows[2]["sig"], rows[1]["sig"]);
     world.expectRestoredTo(before);
+}
+
+TEST(TaxiNetworks, TheNetworksOfOnePassShareOneTimeLimit) {
+    // Four airports, each network dripping in: every answer alone would keep
+    // just inside its own limits for many seconds.
+    PassWorld world;
+    std::string list;
+    for (const char* icao : {"EDDA", "EDDB", "EDDC", "EDDD"}) {
+        list += std::string(list.empty() ? "" : ",") + R"({"platform": "xplane", "icao": ")" + icao + "\"}";
+        world.data.write(std::string("ftg/") + icao + "/net.json", network("", "pub-1"));
+    }
+    world.data.write("ftg/airports.json", R"({"airports": [)" + list + "]}");
+    const ServerEndpoint at = world.endpoint();
+    world.server->setFaults(R"({"/api/ftg/EDDA/net": {"mode": "drip", "ms": 100}, "/api/ftg/EDDB/net": {"mode": "drip", "ms": 100},
+                               "/api/ftg/EDDC/net": {"mode": "drip", "ms": 100}, "/api/ftg/EDDD/net": {"mode": "drip", "ms": 100}})");
+
+    TaxiNetworks networks = loadTaxiNetworks(at, world.sink, nullptr, 2000);
+    ASSERT_EQ(networks.airports.size(), 4u);
+    PassHash hash;
+    for (const char* icao : {"EDDA", "EDDB", "EDDC", "EDDD"}) {
+        AirportGeometry geometry;
+        applyTaxiNetwork(networks, icao, true, "", geometry, hash, world.sink);
+        EXPECT_TRUE(geometry.networkLines.empty()) << icao;
+    }
+    int asked = 0;
+    for (const SeenRequest& r : world.server->requests()) asked += r.target.find("/net?") != std::string::npos;
+    EXPECT_EQ(asked, 1) << "once the time is used up, no network is asked for";
+    EXPECT_EQ(world.log, std::vector<std::string>{"!! the taxi networks took longer than 2 s together - the rest are left lit"})
+        << world.logText();
 }

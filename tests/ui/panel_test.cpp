@@ -178,6 +178,40 @@ TEST_F(PanelTest, WhileATaskRunsEveryTaskButtonWaitsAndTheBusyLabelShows) {
     EXPECT_EQ(logSnapshot().size(), lines);
 }
 
+TEST_F(PanelTest, WhileATaskThatCanStopRunsCancelAsksItToStopAtItsNextSafePoint) {
+    {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        appState.taskLabel = "restoring";
+        appState.progress = {"restoring", 0, 0, 0, 0};
+    }
+    appState.taskBusy = true;
+    frames(2);
+    EXPECT_EQ(find("Cancel"), nullptr) << "a restore runs to its end";
+
+    {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        appState.taskLabel = "suppressing";
+        appState.progress = {"cutting", 2, 5, 10, 100};
+        appState.taskCancellable = true;
+    }
+    frames(2);
+    ASSERT_TRUE(enabled("Cancel"));
+    // On the buttons' line, after the bar, inside the window.
+    const SeenItem& bar = item("progress: cutting 2 of 5");
+    EXPECT_GT(item("Cancel").min.x, bar.max.x);
+    EXPECT_LT(item("Cancel").min.y, item("Update & Suppress").max.y);
+    EXPECT_LE(item("Cancel").max.x, 900);
+
+    click("Cancel");
+    EXPECT_TRUE(appState.cancelRequested);
+    frame();
+    EXPECT_FALSE(enabled("Cancel")) << "pressed once is enough";
+    appState.taskBusy = false;
+    std::lock_guard<std::mutex> lock(stateMutex);
+    appState.taskCancellable = false;
+    appState.cancelRequested = false;
+}
+
 TEST_F(PanelTest, WhileXPlaneRunsOnlyTheSceneryButtonsWait) {
     {
         std::lock_guard<std::mutex> lock(stateMutex);

@@ -204,10 +204,10 @@ TEST_F(ScreenshotTest, AfterASelfUpdateTheHeaderOffersRestartNowAndANewerPluginI
     home.write(std::string("data/Varonel/") + RELEASE_KEY_FILE, maker.publicKey + "\n");
     const std::string platform = thisPlatform().launcherPlatform;
     const std::string build = thisPlatform().programMagic + std::string(SMALLEST_LAUNCHER_BUILD, 'b');
-    serverData.write("files/downloads/" + platform + "-9.0.0", build);
+    const std::string served = serverData.write("files/downloads/" + platform + "-9.0.0", build);
     serverData.write("version/" + platform + ".json",
                      R"({"version": "9.0.0", "url": "/downloads/)" + platform + R"(-9.0.0", "sig": ")" +
-                         signBytes(build, maker.secretKey) + R"("})");
+                         signRelease(served, platform, "9.0.0", maker.secretKey) + R"("})");
     serverData.write("version/xplane.json", R"({"version": "1.1.0", "url": "/downloads/Varonel-1.1.0.zip"})");
 
     const std::string png = screenshot(x.display, "idle", copy, "updated");

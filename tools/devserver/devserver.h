@@ -35,7 +35,8 @@ struct Fault {
     int status = 500;  // for "status"
     int ms = 0;        // wait of "stall", "stall-body" and "trickle"
     int chunks = 4;    // pieces of "trickle"
-    int64_t bytes = -1;    // size of "bomb" (decoded) and "flood"; -1: the mode's default
+    int64_t bytes = -1;    // size of "bomb" (decoded), "flood" and the claim of "lying-gzip"; -1: the mode's default
+    char fill = '\0';      // what "bomb" expands to
     std::string location;  // where "redirect" points
 };
 
@@ -43,7 +44,7 @@ struct Fault {
 // counting it against its "times".
 Fault takeFault(const std::string& dataFolder, const std::string& path);
 
-// The hostile modes ("bomb", "flood", "drip", "redirect"): true when the fault
+// The hostile modes ("bomb", "lying-gzip", "flood", "drip", "redirect"): true when the fault
 // was one of them and the response is written.
 bool deliverHostile(const Answer& answer, const Fault& fault, httplib::Response& response);
 

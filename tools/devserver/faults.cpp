@@ -8,8 +8,8 @@
 // `ms` before answering), "stall-body" (half the body, wait `ms`, the rest),
 // "trickle" (the body in `chunks` pieces, `ms` apart), "cut" (half the body,
 // then close the connection), "gzip" / "deflate" (that encoding whatever the
-// client asked for), and the hostile ones of hostile.cpp: "bomb", "flood",
-// "drip", "redirect". "times" limits the fault to the first N requests.
+// client asked for), and the hostile ones of hostile.cpp: "bomb", "lying-gzip",
+// "flood", "drip", "redirect". "times" limits the fault to the first N requests.
 #include <zlib.h>
 
 #include <chrono>
@@ -126,6 +126,8 @@ Fault takeFault(const std::string& dataFolder, const std::string& path) {
         fault.chunks = entry.value("chunks", 4);
         fault.bytes = entry.value("bytes", static_cast<int64_t>(-1));
         fault.location = entry.value("location", "");
+        const std::string fill = entry.value("fill", "");
+        if (!fill.empty()) fault.fill = fill[0];
     } catch (const nlohmann::json::exception& e) {
         std::fprintf(stderr, "devserver: faults.json: %s\n", e.what());
     }

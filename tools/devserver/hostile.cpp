@@ -1,6 +1,8 @@
 // Answers no honest server gives, for the client's limits: a small gzip body
-// that expands far ("bomb"), a body that never ends ("flood"), one byte at a
-// time ("drip"), and redirects ("redirect", to `location`).
+// that expands far ("bomb", of zero bytes or of `fill`), a tiny gzip body
+// whose trailer claims `bytes` ("lying-gzip"), a body that never ends
+// ("flood"), one byte at a time ("drip"), and redirects ("redirect", to
+// `location`).
 #include <zlib.h>
 
 #include <chrono>
@@ -18,10 +20,10 @@ constexpr size_t PIECE = 64 * 1024;
 // more on its own, holding everything back until the end.
 constexpr const char* RAW_TYPE = "application/octet-stream";
 
-// A gzip stream of `bytes` zero bytes, made as it is sent: a few megabytes
-// on the wire for every gigabyte it expands to. Each piece is flushed, so the
-// client starts expanding at once.
-void provideBomb(int64_t bytes, httplib::Response& response) {
+// A gzip stream of `bytes` bytes of `fill`, made as it is sent: a few
+// megabytes on the wire for every gigabyte it expands to. Each piece is
+// flushed, so the client starts expanding at once.
+void provideBomb(int64_t bytes, char fill, httplib::Response& response) {
     auto zs = std::shared_ptr<z_stream>(new z_stream{}, [](z_stream* s) {
         deflateEnd(s);
         delete s;
@@ -29,8 +31,9 @@ void provideBomb(int64_t bytes, httplib::Response& response) {
     deflateInit2(zs.get(), Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
     auto left = std::make_shared<int64_t>(bytes);
     response.set_header("Content-Encoding", "gzip");
-    response.set_chunked_content_provider(RAW_TYPE, [zs, left](size_t, httplib::DataSink& sink) {
-        static const std::string zeros(1 << 20, '\0');
+    auto filled = std::make_shared<const std::string>(1 << 20, fill);
+    response.set_chunked_content_provider(RAW_TYPE, [zs, left, filled](size_t, httplib::DataSink& sink) {
+        const std::string& zeros = *filled;
         std::string out(PIECE, '\0');
         const size_t in = static_cast<size_t>(std::min<int64_t>(*left, static_cast<int64_t>(zeros.size())));
         *left -= static_cast<int64_t>(in);
@@ -48,6 +51,25 @@ void provideBomb(int64_t bytes, httplib::Response& response) {
         if (flush == Z_FINISH) sink.done();
         return true;
     });
+}
+
+// A gzip body of a few bytes whose trailer says it holds `bytes` bytes
+// (modulo 2^32, as the trailer has four bytes).
+void provideLyingGzip(int64_t bytes, httplib::Response& response) {
+    z_stream zs{};
+    deflateInit2(&zs, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
+    std::string out(64, '\0');
+    const std::string text = "{}";
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    zs.avail_in = static_cast<uInt>(text.size());
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.avail_out = static_cast<uInt>(out.size());
+    deflate(&zs, Z_FINISH);
+    out.resize(zs.total_out);
+    deflateEnd(&zs);
+    for (int i = 0; i < 4; ++i) out[out.size() - 4 + i] = static_cast<char>((bytes >> (8 * i)) & 0xFF);
+    response.set_header("Content-Encoding", "gzip");
+    response.set_content(out, RAW_TYPE);
 }
 
 // `bytes` bytes of blanks as fast as the line takes them; without
@@ -85,7 +107,12 @@ bool deliverHostile(const Answer& answer, const Fault& fault, httplib::Response&
     }
     if (mode == "bomb") {
         response.status = 200;
-        provideBomb(fault.bytes > 0 ? fault.bytes : (1LL << 30), response);
+        provideBomb(fault.bytes > 0 ? fault.bytes : (1LL << 30), fault.fill, response);
+        return true;
+    }
+    if (mode == "lying-gzip") {
+        response.status = 200;
+        provideLyingGzip(fault.bytes > 0 ? fault.bytes : (500LL << 20), response);
         return true;
     }
     if (mode == "flood") {

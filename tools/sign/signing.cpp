@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "install/release_statement.h"
+
 namespace {
 
 std::string toBase64(const unsigned char* bytes, size_t size) {
@@ -52,4 +54,11 @@ std::string signBytes(const std::string& data, const std::string& secretKey) {
                          secret.data());
     sodium_memzero(secret.data(), secret.size());
     return toBase64(signature, sizeof signature);
+}
+
+std::string signRelease(const std::string& path, const std::string& name, const std::string& version,
+                        const std::string& secretKey) {
+    std::string statement;
+    if (!releaseStatementOf(path, name, version, statement)) return {};
+    return signBytes(statement, secretKey);
 }

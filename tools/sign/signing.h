@@ -17,3 +17,10 @@ std::string publicKeyOf(const std::string& secretKey);
 
 // The base64 detached signature of `data`; empty when the key is not one.
 std::string signBytes(const std::string& data, const std::string& secretKey);
+
+// The "sig" of a version answer: the signature of the release statement
+// (install/release_statement.h) of the file at `path` as `name` (the version
+// answer's name: "xplane", "xplane-launcher-linux", "xplane-launcher-win")
+// at `version`. Empty when the file cannot be read or the key is not one.
+std::string signRelease(const std::string& path, const std::string& name, const std::string& version,
+                        const std::string& secretKey);
