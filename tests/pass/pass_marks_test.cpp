@@ -30,25 +30,22 @@ std::vector<std::string> aptDatsOf(const PassWorld& world) {
     return files;
 }
 
-// What the tests expect of the world after any pass: each apt.dat its
-// original or its cut; each cut one described by a mark that holds and by a
-// manifest row; the status counting exactly the cut files.
-void expectNothingCutUnrecorded(const PassWorld& world, const std::map<std::string, std::string>& originals,
-                                const std::map<std::string, std::string>& cuts, const std::string& why) {
-    const std::string base = world.xp.temp.path();
+// Every apt.dat that is no longer as it was `before` is described by a mark
+// that holds and by a manifest row, and the status counts exactly those
+// files. Returns how many there are.
+int expectEveryCutRecorded(const PassWorld& world, const std::map<std::string, std::string>& before,
+                           const std::string& why) {
     int cutFiles = 0;
     for (const std::string& path : aptDatsOf(world)) {
-        const std::string name = path.substr(base.size());
-        const std::string now = slurp(path);
-        EXPECT_TRUE(now == originals.at(name) || now == cuts.at(name)) << name << ", " << why;
-        if (now == originals.at(name)) continue;
+        if (slurp(path) == before.at(path)) continue;
         ++cutFiles;
-        EXPECT_TRUE(cutRecordHolds(readCutMark(path), path)) << name << " is cut without a mark, " << why;
-        EXPECT_TRUE(lookupCut(world.plugin(), path).valid) << name << " is cut without a row, " << why;
+        EXPECT_TRUE(cutRecordHolds(readCutMark(path), path)) << path << " is cut without a mark, " << why;
+        EXPECT_TRUE(lookupCut(world.plugin(), path).valid) << path << " is cut without a row, " << why;
     }
     const SuppressionStatus status = readSuppressionStatus(world.plugin());
     EXPECT_EQ(status.fileCount, cutFiles) << why;
     EXPECT_EQ(status.suppressed, cutFiles != 0) << why;
+    return cutFiles;
 }
 
 // The steps of writing a mark: its temporary file made, written, flushed,
@@ -103,7 +100,9 @@ TEST_P(PassMarksTest, MarksThatCannotBeWrittenLeaveNoCutUnrecordedAndTheRestoreG
             const PassResult result = world.passOnBaseMaps();
             fault.disarm();
             EXPECT_GT(fault.failed(), 0) << why;
-            expectNothingCutUnrecorded(world, originals, cuts, why);
+            for (const auto& [name, now] : world.sceneryByName())
+                if (isAptDat(name)) EXPECT_TRUE(now == originals.at(name) || now == cuts.at(name)) << name << ", " << why;
+            expectEveryCutRecorded(world, before, why);
             if (!result.ok) {
                 EXPECT_NE(result.message.find(": could not write the cut mark of "), std::string::npos)
                     << result.message << ", " << why;
@@ -165,15 +164,7 @@ TEST(PassMarks, PacksWhosePathsComeNearTheSystemsLimitAreNeverLeftCutWithoutAMar
         EXPECT_NE(result.message.find(": could not write the cut mark of "), std::string::npos) << result.message;
         EXPECT_EQ(world.scenery(), before) << "a failed pass puts everything back";
     }
-    int cutFiles = 0;
-    for (const std::string& path : aptDatsOf(world)) {
-        if (slurp(path) == before.at(path)) continue;
-        ++cutFiles;
-        EXPECT_TRUE(cutRecordHolds(readCutMark(path), path)) << path << " is cut without a mark";
-        EXPECT_TRUE(lookupCut(world.plugin(), path).valid) << path << " is cut without a row";
-    }
-    EXPECT_EQ(readSuppressionStatus(world.plugin()).fileCount, cutFiles);
-    EXPECT_EQ(cutFiles, result.ok ? 3 : 0);
+    EXPECT_EQ(expectEveryCutRecorded(world, before, "paths of 240 characters"), result.ok ? 3 : 0);
     world.expectRestoredTo(before);
 }
 
