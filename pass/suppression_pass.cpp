@@ -231,7 +231,7 @@ PassResult runSuppressionPass(const std::string& root, const std::string& plugin
     std::vector<ChangedFile> changed;
     size_t first = 0;
     while (first < files.size() && !tables.toClaim.empty()) {  // the large global file is read only when needed
-        if (cancelled()) return rollBack(result, pluginFolder, root, PASS_CANCELLED_TEXT);
+        if (cancelled()) return rollBack(result, pluginFolder, root, changed, PASS_CANCELLED_TEXT);
         std::vector<FileWork> batch(batchSize(files, first, packsOwnTheirAirports));
         for (size_t k = 0; k < batch.size(); ++k) {
             FileWork& work = batch[k];
@@ -243,7 +243,7 @@ PassResult runSuppressionPass(const std::string& root, const std::string& plugin
             work.signature = passSignature(database.revision, tables.hash);
         }
         // Networks left out of a plan because of Cancel must not be cut without.
-        if (cancelled()) return rollBack(result, pluginFolder, root, PASS_CANCELLED_TEXT);
+        if (cancelled()) return rollBack(result, pluginFolder, root, changed, PASS_CANCELLED_TEXT);
         cutFiles(batch, files.size(), pluginFolder, progress);
         for (const FileWork& work : batch)
             if (work.outcome.changed.valid) changed.push_back({work.file, work.outcome.changed});
@@ -284,7 +284,7 @@ PassResult runSuppressionPass(const std::string& root, const std::string& plugin
         first += batch.size();
     }
     result.unclaimed = static_cast<int>(tables.toClaim.size());
-    if (cancelled()) return rollBack(result, pluginFolder, root, PASS_CANCELLED_TEXT);
+    if (cancelled()) return rollBack(result, pluginFolder, root, changed, PASS_CANCELLED_TEXT);
 
     if (progress) progress({"checking", 0, 0, 0, 0});
     PassCheck check = checkAgainstManifest(manifest, log);
