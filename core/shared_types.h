@@ -24,10 +24,10 @@ struct TaskResult {
 // How far the running task has come, for the window's progress bar and the
 // command-line tool's progress line. All zero and empty when nothing runs.
 struct TaskProgress {
-    std::string step;        // "fetching", "restoring", "matching", "cutting", "checking", "downloading"
-    int fileIndex = 0;       // 1-based file being worked on; 0 when the step has no files
+    std::string step;   // "fetching", "restoring", "matching", "cutting", "checking", "downloading"
+    int fileIndex = 0;  // 1-based file being worked on; 0 when the step has no files
     int fileCount = 0;
-    int64_t bytesDone = 0;   // of the file being cut, or of the download
+    int64_t bytesDone = 0;  // of the file being cut, or of the download
     int64_t bytesTotal = 0;
 };
 
