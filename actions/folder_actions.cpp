@@ -12,6 +12,11 @@
 #include "xplane/xplane_folder.h"
 
 TaskResult acceptPickedFolder(const std::string& picked) {
+    // The system would read the name only up to the NUL byte: another folder.
+    if (holdsNulByte(picked)) {
+        LOG(std::string("!! ") + NUL_IN_FOLDER_NAME_TEXT);
+        return {false, NUL_IN_FOLDER_NAME_TEXT};
+    }
     std::string candidate = canonicalFolder(withTrailingSlash(picked));
     if (!isXPlaneFolder(candidate)) {
         LOG(std::string("!! ") + NOT_AN_INSTALL_TEXT);

@@ -23,6 +23,7 @@ struct StartupOptions {
 
 inline constexpr const char* STARTUP_CHECK_LABEL = "checking";
 inline constexpr const char* NOT_AN_INSTALL_TEXT = "that folder is not an X-Plane 12 install";
+inline constexpr const char* NUL_IN_FOLDER_NAME_TEXT = "that folder's name holds a NUL byte - no folder has such a name";
 
 // Reads the command line, the stored setting and the X-Plane folder into the
 // shared state, refreshes the status and writes the first log line. Runs

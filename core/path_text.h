@@ -14,3 +14,12 @@ std::string withoutTrailingSlashes(std::string folder);
 
 // ASCII letters lower-cased; other bytes kept.
 std::string asciiLower(std::string text);
+
+// True when the text holds a NUL byte. The system reads a path only up to
+// its first NUL, so such a path names another file than the one meant (a
+// backup name "P\0.varonel-orig" names P itself): it names no file at all.
+bool holdsNulByte(const std::string& text);
+
+// The path as a log line may show it: each control byte (a NUL above all,
+// which would end the line early) written as \xNN.
+std::string shownPath(const std::string& path);

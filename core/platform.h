@@ -2,6 +2,10 @@
 // The operating-system operations the rest of the launcher shares. Only the
 // platform_* files include OS headers; everything else goes through here.
 //
+// Every function here that takes a path refuses one holding a NUL byte
+// (INVALID_PATH) before the system sees it: the system would read it only up
+// to the NUL, which names another file.
+//
 // Every file and folder operation also passes the fault seam (setFaultHook),
 // so tests can make the N-th open, read, write, flush, rename, remove, link,
 // stat, close or folder operation fail with a chosen error, exactly where the
@@ -124,6 +128,9 @@ int lastFileError();
 
 // The error openForRead reports for a path that is not a regular file.
 extern const int NOT_A_REGULAR_FILE;
+// The error every operation reports for a path (or name) holding a NUL byte.
+extern const int INVALID_PATH;
+
 
 // ---- Fault seam (tests only) -----------------------------------------------
 

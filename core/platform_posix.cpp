@@ -85,11 +85,12 @@ void setLastFileError(int code) { errno = code; }
 // No errno means "not a regular file"; EINVAL reads as an invalid argument to
 // the call, which is what opening a pipe or device as a file is.
 const int NOT_A_REGULAR_FILE = EINVAL;
+const int INVALID_PATH = EINVAL;
 const bool SYNC_BESIDE_WRITES = true;
 
 FileStatus fileStatus(const std::string& path) {
     FileStatus st;
-    if (faulted(FileOp::STAT, path)) return st;
+    if (refusedPath(path) || faulted(FileOp::STAT, path)) return st;
     struct stat s {};
     if (::stat(path.c_str(), &s) != 0) return st;
     st.exists = true;
@@ -101,7 +102,7 @@ FileStatus fileStatus(const std::string& path) {
 }
 
 bool flushToDisk(const std::string& path) {
-    if (faulted(FileOp::OPEN, path)) return false;
+    if (refusedPath(path) || faulted(FileOp::OPEN, path)) return false;
     int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) return false;
     bool ok = !faulted(FileOp::FLUSH, path) && ::fsync(fd) == 0;
@@ -110,7 +111,7 @@ bool flushToDisk(const std::string& path) {
 }
 
 bool flushFolder(const std::string& folder) {
-    if (faulted(FileOp::FLUSH_FOLDER, folder)) return false;
+    if (refusedPath(folder) || faulted(FileOp::FLUSH_FOLDER, folder)) return false;
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
     bool ok = ::fsync(fd) == 0;
@@ -119,7 +120,7 @@ bool flushFolder(const std::string& folder) {
 }
 
 bool replaceFileDurably(const std::string& from, const std::string& to) {
-    if (faulted(FileOp::RENAME, to)) return false;
+    if (refusedPath(from) || refusedPath(to) || faulted(FileOp::RENAME, to)) return false;
     if (::rename(from.c_str(), to.c_str()) != 0) return false;
     // The rename has happened; a failed folder sync cannot undo it, so the
     // result stays true (the content is in place, only its durability is weaker).
@@ -128,31 +129,32 @@ bool replaceFileDurably(const std::string& from, const std::string& to) {
 }
 
 bool renameFile(const std::string& from, const std::string& to) {
-    if (faulted(FileOp::RENAME, to)) return false;
+    if (refusedPath(from) || refusedPath(to) || faulted(FileOp::RENAME, to)) return false;
     return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
 bool removeFile(const std::string& path) {
-    if (faulted(FileOp::REMOVE, path)) return false;
+    if (refusedPath(path) || faulted(FileOp::REMOVE, path)) return false;
     if (::unlink(path.c_str()) == 0) return true;
     return errno == ENOENT;
 }
 
 bool makeHardLink(const std::string& existing, const std::string& linkPath, bool durable) {
-    if (faulted(FileOp::LINK, linkPath)) return false;
+    if (refusedPath(existing) || refusedPath(linkPath) || faulted(FileOp::LINK, linkPath)) return false;
     if (::link(existing.c_str(), linkPath.c_str()) != 0) return false;
     if (durable) flushFolder(folderOf(linkPath));
     return true;
 }
 
 bool sameFileOnDisk(const std::string& a, const std::string& b) {
+    if (refusedPath(a) || refusedPath(b)) return false;
     struct stat sa {}, sb {};
     if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 bool createFolders(const std::string& path) {
-    if (path.empty()) return false;
+    if (path.empty() || refusedPath(path)) return false;
     std::string current;
     size_t pos = 0;
     while (pos != std::string::npos) {
@@ -172,6 +174,7 @@ bool createFolders(const std::string& path) {
 }
 
 bool removeFolderTree(const std::string& path) {
+    if (refusedPath(path)) return false;
     struct stat s {};
     if (::lstat(path.c_str(), &s) != 0) return errno == ENOENT;
     if (!S_ISDIR(s.st_mode)) return removeFile(path);
@@ -183,7 +186,7 @@ bool removeFolderTree(const std::string& path) {
 
 std::vector<std::string> listFolder(const std::string& path) {
     std::vector<std::string> names;
-    if (faulted(FileOp::LIST_FOLDER, path)) return names;
+    if (refusedPath(path) || faulted(FileOp::LIST_FOLDER, path)) return names;
     DIR* dir = ::opendir(path.c_str());
     if (!dir) return names;
     while (dirent* entry = ::readdir(dir)) {
@@ -195,6 +198,7 @@ std::vector<std::string> listFolder(const std::string& path) {
 }
 
 std::string resolvedPath(const std::string& path) {
+    if (refusedPath(path)) return {};
     char* real = ::realpath(path.c_str(), nullptr);
     if (!real) return {};
     std::string out = real;
@@ -205,7 +209,7 @@ std::string resolvedPath(const std::string& path) {
 bool openForRead(const std::string& path, FileHandle& out) {
     out.value = -1;
     out.path = path;
-    if (faulted(FileOp::OPEN, path)) return false;
+    if (refusedPath(path) || faulted(FileOp::OPEN, path)) return false;
     // Without O_NONBLOCK the open of a pipe waits for a writer forever.
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
@@ -231,7 +235,7 @@ namespace {
 bool openForWrite(const std::string& path, int flags, FileHandle& out) {
     out.value = -1;
     out.path = path;
-    if (faulted(FileOp::OPEN, path)) return false;
+    if (refusedPath(path) || faulted(FileOp::OPEN, path)) return false;
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0644);
     if (fd < 0) return false;
     out.value = fd;
@@ -365,7 +369,8 @@ void reapLater(pid_t pid) {
 // there instead.
 bool spawnDetached(const std::vector<std::string>& arguments, const std::string& workFolder, int outputFd,
                    pid_t& pid, int& errorCode) {
-    if (arguments.empty()) {
+    if (arguments.empty() || refusedPath(workFolder) ||
+        std::any_of(arguments.begin(), arguments.end(), [](const std::string& a) { return refusedPath(a); })) {
         errorCode = EINVAL;
         return false;
     }
@@ -589,6 +594,7 @@ bool acquireSingleInstanceLock(const std::string& name) {
     std::string folder = runtimeFolder();
     if (folder.empty()) return true;  // no per-user place at all: nothing to share a lock with safely
     std::string path = folder + "/" + name + ".lock";
+    if (refusedPath(path)) return false;
     // flock dies with its holder, so a file left by a launcher that ended
     // never refuses the next one.
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -637,6 +643,10 @@ int openOrMakeLockFile(const std::string& path) {
 
 bool acquireFolderLock(const std::string& lockFile, FolderLock& lock) {
     lock = FolderLock();
+    if (refusedPath(lockFile)) {
+        lock.errorCode = errno;
+        return false;
+    }
     int fd = openOrMakeLockFile(lockFile);
     if (fd < 0) {
         lock.errorCode = errno;

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <mutex>
 
+#include "core/path_text.h"
+
 namespace {
 
 std::mutex hookMutex;
@@ -29,6 +31,12 @@ bool faulted(FileOp op, const std::string& path) {
         return true;
     }
     return false;
+}
+
+bool refusedPath(const std::string& path) {
+    if (!holdsNulByte(path)) return false;
+    setLastFileError(INVALID_PATH);
+    return true;
 }
 
 void setFaultHook(FaultHook hook, FaultError error) {

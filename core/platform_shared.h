@@ -10,6 +10,10 @@
 // and returns true.
 bool faulted(FileOp op, const std::string& path);
 
+// True, with the error INVALID_PATH set, when the path holds a NUL byte:
+// checked before every system call that takes a path.
+bool refusedPath(const std::string& path);
+
 // Sets the error lastFileError reports (errno / SetLastError), so a failure's
 // own error survives the clean-up calls after it.
 void setLastFileError(int code);

@@ -98,11 +98,12 @@ int lastFileError() { return static_cast<int>(::GetLastError()); }
 void setLastFileError(int code) { ::SetLastError(static_cast<DWORD>(code)); }
 
 const int NOT_A_REGULAR_FILE = ERROR_BAD_FILE_TYPE;
+const int INVALID_PATH = ERROR_INVALID_NAME;
 const bool SYNC_BESIDE_WRITES = false;
 
 FileStatus fileStatus(const std::string& path) {
     FileStatus st;
-    if (faulted(FileOp::STAT, path)) return st;
+    if (refusedPath(path) || faulted(FileOp::STAT, path)) return st;
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (!::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return st;
     st.exists = true;
@@ -115,7 +116,7 @@ FileStatus fileStatus(const std::string& path) {
 }
 
 bool flushToDisk(const std::string& path) {
-    if (faulted(FileOp::OPEN, path)) return false;
+    if (refusedPath(path) || faulted(FileOp::OPEN, path)) return false;
     HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
@@ -127,29 +128,29 @@ bool flushToDisk(const std::string& path) {
 // MOVEFILE_WRITE_THROUGH returns only once the rename is on the disk, and a
 // folder cannot be opened for flushing here: nothing is left to do but pass
 // the seam, so the tests can fail this step on both systems.
-bool flushFolder(const std::string& folder) { return !faulted(FileOp::FLUSH_FOLDER, folder); }
+bool flushFolder(const std::string& folder) { return !refusedPath(folder) && !faulted(FileOp::FLUSH_FOLDER, folder); }
 
 bool replaceFileDurably(const std::string& from, const std::string& to) {
-    if (faulted(FileOp::RENAME, to)) return false;
+    if (refusedPath(from) || refusedPath(to) || faulted(FileOp::RENAME, to)) return false;
     if (!::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return false;
     flushFolder(folderOf(to));
     return true;
 }
 
 bool renameFile(const std::string& from, const std::string& to) {
-    if (faulted(FileOp::RENAME, to)) return false;
+    if (refusedPath(from) || refusedPath(to) || faulted(FileOp::RENAME, to)) return false;
     return ::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
 bool removeFile(const std::string& path) {
-    if (faulted(FileOp::REMOVE, path)) return false;
+    if (refusedPath(path) || faulted(FileOp::REMOVE, path)) return false;
     if (::DeleteFileA(path.c_str())) return true;
     DWORD error = ::GetLastError();
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
 bool makeHardLink(const std::string& existing, const std::string& linkPath, bool durable) {
-    if (faulted(FileOp::LINK, linkPath)) return false;
+    if (refusedPath(existing) || refusedPath(linkPath) || faulted(FileOp::LINK, linkPath)) return false;
     if (!::CreateHardLinkA(linkPath.c_str(), existing.c_str(), nullptr)) return false;
     if (durable) flushFolder(folderOf(linkPath));
     return true;
@@ -165,13 +166,13 @@ bool sameFileOnDisk(const std::string& a, const std::string& b) {
         return ok;
     };
     BY_HANDLE_FILE_INFORMATION ia{}, ib{};
-    if (!identify(a, ia) || !identify(b, ib)) return false;
+    if (refusedPath(a) || refusedPath(b) || !identify(a, ia) || !identify(b, ib)) return false;
     return ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber && ia.nFileIndexHigh == ib.nFileIndexHigh &&
            ia.nFileIndexLow == ib.nFileIndexLow;
 }
 
 bool createFolders(const std::string& path) {
-    if (path.empty()) return false;
+    if (path.empty() || refusedPath(path)) return false;
     const std::string p = withForwardSlashes(path);
     size_t pos = 0;
     while (pos != std::string::npos) {
@@ -188,6 +189,7 @@ bool createFolders(const std::string& path) {
 }
 
 bool removeFolderTree(const std::string& path) {
+    if (refusedPath(path)) return false;
     DWORD attributes = ::GetFileAttributesA(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         DWORD error = ::GetLastError();
@@ -209,7 +211,7 @@ bool removeFolderTree(const std::string& path) {
 
 std::vector<std::string> listFolder(const std::string& path) {
     std::vector<std::string> names;
-    if (faulted(FileOp::LIST_FOLDER, path)) return names;
+    if (refusedPath(path) || faulted(FileOp::LIST_FOLDER, path)) return names;
     WIN32_FIND_DATAA entry{};
     HANDLE find = ::FindFirstFileA((path + "/*").c_str(), &entry);
     if (find == INVALID_HANDLE_VALUE) return names;
@@ -222,6 +224,7 @@ std::vector<std::string> listFolder(const std::string& path) {
 }
 
 std::string resolvedPath(const std::string& path) {
+    if (refusedPath(path)) return {};
     HANDLE h = ::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE) return {};
@@ -243,7 +246,7 @@ std::string resolvedPath(const std::string& path) {
 bool openForRead(const std::string& path, FileHandle& out) {
     out.value = -1;
     out.path = path;
-    if (faulted(FileOp::OPEN, path)) return false;
+    if (refusedPath(path) || faulted(FileOp::OPEN, path)) return false;
     // Others may read, write, rename or delete meanwhile, as on the POSIX side.
     HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                              nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
@@ -265,7 +268,7 @@ namespace {
 bool openForWrite(const std::string& path, DWORD disposition, FileHandle& out) {
     out.value = -1;
     out.path = path;
-    if (faulted(FileOp::OPEN, path)) return false;
+    if (refusedPath(path) || faulted(FileOp::OPEN, path)) return false;
     HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                              disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
@@ -380,6 +383,12 @@ std::string quotedArgument(const std::string& argument) {
     return out + "\"";
 }
 
+// An argument is handed over as text up to its first NUL: one holding a NUL
+// would reach the program as another.
+bool refusedArguments(const std::vector<std::string>& arguments) {
+    return std::any_of(arguments.begin(), arguments.end(), [](const std::string& a) { return refusedPath(a); });
+}
+
 }  // namespace
 
 std::string commandLineOf(const std::vector<std::string>& arguments) {
@@ -394,7 +403,7 @@ std::string commandLineOf(const std::vector<std::string>& arguments) {
 StartResult startProgram(const std::vector<std::string>& arguments, const std::string& workFolder,
                          bool hidden, int waitMs) {
     StartResult result;
-    if (arguments.empty()) {
+    if (arguments.empty() || refusedArguments(arguments) || refusedPath(workFolder)) {
         result.errorCode = ERROR_INVALID_PARAMETER;
         return result;
     }
@@ -442,6 +451,10 @@ const int ELEVATION_DISMISSED = ERROR_CANCELLED;
 
 StartResult startElevated(const std::string& program, const std::string& workFolder) {
     StartResult result;
+    if (refusedPath(program) || refusedPath(workFolder)) {
+        result.errorCode = ERROR_INVALID_PARAMETER;
+        return result;
+    }
     const std::string file = withBackslashes(program);
     const std::string folder = withBackslashes(workFolder);
     SHELLEXECUTEINFOA request{};
@@ -463,7 +476,7 @@ StartResult startElevated(const std::string& program, const std::string& workFol
 bool startAnsweringProgram(const std::vector<std::string>& arguments, AnsweringProgram& program,
                            int& errorCode) {
     errorCode = 0;
-    if (arguments.empty()) {
+    if (arguments.empty() || refusedArguments(arguments)) {
         errorCode = ERROR_INVALID_PARAMETER;
         return false;
     }
@@ -624,6 +637,7 @@ XPilotInstallRecord xpilotInstallRecord() {
 }
 
 bool acquireSingleInstanceLock(const std::string& name) {
+    if (refusedPath(name)) return false;
     // Per session, like the lock file in the POSIX runtime folder.
     HANDLE mutex = ::CreateMutexA(nullptr, TRUE, ("Local\\" + name).c_str());
     if (!mutex) return false;
@@ -647,6 +661,10 @@ HANDLE openLockFile(const std::string& path, DWORD access, DWORD disposition) {
 
 bool acquireFolderLock(const std::string& lockFile, FolderLock& lock) {
     lock = FolderLock();
+    if (refusedPath(lockFile)) {
+        lock.errorCode = lastFileError();
+        return false;
+    }
     HANDLE h = openLockFile(lockFile, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS);
     // LockFileEx needs no write access: a lock file we may not write (another
     // user's, a read-only folder's) is opened for reading.

@@ -86,6 +86,7 @@ std::string tarRefusal(const std::vector<TarEntry>& entries, const UnpackLimits&
         if (++count > limits.maxEntries) return "it holds more than " + std::to_string(limits.maxEntries) + " entries";
         const std::string& name = entry.name;
         if (name.empty()) return "an entry has no name";
+        if (name.find('\0') != std::string::npos) return "an entry's name holds a NUL byte";
         if (isAbsolute(name)) return name + " has an absolute path";
         if (stepsOutside(name)) return name + " points outside the folder";
         if (name.find('\\') != std::string::npos) return name + " holds a backslash";

@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/path_text.h"
 #include "net/http.h"
 
 namespace {
@@ -69,6 +70,12 @@ bool readVersionAnswer(const std::string& body, const std::string& platform, Ver
     }
     if (info.version.empty()) {
         message = "no version published for " + platform;
+        return false;
+    }
+    // The version names files and the url names the download: either would
+    // name another one up to a NUL byte.
+    if (holdsNulByte(info.version) || holdsNulByte(info.url)) {
+        message = "the version answer for " + platform + " holds a NUL byte - refused";
         return false;
     }
     out = info;

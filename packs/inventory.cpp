@@ -13,10 +13,17 @@ constexpr std::string_view PACK_KEYWORD = "SCENERY_PACK ";
 constexpr std::string_view GLOBAL_ENTRY = "*GLOBAL_AIRPORTS*";
 constexpr std::string_view APT_DAT_TAIL = "/Earth nav data/apt.dat";
 
+bool isPackLine(std::string_view line) { return line.substr(0, PACK_KEYWORD.size()) == PACK_KEYWORD; }
+
+// The system reads a path only up to a NUL byte, so a line holding one names
+// no folder: the part before the NUL may even be an apt.dat's own path,
+// which the name of its backup would then name too.
+bool holdsNul(std::string_view line) { return line.find('\0') != std::string_view::npos; }
+
 // The apt.dat a "SCENERY_PACK " line points at, or empty for a line that
-// names no pack. The global airports entry yields `global`.
+// names no pack (or no folder at all). The global airports entry yields `global`.
 std::string candidateOf(std::string_view line, const std::string& root, const std::string& global) {
-    if (line.substr(0, PACK_KEYWORD.size()) != PACK_KEYWORD) return {};
+    if (!isPackLine(line) || holdsNul(line)) return {};
     std::string value(line.substr(PACK_KEYWORD.size()));
     // Backslashes first, so a Windows entry's trailing "\\" is trimmed like "/".
     std::replace(value.begin(), value.end(), '\\', '/');
@@ -39,21 +46,38 @@ bool fileSeenBefore(std::set<std::string>& seen, const std::string& path) {
     return !seen.insert(identity).second;
 }
 
+namespace {
+
+// Calls `take` with every line of scenery_packs.ini and its number (from 1).
+template <typename Take>
+void forEachIniLine(const std::string& root, Take take) {
+    FileHandle file;
+    if (!openForRead(root + SCENERY_PACKS_INI, file)) return;
+    LineReader reader(file, 1 << 16);
+    std::string_view line;
+    for (int number = 1; reader.next(line); ++number) take(line, number);
+    closeFile(file);
+}
+
+}  // namespace
+
 std::vector<std::string> listAptDatCandidates(const std::string& root) {
     const std::string global = root + GLOBAL_AIRPORTS_APTDAT;
     std::vector<std::string> out;
-    FileHandle file;
-    if (openForRead(root + "Custom Scenery/scenery_packs.ini", file)) {
-        LineReader reader(file, 1 << 16);
-        std::string_view line;
-        while (reader.next(line)) {
-            std::string path = candidateOf(line, root, global);
-            if (!path.empty()) out.push_back(std::move(path));
-        }
-        closeFile(file);
-    }
+    forEachIniLine(root, [&](std::string_view line, int) {
+        std::string path = candidateOf(line, root, global);
+        if (!path.empty()) out.push_back(std::move(path));
+    });
     out.push_back(global);
     return out;
+}
+
+std::vector<int> packLinesWithNul(const std::string& root) {
+    std::vector<int> numbers;
+    forEachIniLine(root, [&](std::string_view line, int number) {
+        if (isPackLine(line) && holdsNul(line)) numbers.push_back(number);
+    });
+    return numbers;
 }
 
 std::vector<std::string> listAptDats(const std::string& root) {

@@ -7,6 +7,7 @@
 
 // Relative to the X-Plane root.
 inline constexpr const char* GLOBAL_AIRPORTS_APTDAT = "Global Scenery/Global Airports/Earth nav data/apt.dat";
+inline constexpr const char* SCENERY_PACKS_INI = "Custom Scenery/scenery_packs.ini";
 
 // Existing apt.dat paths: one per "SCENERY_PACK " line in file order, the
 // global airports file at its "*GLOBAL_AIRPORTS*" line or else at the end.
@@ -15,8 +16,11 @@ inline constexpr const char* GLOBAL_AIRPORTS_APTDAT = "Global Scenery/Global Air
 std::vector<std::string> listAptDats(const std::string& root);
 
 // Every apt.dat path the ini names, in ini order, whether it exists or not,
-// then the global airports file once more. `root` ends with "/".
+// then the global airports file once more. `root` ends with "/". A
+// "SCENERY_PACK " line holding a NUL byte names no folder and is skipped.
 std::vector<std::string> listAptDatCandidates(const std::string& root);
+// The numbers (from 1) of the "SCENERY_PACK " lines skipped for a NUL byte.
+std::vector<int> packLinesWithNul(const std::string& root);
 
 // Whether a file was seen already under another spelling (a symlinked
 // folder, a line written twice): the resolved path names the file itself; a

@@ -5,8 +5,9 @@
 #include <cstdint>
 #include <set>
 
-#include "core/platform.h"
 #include "core/json_text.h"
+#include "core/path_text.h"
+#include "core/platform.h"
 #include "scenery/backups.h"
 #include "scenery/manifest_layout.h"
 #include "scenery/safe_copy.h"
@@ -80,9 +81,22 @@ bool readText(const std::string& folder, std::string& text) {
     return true;
 }
 
-nlohmann::json parseDocument(const std::string& text) {
+// A row whose file holds a NUL byte names no file: the system would take
+// another one for it (see holdsNulByte). It is dropped, and its file noted
+// in `refused` when given.
+nlohmann::json parseDocument(const std::string& text, std::vector<std::string>* refused = nullptr) {
     nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false);
-    return wellFormed(parsed) ? parsed : nlohmann::json::array();
+    if (!wellFormed(parsed)) return nlohmann::json::array();
+    nlohmann::json rows = nlohmann::json::array();
+    for (nlohmann::json& row : parsed) {
+        const std::string file = rowText(row, "file", "");
+        if (!holdsNulByte(file)) {
+            rows.push_back(std::move(row));
+        } else if (refused) {
+            refused->push_back(fromJsonText(file));
+        }
+    }
+    return rows;
 }
 
 bool readDocument(const std::string& folder, nlohmann::json& rows) {
@@ -94,11 +108,12 @@ bool readDocument(const std::string& folder, nlohmann::json& rows) {
 
 // The rows; with `rowTexts` given, a manifest in the launcher's own layout
 // is read without a document and the rows' saved texts come with it.
-bool readRows(const std::string& folder, std::vector<ManifestRow>& rows, std::vector<std::string>* rowTexts = nullptr) {
+bool readRows(const std::string& folder, std::vector<ManifestRow>& rows, std::vector<std::string>* rowTexts = nullptr,
+              std::vector<std::string>* refused = nullptr) {
     std::string text;
     const bool readable = readText(folder, text);
     if (rowTexts && readLaidOutManifest(text, rows, *rowTexts)) return readable;
-    nlohmann::json document = text.empty() ? nlohmann::json::array() : parseDocument(text);
+    nlohmann::json document = text.empty() ? nlohmann::json::array() : parseDocument(text, refused);
     rows.clear();
     rows.reserve(document.size());
     for (nlohmann::json& row : document) rows.push_back(typedRow(std::move(row)));
@@ -193,7 +208,9 @@ bool saveManifest(const std::string& folder, const std::vector<ManifestRow>& row
 ManifestCopy readManifestCopy(const std::string& folder) {
     ManifestCopy manifest;
     manifest.folder = folder;
-    manifest.readable = readRows(folder, manifest.rows, &manifest.rowTexts);
+    manifest.readable = readRows(folder, manifest.rows, &manifest.rowTexts, &manifest.refusedFiles);
+    // The file still has them; the next save goes without them.
+    manifest.unsaved = !manifest.refusedFiles.empty();
     return manifest;
 }
 

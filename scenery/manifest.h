@@ -43,7 +43,8 @@ struct ManifestRow {
 // The rows as stored, one JSON array. A missing file, invalid JSON, JSON that
 // is not an array, or a row that is not an object, whose file/sig/owner is
 // not a string, or whose size/mtime is not a whole number a signed 64-bit
-// integer holds, all read as an empty array.
+// integer holds, all read as an empty array. A row whose file holds a NUL
+// byte is dropped: it names no file.
 nlohmann::json loadManifest(const std::string& folder);
 // The same rows, typed.
 std::vector<ManifestRow> readManifestRows(const std::string& folder);
@@ -64,7 +65,12 @@ struct ManifestCopy {
     // layout (those rows have no `stored` document), or once a save has made
     // them; else empty.
     std::vector<std::string> rowTexts;
-    bool unsaved = false;  // a dropRowsUnsaved or recordCutUnsaved change the file does not have yet
+    // A change the file does not have yet: dropRowsUnsaved, recordCutUnsaved,
+    // or rows refused when it was read.
+    bool unsaved = false;
+    // The files of rows dropped when read because they hold a NUL byte (the
+    // system would take another file for such a path); for the log.
+    std::vector<std::string> refusedFiles;
 };
 ManifestCopy readManifestCopy(const std::string& folder);
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/json_text.h"
+#include "core/path_text.h"
 
 namespace {
 
@@ -127,6 +128,8 @@ bool takeRow(Cursor& c, ManifestRow& row, RowScratch& scratch) {
         const bool textKey = key == "file" || key == "sig" || key == "owner";
         const bool numberKey = key == "size" || key == "mtime";
         if ((textKey && kind != Kind::STRING) || (numberKey && kind != Kind::INTEGER)) return false;
+        // A file with a NUL byte is for the general reader to refuse.
+        if (key == "file" && holdsNulByte(text)) return false;
         if (key == "file") row.file = fromJsonText(text);
         if (key == "sig") row.signature = text;
         if (key == "owner") row.owner = text;

@@ -243,7 +243,10 @@ void auditBackups(const std::string& root, std::vector<std::string>& recordedFil
 void auditBackups(const std::string& root, const std::vector<std::string>& aptDats,
                   std::vector<std::string>& recordedFiles, const LogSink& log) {
     if (root.empty()) return;
-    reportIfNotAFile(root + "Custom Scenery/scenery_packs.ini", log);
+    reportIfNotAFile(root + SCENERY_PACKS_INI, log);
+    for (int line : packLinesWithNul(root))
+        write(log, "!! " + std::string(SCENERY_PACKS_INI) + " line " + std::to_string(line) +
+                       " holds a NUL byte - no folder has such a name; the line was skipped");
     sweepBeside(aptDats);
     for (const std::string& path : aptDats) {
         reportIfNotAFile(path, log);

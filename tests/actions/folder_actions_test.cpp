@@ -70,3 +70,16 @@ TEST_F(FolderPick, ALinkToAnInstallationIsStoredInItsResolvedForm) {
     EXPECT_EQ(appState.pluginFolder, resolved + "Resources/plugins/Varonel");
     EXPECT_TRUE(packState.touchedPacks.empty());
 }
+
+// Read up to the NUL, the name was that of another folder, an installation
+// perhaps, which was taken in its place.
+TEST_F(FolderPick, AFolderNameHoldingANulByteIsRefused) {
+    tmp.write("X-Plane 12/X-Plane-x86_64", "");
+    const TaskResult outcome = acceptPickedFolder(tmp / "X-Plane 12" + std::string(1, '\0') + "/../elsewhere");
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.message, "that folder's name holds a NUL byte - no folder has such a name");
+    EXPECT_EQ(logSnapshot(), std::vector<std::string>{"!! that folder's name holds a NUL byte - no folder has such a name"});
+    std::lock_guard<std::mutex> lock(stateMutex);
+    EXPECT_EQ(appState.XPlaneRoot, "/previous/");
+    EXPECT_FALSE(exists(tmp / "local/Varonel/xproot.txt"));
+}

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,57 @@ TEST(RemoveFile, AMissingFileIsNoError) {
     std::string f = tmp.write("f", "x");
     EXPECT_TRUE(removeFile(f));
     EXPECT_FALSE(exists(f));
+}
+
+// The system reads a path only up to its first NUL: "P\0.varonel-orig" would
+// be P itself, and a delete of that backup would delete P.
+TEST(PathsWithANulByte, AreRefusedBeforeTheSystemSeesTheFileTheyWouldName) {
+    TempFolder tmp;
+    const std::string victim = tmp.write("victim.txt", "precious");
+    const std::string folder = tmp / "folder";
+    const std::string kept = tmp.write("folder/kept.txt", "kept");
+    const std::string nul(1, '\0');
+    const std::string asVictim = victim + nul + ".varonel-orig";
+    const std::string asFolder = folder + nul + "/x";
+    const std::string other = tmp.write("other.txt", "other");
+    struct Case {
+        const char* call;
+        std::function<bool()> acts;  // true: the call went through
+    } cases[] = {
+        {"fileStatus", [&] { return fileStatus(asVictim).exists; }},
+        {"removeFile", [&] { return removeFile(asVictim); }},
+        {"renameFile onto", [&] { return renameFile(other, asVictim); }},
+        {"renameFile from", [&] { return renameFile(asVictim, tmp / "moved"); }},
+        {"replaceFileDurably", [&] { return replaceFileDurably(other, asVictim); }},
+        {"makeHardLink from", [&] { return makeHardLink(asVictim, tmp / "link"); }},
+        {"makeHardLink onto", [&] { return makeHardLink(other, asVictim); }},
+        {"sameFileOnDisk", [&] { return sameFileOnDisk(victim, asVictim); }},
+        {"flushToDisk", [&] { return flushToDisk(asVictim); }},
+        {"openForRead", [&] { FileHandle f; return openForRead(asVictim, f) && closeFile(f); }},
+        {"createForWrite", [&] { FileHandle f; return createForWrite(victim + nul, f) && closeFile(f); }},
+        {"writeWholeFile", [&] { return writeWholeFile(victim + nul, "overwritten"); }},
+        {"resolvedPath", [&] { return !resolvedPath(asVictim).empty(); }},
+        {"createFolders", [&] { return createFolders(asFolder); }},
+        {"listFolder", [&] { return !listFolder(folder + nul + "x").empty(); }},
+        {"removeFolderTree", [&] { return removeFolderTree(folder + nul + "x"); }},
+        {"flushFolder", [&] { return flushFolder(folder + nul + "x"); }},
+        {"startProgram", [&] { return startProgram({sleepProgram() + nul + "x", "0"}, "", true, 10000).started; }},
+        {"acquireFolderLock",
+         [&] {
+             FolderLock lock;
+             const bool held = acquireFolderLock(victim + nul, lock);
+             releaseFolderLock(lock);
+             return held;
+         }},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(c.acts()) << c.call;
+        EXPECT_EQ(slurp(victim), "precious") << c.call;
+        EXPECT_EQ(slurp(kept), "kept") << c.call;
+        EXPECT_EQ(slurp(other), "other") << c.call;
+    }
+    EXPECT_FALSE(removeFile(asVictim));
+    EXPECT_EQ(lastFileError(), INVALID_PATH);
 }
 
 TEST(FaultSeam, TheChosenOperationFailsAsTheSystemWouldReportIt) {

@@ -68,3 +68,11 @@ TEST(TarListingLines, NamesAWindowsDriveAsAbsoluteAndRefusesListingsThatDoNotPai
     ASSERT_TRUE(parseTarListing("-rw-r--r--  0 0 0 3 Dec 13 02:24 a\\..\\..\\x\n", "a\\..\\..\\x\n", entries));
     EXPECT_EQ(tarRefusal(entries, {}), "a\\..\\..\\x points outside the folder");
 }
+
+// The unpacker reads a name only up to a NUL byte: it would write another file.
+TEST(TarListingLines, ANameHoldingANulByteIsRefused) {
+    const std::string name = std::string("Varonel/a", 9) + '\0' + "/../../x";
+    std::vector<TarEntry> entries;
+    ASSERT_TRUE(parseTarListing("-rw-r--r--  0 0 0 3 Dec 13 02:24 " + name + "\n", name + "\n", entries));
+    EXPECT_EQ(tarRefusal(entries, {}), "an entry's name holds a NUL byte");
+}

@@ -49,6 +49,21 @@ TEST(Inventory, LineFormsThatNameNoPackAreIgnored) {
     EXPECT_EQ(listAptDats(xp.root()), (std::vector<std::string>{kept}));
 }
 
+// Read up to the NUL, the line named the pack's own apt.dat, and the name of
+// its backup named that apt.dat too: a restore took the file for its own
+// backup and deleted it.
+TEST(Inventory, APackLineHoldingANulByteNamesNoFolder) {
+    XPlaneFolder xp;
+    std::string kept = writePackFile(xp, "Custom Scenery/Kept");
+    writePackFile(xp, "Custom Scenery/Hidden");
+    xp.addIniLine("SCENERY_PACK Custom Scenery/Hidden/Earth nav data/apt.dat" + std::string(1, '\0'));
+    xp.addIniLine("SCENERY_PACK Custom Scenery/Kept/");
+    xp.addIniLine("SCENERY_PACK Custom Scenery/Hidden" + std::string(1, '\0') + "/");
+    EXPECT_EQ(listAptDats(xp.root()), (std::vector<std::string>{kept}));
+    EXPECT_EQ(listAptDatCandidates(xp.root()), (std::vector<std::string>{kept, xp.globalAptDat()}));
+    EXPECT_EQ(packLinesWithNul(xp.root()), (std::vector<int>{5, 7}));
+}
+
 TEST(Inventory, EntriesResolveRelativeOrAbsolute) {
     XPlaneFolder xp;
     std::string absolute = writePackFile(xp, "elsewhere/EGLL");

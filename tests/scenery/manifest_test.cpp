@@ -153,6 +153,29 @@ TEST_F(ManifestTest, TheQuickReaderOfTheLaunchersOwnLayoutAgreesWithTheJsonReade
     EXPECT_TRUE(own.rows[1].stored.is_null());
 }
 
+// Read up to the NUL, "/tmp/victim.txt\0" named /tmp/victim.txt, and so did
+// the name of its backup: a restore took the file for its own backup and
+// deleted it.
+TEST_F(ManifestTest, ARowWhoseFileHoldsANulByteIsRefusedInEveryLayout) {
+    const std::string document = R"([{"file": "/x/apt.dat", "icao": "KSEA", "size": 5},
+        {"file": "/tmp/victim.txt\u0000", "icao": "KBFI", "size": 5}, {"file": "/y/apt.dat\u0000/z", "size": 1}])";
+    const std::vector<std::string> refused = {std::string("/tmp/victim.txt\0", 16), std::string("/y/apt.dat\0/z", 13)};
+    const std::string laidOut = nlohmann::json::parse(document).dump(1, ' ');
+    for (const std::string& text : {document, laidOut}) {
+        writeManifest(text);
+        ManifestCopy copy = readManifestCopy(folder());
+        ASSERT_EQ(copy.rows.size(), 1u) << text;
+        EXPECT_EQ(copy.rows[0].file, "/x/apt.dat");
+        EXPECT_EQ(copy.refusedFiles, refused);
+        EXPECT_EQ(readManifestRows(folder()).size(), 1u);
+        EXPECT_EQ(loadManifest(folder()).size(), 1u);
+        // The next save leaves them out.
+        EXPECT_TRUE(saveManifestCopy(copy));
+        EXPECT_TRUE(readManifestCopy(folder()).refusedFiles.empty());
+        EXPECT_EQ(manifestFiles(folder()), std::vector<std::string>{"/x/apt.dat"});
+    }
+}
+
 TEST_F(ManifestTest, RecordingAFileAgainReplacesItsRowsAtTheEnd) {
     std::string a = aptDat("a.dat");
     std::string b = aptDat("b.dat");
