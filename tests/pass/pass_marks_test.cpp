@@ -100,8 +100,11 @@ TEST_P(PassMarksTest, MarksThatCannotBeWrittenLeaveNoCutUnrecordedAndTheRestoreG
             const PassResult result = world.passOnBaseMaps();
             fault.disarm();
             EXPECT_GT(fault.failed(), 0) << why;
-            for (const auto& [name, now] : world.sceneryByName())
-                if (isAptDat(name)) EXPECT_TRUE(now == originals.at(name) || now == cuts.at(name)) << name << ", " << why;
+            for (const auto& [name, now] : world.sceneryByName()) {
+                if (isAptDat(name)) {
+                    EXPECT_TRUE(now == originals.at(name) || now == cuts.at(name)) << name << ", " << why;
+                }
+            }
             expectEveryCutRecorded(world, before, why);
             if (!result.ok) {
                 EXPECT_NE(result.message.find(": could not write the cut mark of "), std::string::npos)
