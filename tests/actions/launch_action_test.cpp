@@ -154,6 +154,31 @@ TEST_F(LaunchTask, AFailedSuppressionStillStartsTheSimulator) {
     EXPECT_TRUE(logged("X-Plane is running. Closing the launcher."));
 }
 
+TEST_F(LaunchTask, ACancelledPreparationNeverStartsTheSimulator) {
+    ServerEndpoint saved;
+    {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        saved = appState.server;
+        appState.server.host = "127.0.0.1";
+        appState.server.port = 1;
+        appState.suppressOnLaunch = true;
+    }
+    const std::string started = sim.root + "started";
+    sim.writeScript("touch '" + started + "'");
+    appState.cancelRequested = true;  // pressed while the scenery was being prepared
+    const TaskResult outcome = launchTaskWith([](int) {});
+    appState.cancelRequested = false;
+    {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        appState.server = saved;
+    }
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.message, LAUNCH_CANCELLED_TEXT);
+    EXPECT_FALSE(logged("Starting X-Plane anyway."));
+    EXPECT_FALSE(exists(started));
+    EXPECT_FALSE(appState.quitRequested);
+}
+
 TEST_F(LaunchTask, WithoutAnInstallationNothingIsPreparedOrStarted) {
     {
         std::lock_guard<std::mutex> lock(stateMutex);
