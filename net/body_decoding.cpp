@@ -35,10 +35,6 @@ bool codingsOf(std::string_view encoding, std::vector<Coding>& codings) {
     return true;
 }
 
-// Readers of large answers (the JSON parser of the geometry) read a few
-// bytes past the end and copy a text that has no room to spare.
-constexpr size_t SPARE_ROOM = 64;
-
 // Deflate never makes more than about 1032 bytes of one: a gzip trailer that
 // says more than that of its body lies.
 constexpr int64_t MAX_DEFLATE_RATIO = 1032;
@@ -66,7 +62,7 @@ bool gzipAtOnce(const std::string& in, int64_t maxBytes, std::string& out) {
     libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
     if (!decompressor) return false;
     std::string decoded;
-    decoded.reserve(static_cast<size_t>(size) + SPARE_ROOM);
+    decoded.reserve(static_cast<size_t>(size) + BODY_SPARE_ROOM);
     decoded.resize(static_cast<size_t>(size));
     size_t read = 0;
     size_t written = 0;
@@ -221,7 +217,7 @@ BodyDecoding decodeBody(std::string_view encoding, std::string& body, int64_t ma
     // not copied while it grows.
     const int64_t claimed = codings.back() == Coding::GZIP ? plausibleTrailerSize(body, maxBytes) : 0;
     const int64_t most = std::min(maxBytes, static_cast<int64_t>(body.size()) * MAX_DEFLATE_RATIO);
-    decoded.reserve(static_cast<size_t>(claimed > 0 ? claimed : most));
+    decoded.reserve(static_cast<size_t>(claimed > 0 ? claimed : most) + BODY_SPARE_ROOM);
     BodyDecoder decoder(encoding, maxBytes, [&decoded](const char* data, size_t size) {
         decoded.append(data, size);
         return true;
@@ -229,7 +225,7 @@ BodyDecoding decodeBody(std::string_view encoding, std::string& body, int64_t ma
     decoder.feed(body.data(), body.size());
     const BodyDecoding result = decoder.finish();
     if (result == BodyDecoding::DECODED) {
-        decoded.reserve(decoded.size() + SPARE_ROOM);
+        decoded.reserve(decoded.size() + BODY_SPARE_ROOM);
         body.swap(decoded);
     } else {
         body.clear();

@@ -13,6 +13,10 @@
 
 enum class BodyDecoding { DECODED, TOO_LARGE, UNREADABLE };
 
+// Readers of large answers (the JSON parser of the geometry) read a few
+// bytes past the end and copy a text that has no room to spare.
+inline constexpr size_t BODY_SPARE_ROOM = 64;
+
 // Takes decoded bytes as they come; false stops the decoding.
 using DecodedSink = std::function<bool(const char* data, size_t size)>;
 

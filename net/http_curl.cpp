@@ -177,7 +177,7 @@ size_t takeBody(char* data, size_t size, size_t count, void* watch) {
             curl_off_t announced = -1;
             curl().easyGetinfo(transfer.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
             const bool known = announced >= 0 && announced <= transfer.maxBytes;
-            transfer.body->reserve(static_cast<size_t>(known ? announced : transfer.maxBytes));
+            transfer.body->reserve(static_cast<size_t>(known ? announced : transfer.maxBytes) + BODY_SPARE_ROOM);
         }
         transfer.received += static_cast<int64_t>(bytes);
         transfer.body->append(data, bytes);

@@ -321,7 +321,10 @@ bool readBody(HINTERNET request, const RequestRules& rules, RequestClock& clock,
         std::string chunk(available, '\0');
         DWORD read = 0;
         if (!::WinHttpReadData(request, chunk.data(), available, &read)) break;
-        if (rules.sink ? !rules.sink(chunk.data(), read) : (body.append(chunk.data(), read), false)) break;
+        if (!rules.sink)
+            body.append(chunk.data(), read);
+        else if (!rules.sink(chunk.data(), read))
+            break;
         got += read;
         if (rules.progress && got != reported && now - lastReport >= PROGRESS_INTERVAL) {
             reported = got;

@@ -219,3 +219,28 @@ TEST_F(LaunchTask, WithoutAnInstallationNothingIsPreparedOrStarted) {
     EXPECT_EQ(logSnapshot(), std::vector<std::string>{"!! X-Plane 12 was not found. Use Browse to point at it."});
     EXPECT_FALSE(outcome.ok);
 }
+
+TEST_F(LaunchTask, ACancelledPreparationNeverStartsTheSimulator) {
+    ServerEndpoint saved;
+    {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        saved = appState.server;
+        appState.server.host = "127.0.0.1";
+        appState.server.port = 1;
+        appState.suppressOnLaunch = true;
+    }
+    const std::string started = sim.root + "started";
+    sim.writeScript("touch '" + started + "'");
+    appState.cancelRequested = true;  // pressed while the scenery was being prepared
+    const TaskResult outcome = launchTaskWith([](int) {});
+    appState.cancelRequested = false;
+    {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        appState.server = saved;
+    }
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.message, LAUNCH_CANCELLED_TEXT);
+    EXPECT_FALSE(logged("Starting X-Plane anyway."));
+    EXPECT_FALSE(exists(started));
+    EXPECT_FALSE(appState.quitRequested);
+}
