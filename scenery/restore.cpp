@@ -10,6 +10,7 @@
 #include "scenery/backups.h"
 #include "scenery/cut_mark.h"
 #include "scenery/manifest.h"
+#include "scenery/restore_scope.h"
 #include "scenery/safe_copy.h"
 #include "scenery/taken_record.h"
 
@@ -183,8 +184,11 @@ int restoreAll(const std::string& manifestFolder, const LogSink& log, const std:
     // of files already put back, without backup or mark: the next restore
     // finds each no longer the cut file and drops its rows.
     ManifestCopy manifest = readManifestCopy(manifestFolder);
-    std::vector<std::string> files = manifestFiles(manifest);
     const std::vector<std::string> aptDats = root.empty() ? std::vector<std::string>() : listAptDats(root);
+    // Rows naming a file the restore may not touch are dropped with the
+    // others, after the files are back: they describe no cut of ours.
+    std::set<std::string> dropped;
+    std::vector<std::string> files = filesInScope(manifest, root, aptDats, log, &dropped);
     auditBackups(root, aptDats, files, log);
     sweepBeside(files);
     if (!manifestFolder.empty()) sweepLeftovers(manifestFolder);
@@ -194,7 +198,6 @@ int restoreAll(const std::string& manifestFolder, const LogSink& log, const std:
     const std::vector<PutBack> results = putFilesBack(files, records, manifestFolder, progress);
     int failed = 0;
     bool cutStillInPlace = false;
-    std::set<std::string> dropped;  // files whose rows go, in one pass over the rows
     bool saveEvenIfUnchanged = false;
     for (size_t i = 0; i < files.size(); ++i) {
         const std::string& path = files[i];
@@ -258,24 +261,26 @@ void auditBackups(const std::string& root, const std::vector<std::string>& aptDa
     }
 }
 
-std::vector<std::string> outdatedCopies(const std::string& root, const std::string& manifestFolder) {
-    return outdatedCopies(root, readManifestCopy(manifestFolder));
+std::vector<std::string> outdatedCopies(const std::string& root, const std::string& manifestFolder,
+                                        const LogSink& log) {
+    return outdatedCopies(root, readManifestCopy(manifestFolder), log);
 }
 
-std::vector<std::string> outdatedCopies(const std::string& root, const ManifestCopy& manifest) {
+std::vector<std::string> outdatedCopies(const std::string& root, const ManifestCopy& manifest, const LogSink& log) {
     std::vector<std::string> outdated;
     auto add = [&](const std::string& path) {
         if (!contains(outdated, path)) outdated.push_back(path);
     };
+    const std::vector<std::string> aptDats = root.empty() ? std::vector<std::string>() : listAptDats(root);
     if (!root.empty()) {
-        for (const std::string& path : listAptDats(root)) {
+        for (const std::string& path : aptDats) {
             if (!fileStatus(backupPathOf(path)).exists) continue;
             CutRecord mark = readCutMark(path);
             if (mark.valid && !cutRecordHolds(mark, path)) add(path);
         }
     }
     // Each file once: the global file alone has a row for every airport it gave up.
-    for (const std::string& path : manifestFiles(manifest)) {
+    for (const std::string& path : filesInScope(manifest, root, aptDats, log)) {
         if (!fileStatus(backupPathOf(path)).exists || !fileStatus(path).exists) continue;
         CutRecord record = cutRecordOf(path, manifest);
         if (record.valid && !cutRecordHolds(record, path)) add(path);

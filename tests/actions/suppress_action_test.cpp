@@ -8,40 +8,11 @@
 #include "actions/restore_actions.h"
 #include "net/server_state.h"
 #include "scenery/backups.h"
+#include "tests/actions/actions_world.h"
 #include "tests/pass/pass_world.h"
 #include "tests/support/programs.h"
 
 namespace {
-
-// Update & Suppress as the window runs it: the shared state points at the
-// world's folder and server, and the lines go to the shared log.
-struct ActionsWorld : PassWorld {
-    explicit ActionsWorld(const ServerEndpoint& at = {}) { aim(at); }
-    ~ActionsWorld() {
-        std::lock_guard<std::mutex> lock(stateMutex);
-        appState.XPlaneRoot.clear();
-        appState.pluginFolder.clear();
-        serverState = ServerState{};
-    }
-    void aim(const ServerEndpoint& at) {
-        std::lock_guard<std::mutex> lock(stateMutex);
-        appState.XPlaneRoot = root();
-        appState.pluginFolder = plugin();
-        appState.server = at;
-        appState.logLines.clear();
-    }
-    // Runs the action and returns the lines it logged.
-    std::vector<std::string> updateAndSuppressLogging(bool& ok) {
-        {
-            std::lock_guard<std::mutex> lock(stateMutex);
-            appState.logLines.clear();
-        }
-        outcome = updateAndSuppress();
-        ok = outcome.ok;
-        return logSnapshot();
-    }
-    TaskResult outcome;
-};
 
 std::vector<std::string> tail(const std::vector<std::string>& lines, size_t n) {
     return std::vector<std::string>(lines.end() - static_cast<std::ptrdiff_t>(std::min(n, lines.size())), lines.end());
