@@ -35,11 +35,11 @@ bool backupIsTheFileItself(const std::string& path) { return sameFileOnDisk(back
 // is nothing to copy (and a rename of one over the other would do nothing).
 // The file it replaces first gets a second name in the trash, so the rename
 // does not wait for the system to free it.
-bool putBackupBack(const std::string& backup, const std::string& path, const std::string& pluginFolder) {
+bool putBackupBack(const std::string& backup, const std::string& path, const Trash& trash) {
     if (backupIsTheFileItself(path)) return true;
-    const bool trashed = linkIntoTrash(pluginFolder, path);
+    const bool trashed = linkIntoTrash(trash, path);
     if (replaceFileDurably(backup, path) || copyFileSafely(backup, path)) return true;
-    if (trashed) removeFile(trashPathOf(pluginFolder, path));
+    if (trashed) removeFromTrash(trash, path);
     return false;
 }
 
@@ -94,7 +94,7 @@ struct PutBack {
 };
 
 // `record` is the file's cut as its mark or the manifest knows it.
-PutBack putFileBack(const std::string& path, const CutRecord& record, const std::string& pluginFolder) {
+PutBack putFileBack(const std::string& path, const CutRecord& record, const Trash& trash) {
     const std::string backup = backupPathOf(path);
     PutBack result;
     CutOutcome& outcome = result.outcome;
@@ -135,7 +135,7 @@ PutBack putFileBack(const std::string& path, const CutRecord& record, const std:
             return result;
         }
     }
-    if (!putBackupBack(backup, path, pluginFolder)) {
+    if (!putBackupBack(backup, path, trash)) {
         outcome.message = "restore copy failed";
         return result;
     }
@@ -155,13 +155,13 @@ constexpr size_t FILES_PUT_BACK_AT_ONCE = 4;
 
 // Puts the files back side by side; a file that throws failed to come back.
 std::vector<PutBack> putFilesBack(const std::vector<std::string>& files, const std::vector<CutRecord>& records,
-                                  const std::string& pluginFolder, const ProgressSink& progress) {
+                                  const Trash& trash, const ProgressSink& progress) {
     std::vector<PutBack> results(files.size());
     FileOrderProgress ordered(progress);
     runSideBySide(files.size(), FILES_PUT_BACK_AT_ONCE, [&](size_t i) {
         ordered({"restoring", static_cast<int>(i) + 1, static_cast<int>(files.size()), 0, 0});
         try {
-            results[i] = putFileBack(files[i], records[i], pluginFolder);
+            results[i] = putFileBack(files[i], records[i], trash);
         } catch (const std::exception& e) {
             results[i].outcome.file = files[i];
             results[i].outcome.message = std::string("unexpected error: ") + e.what();
@@ -173,7 +173,9 @@ std::vector<PutBack> putFilesBack(const std::vector<std::string>& files, const s
 }  // namespace
 
 CutOutcome restoreAptDat(const std::string& path, ManifestCopy& manifest) {
-    PutBack result = putFileBack(path, cutRecordOf(path, manifest), manifest.folder);
+    Trash trash;
+    openTrash(manifest.folder, true, trash);
+    PutBack result = putFileBack(path, cutRecordOf(path, manifest), trash);
     if (result.dropRows) dropRowsUnsaved(manifest, path, result.dropEvenIfUnchanged);
     return result.outcome;
 }
@@ -192,10 +194,13 @@ int restoreAll(const std::string& manifestFolder, const LogSink& log, const std:
     auditBackups(root, aptDats, files, log);
     sweepBeside(files);
     if (!manifestFolder.empty()) sweepLeftovers(manifestFolder);
-    emptyTrash(manifestFolder, earlierCutsOf(manifestFolder, aptDats));
+    Trash trash;
+    openTrash(manifestFolder, !files.empty(), trash);
+    if (!trash.problem.empty()) write(log, "!! " + trash.problem);
+    emptyTrash(trash, earlierCutsOf(manifestFolder, aptDats));
     std::vector<CutRecord> records;
     for (const std::string& path : files) records.push_back(cutRecordOf(path, manifest));
-    const std::vector<PutBack> results = putFilesBack(files, records, manifestFolder, progress);
+    const std::vector<PutBack> results = putFilesBack(files, records, trash, progress);
     int failed = 0;
     bool cutStillInPlace = false;
     bool saveEvenIfUnchanged = false;
@@ -215,13 +220,13 @@ int restoreAll(const std::string& manifestFolder, const LogSink& log, const std:
     if (!dropped.empty()) dropRowsUnsaved(manifest, dropped, saveEvenIfUnchanged);
     // Not a file that failed to come back: the files are back, only their
     // record is stale until the next restore drops it.
-    if (!files.empty()) linkIntoTrash(manifestFolder, manifestFolder + "/" + MANIFEST_FILE_NAME);
+    if (!files.empty()) linkIntoTrash(trash, manifestFolder + "/" + MANIFEST_FILE_NAME);
     if (!saveManifestCopy(manifest)) write(log, "!! " + unsavedManifestText(manifestFolder));
     if (failures) *failures = failed;
     // With nothing to restore the record is left as it is.
     if (!files.empty() && !cutStillInPlace && !manifestFolder.empty()) {
         const std::string record = manifestFolder + "/" + TAKEN_RECORD_FILE_NAME;
-        linkIntoTrash(manifestFolder, record);
+        linkIntoTrash(trash, record);
         removeFile(record);
     }
     return static_cast<int>(files.size());
