@@ -61,6 +61,8 @@ bool createFolders(const std::string& path);
 
 // Removes a folder with everything in it; a missing folder is fine.
 bool removeFolderTree(const std::string& path);
+// Removes a folder only when it is empty (FileOp::REMOVE_FOLDER).
+bool removeEmptyFolder(const std::string& path);
 
 // Names (not paths) of the entries of a folder; empty when it cannot be read.
 std::vector<std::string> listFolder(const std::string& path);

@@ -192,6 +192,11 @@ void readNames(DIR* dir, std::vector<std::string>& names) {
 
 }  // namespace
 
+bool removeEmptyFolder(const std::string& path) {
+    if (refusedPath(path) || faulted(FileOp::REMOVE_FOLDER, path)) return false;
+    return ::rmdir(path.c_str()) == 0;
+}
+
 std::vector<std::string> listFolder(const std::string& path) {
     std::vector<std::string> names;
     if (refusedPath(path) || faulted(FileOp::LIST_FOLDER, path)) return names;

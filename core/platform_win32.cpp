@@ -204,6 +204,11 @@ bool removeFolderTree(const std::string& path) {
     return removeFile(path);
 }
 
+bool removeEmptyFolder(const std::string& path) {
+    if (refusedPath(path) || faulted(FileOp::REMOVE_FOLDER, path)) return false;
+    return ::RemoveDirectoryA(path.c_str()) != 0;
+}
+
 std::vector<std::string> listFolder(const std::string& path) {
     std::vector<std::string> names;
     if (refusedPath(path) || faulted(FileOp::LIST_FOLDER, path)) return names;

@@ -29,12 +29,17 @@ std::vector<std::string> listOrphanedBackups(const std::string& root) {
     return out;
 }
 
-void sweepLeftovers(const std::string& folder) {
+std::vector<std::string> sweepLeftovers(const std::string& folder) {
+    std::vector<std::string> blocking;
     for (const std::string& name : listFolder(folder)) {
         if (!endsWith(name, REWRITE_SUFFIX) && !endsWith(name, PART_SUFFIX)) continue;
         const std::string path = folder + "/" + name;
-        if (!fileStatus(path).isFolder) removeFile(path);
+        if (!fileStatus(path).isFolder)
+            removeFile(path);
+        else if (!removeEmptyFolder(path))
+            blocking.push_back(path);
     }
+    return blocking;
 }
 
 std::string trashFolderOf(const std::string& pluginFolder) { return pluginFolder + "/trash"; }

@@ -19,8 +19,11 @@ std::vector<std::string> listOrphanedBackups(const std::string& root);
 // Deletes the launcher's temporary files (".varonel-tmp", ".varonel-part")
 // in `folder`: what a cut or a save killed half-way leaves (a rewrite can be
 // as large as the global apt.dat). Only call it while nothing of ours writes
-// there. A missing folder is fine.
-void sweepLeftovers(const std::string& folder);
+// there. A missing folder is fine. A folder of such a name would fail every
+// save of its file (a temporary file is made only where nothing has its
+// name): an empty one is removed, one that holds anything is left alone and
+// returned, for the user to move away.
+std::vector<std::string> sweepLeftovers(const std::string& folder);
 
 // The launcher's trash in the plugin folder: a restore gives the files it
 // replaces or drops a second name here first (the cut file, the manifest it

@@ -4,6 +4,7 @@
 #include <exception>
 #include <set>
 
+#include "core/path_text.h"
 #include "core/platform.h"
 #include "core/side_by_side.h"
 #include "packs/inventory.h"
@@ -47,14 +48,23 @@ void write(const LogSink& log, const std::string& line) {
     if (log) log(line);
 }
 
-// Sweeps the temporary files a killed run left beside each file, each folder once.
-void sweepBeside(const std::vector<std::string>& files) {
-    std::vector<std::string> folders;
+// Sweeps the temporary files a killed run left in `folder`, and names the
+// folders of such a name that stay: each fails every save of its file.
+void sweepFolder(const std::string& folder, const LogSink& log) {
+    for (const std::string& path : sweepLeftovers(folder)) {
+        const std::string target = path.substr(0, path.find_last_of('.'));
+        write(log, "!! " + shownPath(path) + " is a folder named like a temporary file of Varonel's - " +
+                       shownPath(target) + " cannot be saved while it is there; move it away");
+    }
+}
+
+// Sweeps beside each file, each folder once: `swept` lists the folders done.
+void sweepBeside(const std::vector<std::string>& files, const LogSink& log, std::vector<std::string>& swept) {
     for (const std::string& path : files) {
         std::string folder = folderOfFile(path);
-        if (contains(folders, folder)) continue;
-        folders.push_back(folder);
-        sweepLeftovers(folder);
+        if (contains(swept, folder)) continue;
+        swept.push_back(folder);
+        sweepFolder(folder, log);
     }
 }
 
@@ -180,6 +190,41 @@ CutOutcome restoreAptDat(const std::string& path, ManifestCopy& manifest) {
     return result.outcome;
 }
 
+namespace {
+
+// auditBackups, sweeping only the folders not in `swept` yet.
+void auditInto(const std::string& root, const std::vector<std::string>& aptDats,
+               std::vector<std::string>& recordedFiles, const LogSink& log, std::vector<std::string>& swept) {
+    if (root.empty()) return;
+    reportIfNotAFile(root + SCENERY_PACKS_INI, log);
+    for (int line : packLinesWithNul(root))
+        write(log, "!! " + std::string(SCENERY_PACKS_INI) + " line " + std::to_string(line) +
+                       " holds a NUL byte - no folder has such a name; the line was skipped");
+    sweepBeside(aptDats, log, swept);
+    for (const std::string& path : aptDats) {
+        reportIfNotAFile(path, log);
+        if (contains(recordedFiles, path) || !fileStatus(backupPathOf(path)).exists) continue;
+        CutRecord mark = readCutMark(path);
+        if (backupIsTheFileItself(path) || (mark.valid && cutRecordHolds(mark, path))) {
+            write(log, "   orphan    " + path + " - a backup with no manifest row; putting it back");
+            recordedFiles.push_back(path);
+        } else if (!mark.valid) {
+            write(log, "   unknown   " + path + " - a backup with no suppression mark; restore it by hand if it is ours");
+        } else {
+            write(log, "   left      " + path + " - changed since we suppressed it; our copy stays at .varonel-orig");
+        }
+    }
+    const std::vector<std::string> orphans = listOrphanedBackups(root);
+    sweepBeside(orphans, log, swept);
+    for (const std::string& path : orphans) {
+        if (contains(recordedFiles, path)) continue;
+        write(log, "   MISSING   " + path + " - no apt.dat, only our backup; putting it back");
+        recordedFiles.push_back(path);
+    }
+}
+
+}  // namespace
+
 int restoreAll(const std::string& manifestFolder, const LogSink& log, const std::string& root, int* failures,
                const ProgressSink& progress) {
     // Read once and saved once for all files. A stop in between leaves rows
@@ -191,9 +236,10 @@ int restoreAll(const std::string& manifestFolder, const LogSink& log, const std:
     // others, after the files are back: they describe no cut of ours.
     std::set<std::string> dropped;
     std::vector<std::string> files = filesInScope(manifest, root, aptDats, log, &dropped);
-    auditBackups(root, aptDats, files, log);
-    sweepBeside(files);
-    if (!manifestFolder.empty()) sweepLeftovers(manifestFolder);
+    std::vector<std::string> swept;
+    auditInto(root, aptDats, files, log, swept);
+    sweepBeside(files, log, swept);
+    if (!manifestFolder.empty()) sweepFolder(manifestFolder, log);
     Trash trash;
     openTrash(manifestFolder, !files.empty(), trash);
     if (!trash.problem.empty()) write(log, "!! " + trash.problem);
@@ -238,32 +284,8 @@ void auditBackups(const std::string& root, std::vector<std::string>& recordedFil
 
 void auditBackups(const std::string& root, const std::vector<std::string>& aptDats,
                   std::vector<std::string>& recordedFiles, const LogSink& log) {
-    if (root.empty()) return;
-    reportIfNotAFile(root + SCENERY_PACKS_INI, log);
-    for (int line : packLinesWithNul(root))
-        write(log, "!! " + std::string(SCENERY_PACKS_INI) + " line " + std::to_string(line) +
-                       " holds a NUL byte - no folder has such a name; the line was skipped");
-    sweepBeside(aptDats);
-    for (const std::string& path : aptDats) {
-        reportIfNotAFile(path, log);
-        if (contains(recordedFiles, path) || !fileStatus(backupPathOf(path)).exists) continue;
-        CutRecord mark = readCutMark(path);
-        if (backupIsTheFileItself(path) || (mark.valid && cutRecordHolds(mark, path))) {
-            write(log, "   orphan    " + path + " - a backup with no manifest row; putting it back");
-            recordedFiles.push_back(path);
-        } else if (!mark.valid) {
-            write(log, "   unknown   " + path + " - a backup with no suppression mark; restore it by hand if it is ours");
-        } else {
-            write(log, "   left      " + path + " - changed since we suppressed it; our copy stays at .varonel-orig");
-        }
-    }
-    const std::vector<std::string> orphans = listOrphanedBackups(root);
-    sweepBeside(orphans);
-    for (const std::string& path : orphans) {
-        if (contains(recordedFiles, path)) continue;
-        write(log, "   MISSING   " + path + " - no apt.dat, only our backup; putting it back");
-        recordedFiles.push_back(path);
-    }
+    std::vector<std::string> swept;
+    auditInto(root, aptDats, recordedFiles, log, swept);
 }
 
 std::vector<std::string> outdatedCopies(const std::string& root, const std::string& manifestFolder,

@@ -8,6 +8,7 @@
 #include "actions/restore_actions.h"
 #include "net/server_state.h"
 #include "scenery/backups.h"
+#include "scenery/manifest.h"
 #include "tests/actions/actions_world.h"
 #include "tests/pass/pass_world.h"
 #include "tests/support/programs.h"
@@ -132,6 +133,20 @@ TEST(UpdateAndSuppress, AFileThatCannotBeCutLeavesTheSceneryAsItWasBeforeAnyPass
     EXPECT_EQ(world.scenery(), original);
     // The cut the rollback took back waits in the trash for the next attempt.
     EXPECT_TRUE(fileStatus(trashPathOf(world.plugin(), innsbruck)).isRegular);
+}
+
+// A folder of that name failed every save of the manifest, and so every pass
+// with "the scenery changed behind us".
+TEST(UpdateAndSuppress, AFolderNamedLikeTheManifestsTemporaryFileNoLongerBlocksThePass) {
+    ActionsWorld world;
+    world.geometry("r1", {{"LOWW", airportGeometry()}});
+    world.xp.writeGlobal(aptDat({airportBlock("LOWW")}));
+    world.aim(world.endpoint());
+    ASSERT_TRUE(createFolders(world.plugin() + "/ftg_manifest.json.varonel-part"));
+    bool ok = false;
+    auto lines = world.updateAndSuppressLogging(ok);
+    EXPECT_TRUE(ok) << testing::PrintToString(lines);
+    EXPECT_EQ(manifestFiles(world.plugin()), std::vector<std::string>{world.xp.globalAptDat()});
 }
 
 TEST(UpdateAndSuppress, RefusesWhileXPlaneRunsAndWritesNothing) {

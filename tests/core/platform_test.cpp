@@ -116,6 +116,7 @@ TEST(PathsWithANulByte, AreRefusedBeforeTheSystemSeesTheFileTheyWouldName) {
         {"createFolders", [&] { return createFolders(asFolder); }},
         {"listFolder", [&] { return !listFolder(folder + nul + "x").empty(); }},
         {"removeFolderTree", [&] { return removeFolderTree(folder + nul + "x"); }},
+        {"removeEmptyFolder", [&] { return removeEmptyFolder(folder + nul + "x"); }},
         {"flushFolder", [&] { return flushFolder(folder + nul + "x"); }},
         {"startProgram", [&] { return startProgram({sleepProgram() + nul + "x", "0"}, "", true, 10000).started; }},
         {"acquireFolderLock",

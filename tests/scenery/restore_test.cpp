@@ -277,6 +277,25 @@ TEST_F(RestoreTest, ATrashThatIsALinkIsLeftAloneAndSoIsTheFolderItPointsTo) {
     EXPECT_EQ(filesUnder(elsewhere.path()), before);
 }
 
+// A folder takes the name a temporary file is made under only where nothing
+// has that name; one left there failed every save of its file.
+TEST_F(RestoreTest, AFolderNamedLikeATemporaryFileIsSweptWhenEmptyAndNamedWhenNot) {
+    std::string apt = cutPack("P");
+    ASSERT_TRUE(createFolders(plugin + "/ftg_manifest.json.varonel-part"));
+    ASSERT_TRUE(createFolders(apt + ".varonel-tmp"));
+    const std::string notes = xp.temp.write("Custom Scenery/P/Earth nav data/apt.dat.varonel-part/notes.txt", "kept");
+    EXPECT_EQ(restoreAll(plugin, sink, xp.root(), nullptr), 1);
+    EXPECT_EQ(slurp(apt), ORIGINAL);
+    EXPECT_EQ(slurp(plugin + "/ftg_manifest.json"), "[]");
+    EXPECT_FALSE(exists(plugin + "/ftg_manifest.json.varonel-part"));
+    EXPECT_FALSE(exists(apt + ".varonel-tmp"));
+    EXPECT_EQ(slurp(notes), "kept");
+    EXPECT_EQ(std::count(log.begin(), log.end(),
+                         "!! " + apt + ".varonel-part is a folder named like a temporary file of Varonel's - " + apt +
+                             " cannot be saved while it is there; move it away"),
+              1);
+}
+
 TEST_F(RestoreTest, TheSameCutAfterARestorePutsTheEarlierCutBackAndADifferentOneLeavesIt) {
     std::string apt = cutPack("P");
     const std::string cutText = slurp(apt);
