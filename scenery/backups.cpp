@@ -76,6 +76,8 @@ void openTrash(const std::string& pluginFolder, bool create, Trash& trash) {
     releaseHeldFolder(trash.folder);
     trash.problem.clear();
     if (pluginFolder.empty()) return;
+    // A restore may find backups to put back with the plugin folder gone.
+    if (create) createFolders(pluginFolder);
     const std::string folder = trashFolderOf(pluginFolder);
     trash.problem = refusalText(holdOwnFolder(folder, create, trash.folder), folder);
 }

@@ -296,6 +296,14 @@ TEST_F(RestoreTest, AFolderNamedLikeATemporaryFileIsSweptWhenEmptyAndNamedWhenNo
               1);
 }
 
+TEST_F(RestoreTest, ABackupIsPutBackWithoutAWarningWhenThePluginFolderIsGone) {
+    std::string apt = cutPack("P", false);
+    ASSERT_TRUE(removeFolderTree(plugin));
+    EXPECT_EQ(restoreAll(plugin, sink, xp.root(), nullptr), 1);
+    EXPECT_EQ(slurp(apt), ORIGINAL);
+    for (const std::string& line : log) EXPECT_NE(line.rfind("!! ", 0), 0u) << line;
+}
+
 TEST_F(RestoreTest, TheSameCutAfterARestorePutsTheEarlierCutBackAndADifferentOneLeavesIt) {
     std::string apt = cutPack("P");
     const std::string cutText = slurp(apt);
