@@ -39,7 +39,7 @@ TaskResult restoreOriginalsLocked(const TaskPlaces& places) {
 }
 
 TaskResult forgetOutdatedCopiesLocked(const TaskPlaces& places) {
-    std::vector<std::string> outdated = outdatedCopies(places.root, places.pluginFolder);
+    std::vector<std::string> outdated = outdatedCopies(places.root, places.pluginFolder, LOG);
     for (const std::string& path : outdated) {
         removeFile(backupPathOf(path));
         removeCutMark(path);

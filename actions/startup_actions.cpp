@@ -50,7 +50,7 @@ TaskResult prepareLauncher(const StartupOptions& options) {
         }
     }
     appState.XPlaneRoot = root;
-    appState.pluginFolder = root.empty() ? std::string() : root + "Resources/plugins/Varonel";
+    appState.pluginFolder = root.empty() ? std::string() : root + PLUGIN_FOLDER_IN_ROOT;
 
     setStatusShown(options.statusShown);
     if (options.statusShown) refreshStatus(true);

@@ -16,9 +16,12 @@
 
 #include "core/shared_types.h"
 
+// Where the plugin folder lies in the X-Plane folder.
+inline constexpr const char* PLUGIN_FOLDER_IN_ROOT = "Resources/plugins/Varonel";
+
 struct AppState {
     // Paths: XPlaneRoot ends with "/" or is empty; pluginFolder is
-    // XPlaneRoot + "Resources/plugins/Varonel" (no trailing "/") or empty.
+    // XPlaneRoot + PLUGIN_FOLDER_IN_ROOT (no trailing "/") or empty.
     std::string XPlaneRoot;
     std::string pluginFolder;
     ServerEndpoint server;

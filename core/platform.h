@@ -61,6 +61,8 @@ bool createFolders(const std::string& path);
 
 // Removes a folder with everything in it; a missing folder is fine.
 bool removeFolderTree(const std::string& path);
+// Removes a folder only when it is empty (FileOp::REMOVE_FOLDER).
+bool removeEmptyFolder(const std::string& path);
 
 // Names (not paths) of the entries of a folder; empty when it cannot be read.
 std::vector<std::string> listFolder(const std::string& path);
@@ -131,6 +133,46 @@ extern const int NOT_A_REGULAR_FILE;
 // The error every operation reports for a path (or name) holding a NUL byte.
 extern const int INVALID_PATH;
 
+// ---- A folder held open ------------------------------------------------------
+
+// A folder the launcher keeps for itself (the trash) is worked on only while
+// it is a real folder of this user's: not a symbolic link, a junction or any
+// other reparse point, which would aim every removal at the folder it points
+// to. It is held open, and its entries are reached by name through that
+// handle, so a link put in its place afterwards changes nothing. An entry
+// name is one name, never a path.
+struct HeldFolder {
+    intptr_t value = -1;
+    std::string path;  // as opened: the fault seam and messages name it
+    bool isOpen() const { return value >= 0; }
+};
+
+enum class HoldOutcome { HELD, MISSING, LINK, NOT_A_FOLDER, NOT_OURS, FAILED };
+
+// Opens `path` for work on its entries. When it is missing and `create` is
+// set, it is made first (private to this user). Anything but a real folder
+// owned by this user is refused and left exactly as it is. On Windows the
+// owner is not asked; a reparse point is refused, and so is a folder the
+// system reached through a link (Wine shows a POSIX link as a plain folder).
+HoldOutcome holdOwnFolder(const std::string& path, bool create, HeldFolder& out);
+// Closes a held folder; nothing happens for one not held.
+void releaseHeldFolder(HeldFolder& folder);
+// Names of its entries; empty when it cannot be read.
+std::vector<std::string> listHeldFolder(const HeldFolder& folder);
+// The entry's status without following a link: a link is neither regular
+// nor a folder.
+FileStatus heldEntryStatus(const HeldFolder& folder, const std::string& name);
+// Gives the existing file a second name in the folder. Not flushed: the
+// trash's links need not outlive a crash.
+bool linkIntoHeldFolder(const std::string& existing, const HeldFolder& folder, const std::string& name);
+// Removes a file entry (a link itself, never what it points to); a missing
+// one is fine.
+bool removeHeldEntry(const HeldFolder& folder, const std::string& name);
+// Opens a regular file entry for reading; a link is refused.
+bool openHeldEntryForRead(const HeldFolder& folder, const std::string& name, FileHandle& out);
+// Flushes a regular file entry to disk and renames it over `to`, as
+// replaceFileDurably does; a link is refused and stays where it is.
+bool moveHeldEntryDurably(const HeldFolder& folder, const std::string& name, const std::string& to);
 
 // ---- Fault seam (tests only) -----------------------------------------------
 

@@ -66,6 +66,16 @@ std::string withForwardSlashes(std::string s) {
 
 std::string homeFolder() { return envText("HOME"); }
 
+FileStatus statusOf(const struct stat& s) {
+    FileStatus st;
+    st.exists = true;
+    st.size = static_cast<int64_t>(s.st_size);
+    st.mtime = static_cast<int64_t>(s.st_mtime);
+    st.isFolder = S_ISDIR(s.st_mode);
+    st.isRegular = S_ISREG(s.st_mode);
+    return st;
+}
+
 }  // namespace
 
 int systemCodeOf(FaultError error) {
@@ -93,12 +103,7 @@ FileStatus fileStatus(const std::string& path) {
     if (refusedPath(path) || faulted(FileOp::STAT, path)) return st;
     struct stat s {};
     if (::stat(path.c_str(), &s) != 0) return st;
-    st.exists = true;
-    st.size = static_cast<int64_t>(s.st_size);
-    st.mtime = static_cast<int64_t>(s.st_mtime);
-    st.isFolder = S_ISDIR(s.st_mode);
-    st.isRegular = S_ISREG(s.st_mode);
-    return st;
+    return statusOf(s);
 }
 
 bool flushToDisk(const std::string& path) {
@@ -184,16 +189,29 @@ bool removeFolderTree(const std::string& path) {
     return ::rmdir(path.c_str()) == 0 && ok;
 }
 
-std::vector<std::string> listFolder(const std::string& path) {
-    std::vector<std::string> names;
-    if (refusedPath(path) || faulted(FileOp::LIST_FOLDER, path)) return names;
-    DIR* dir = ::opendir(path.c_str());
-    if (!dir) return names;
+namespace {
+
+// Reads every name but "." and ".." and closes the folder.
+void readNames(DIR* dir, std::vector<std::string>& names) {
     while (dirent* entry = ::readdir(dir)) {
         std::string name = entry->d_name;
         if (name != "." && name != "..") names.push_back(name);
     }
     ::closedir(dir);
+}
+
+}  // namespace
+
+bool removeEmptyFolder(const std::string& path) {
+    if (refusedPath(path) || faulted(FileOp::REMOVE_FOLDER, path)) return false;
+    return ::rmdir(path.c_str()) == 0;
+}
+
+std::vector<std::string> listFolder(const std::string& path) {
+    std::vector<std::string> names;
+    if (refusedPath(path) || faulted(FileOp::LIST_FOLDER, path)) return names;
+    DIR* dir = ::opendir(path.c_str());
+    if (dir) readNames(dir, names);
     return names;
 }
 
@@ -206,12 +224,10 @@ std::string resolvedPath(const std::string& path) {
     return out;
 }
 
-bool openForRead(const std::string& path, FileHandle& out) {
-    out.value = -1;
-    out.path = path;
-    if (refusedPath(path) || faulted(FileOp::OPEN, path)) return false;
-    // Without O_NONBLOCK the open of a pipe waits for a writer forever.
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+namespace {
+
+// Takes over a descriptor opened for reading when it is a regular file.
+bool adoptForRead(int fd, FileHandle& out) {
     if (fd < 0) return false;
     struct stat s {};
     if (::fstat(fd, &s) != 0) {
@@ -228,6 +244,16 @@ bool openForRead(const std::string& path, FileHandle& out) {
     out.value = fd;
     out.sizeWhenOpened = static_cast<int64_t>(s.st_size);
     return true;
+}
+
+}  // namespace
+
+bool openForRead(const std::string& path, FileHandle& out) {
+    out.value = -1;
+    out.path = path;
+    if (refusedPath(path) || faulted(FileOp::OPEN, path)) return false;
+    // Without O_NONBLOCK the open of a pipe waits for a writer forever.
+    return adoptForRead(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC), out);
 }
 
 namespace {
@@ -330,6 +356,109 @@ bool closeFile(FileHandle& file) {
         return false;
     }
     return ::close(fd) == 0;
+}
+
+HoldOutcome holdOwnFolder(const std::string& path, bool create, HeldFolder& out) {
+    out.value = -1;
+    out.path = path;
+    if (refusedPath(path) || faulted(FileOp::OPEN, path)) return HoldOutcome::FAILED;
+    struct stat seen {};
+    if (::lstat(path.c_str(), &seen) != 0) {
+        if (errno != ENOENT) return HoldOutcome::FAILED;
+        if (!create) return HoldOutcome::MISSING;
+        if (faulted(FileOp::CREATE_FOLDER, path)) return HoldOutcome::FAILED;
+        if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return HoldOutcome::FAILED;
+        if (::lstat(path.c_str(), &seen) != 0) return HoldOutcome::FAILED;
+    }
+    if (S_ISLNK(seen.st_mode)) return HoldOutcome::LINK;
+    if (!S_ISDIR(seen.st_mode)) return HoldOutcome::NOT_A_FOLDER;
+    if (seen.st_uid != ::geteuid()) return HoldOutcome::NOT_OURS;
+    // O_NOFOLLOW: a link put in its place since the lstat is refused, not followed.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return errno == ELOOP || errno == ENOTDIR ? HoldOutcome::LINK : HoldOutcome::FAILED;
+    struct stat held {};
+    if (::fstat(fd, &held) != 0 || held.st_dev != seen.st_dev || held.st_ino != seen.st_ino) {
+        closeKeepingError(fd);
+        return HoldOutcome::FAILED;  // swapped for another folder meanwhile
+    }
+    out.value = fd;
+    return HoldOutcome::HELD;
+}
+
+void releaseHeldFolder(HeldFolder& folder) {
+    if (!folder.isOpen()) return;
+    ::close(static_cast<int>(folder.value));
+    folder.value = -1;
+}
+
+namespace {
+
+int descriptorOf(const HeldFolder& folder) { return static_cast<int>(folder.value); }
+
+std::string entryPath(const HeldFolder& folder, const std::string& name) { return folder.path + "/" + name; }
+
+// An open folder and a valid name: the checks every entry operation starts with.
+bool refusedEntry(const HeldFolder& folder, const std::string& name) {
+    if (refusedEntryName(name)) return true;
+    if (folder.isOpen()) return false;
+    errno = EBADF;
+    return true;
+}
+
+}  // namespace
+
+std::vector<std::string> listHeldFolder(const HeldFolder& folder) {
+    std::vector<std::string> names;
+    if (!folder.isOpen() || faulted(FileOp::LIST_FOLDER, folder.path)) return names;
+    // A description of its own: reading through the held one would move its
+    // position for good.
+    const int fd = ::openat(descriptorOf(folder), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return names;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        closeKeepingError(fd);
+        return names;
+    }
+    readNames(dir, names);
+    return names;
+}
+
+FileStatus heldEntryStatus(const HeldFolder& folder, const std::string& name) {
+    if (refusedEntry(folder, name) || faulted(FileOp::STAT, entryPath(folder, name))) return {};
+    struct stat s {};
+    if (::fstatat(descriptorOf(folder), name.c_str(), &s, AT_SYMLINK_NOFOLLOW) != 0) return {};
+    return statusOf(s);
+}
+
+bool linkIntoHeldFolder(const std::string& existing, const HeldFolder& folder, const std::string& name) {
+    if (refusedPath(existing) || refusedEntry(folder, name) || faulted(FileOp::LINK, entryPath(folder, name)))
+        return false;
+    return ::linkat(AT_FDCWD, existing.c_str(), descriptorOf(folder), name.c_str(), 0) == 0;
+}
+
+bool removeHeldEntry(const HeldFolder& folder, const std::string& name) {
+    if (refusedEntry(folder, name) || faulted(FileOp::REMOVE, entryPath(folder, name))) return false;
+    if (::unlinkat(descriptorOf(folder), name.c_str(), 0) == 0) return true;
+    return errno == ENOENT;
+}
+
+bool openHeldEntryForRead(const HeldFolder& folder, const std::string& name, FileHandle& out) {
+    out.value = -1;
+    out.path = entryPath(folder, name);
+    if (refusedEntry(folder, name) || faulted(FileOp::OPEN, out.path)) return false;
+    return adoptForRead(
+        ::openat(descriptorOf(folder), name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC), out);
+}
+
+bool moveHeldEntryDurably(const HeldFolder& folder, const std::string& name, const std::string& to) {
+    FileHandle entry;
+    if (refusedPath(to) || !openHeldEntryForRead(folder, name, entry)) return false;
+    const bool flushed = syncFile(entry);
+    if (!closeFile(entry) || !flushed) return false;
+    if (faulted(FileOp::RENAME, to)) return false;
+    if (::renameat(descriptorOf(folder), name.c_str(), AT_FDCWD, to.c_str()) != 0) return false;
+    flushFolder(folderOf(to));
+    return true;
 }
 
 bool processRunningUnder(const std::string& lowerPrefix) {

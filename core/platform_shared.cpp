@@ -39,6 +39,13 @@ bool refusedPath(const std::string& path) {
     return true;
 }
 
+bool refusedEntryName(const std::string& name) {
+    const bool oneName = !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos;
+    if (oneName && !holdsNulByte(name)) return false;
+    setLastFileError(INVALID_PATH);
+    return true;
+}
+
 void setFaultHook(FaultHook hook, FaultError error) {
     std::lock_guard<std::mutex> lock(hookMutex);
     faultHook = std::move(hook);

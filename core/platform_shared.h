@@ -13,6 +13,9 @@ bool faulted(FileOp op, const std::string& path);
 // True, with the error INVALID_PATH set, when the path holds a NUL byte:
 // checked before every system call that takes a path.
 bool refusedPath(const std::string& path);
+// The same for an entry name of a held folder, which must also be one name:
+// not empty, not "." or "..", without a separator.
+bool refusedEntryName(const std::string& name);
 
 // Sets the error lastFileError reports (errno / SetLastError), so a failure's
 // own error survives the clean-up calls after it.

@@ -76,6 +76,17 @@ std::string folderOf(const std::string& path) {
     return path.substr(0, slash == 0 ? 1 : slash);
 }
 
+FileStatus statusOf(const WIN32_FILE_ATTRIBUTE_DATA& data) {
+    FileStatus st;
+    st.exists = true;
+    st.size = (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    st.mtime = unixSeconds(data.ftLastWriteTime);
+    st.isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    st.isRegular = !st.isFolder && !(data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE);
+    if (st.isFolder) st.size = 0;
+    return st;
+}
+
 bool isFolderPath(const std::string& path) {
     DWORD attributes = ::GetFileAttributesA(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
@@ -106,13 +117,7 @@ FileStatus fileStatus(const std::string& path) {
     if (refusedPath(path) || faulted(FileOp::STAT, path)) return st;
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (!::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return st;
-    st.exists = true;
-    st.size = (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-    st.mtime = unixSeconds(data.ftLastWriteTime);
-    st.isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    st.isRegular = !st.isFolder && !(data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE);
-    if (st.isFolder) st.size = 0;
-    return st;
+    return statusOf(data);
 }
 
 bool flushToDisk(const std::string& path) {
@@ -209,6 +214,11 @@ bool removeFolderTree(const std::string& path) {
     return removeFile(path);
 }
 
+bool removeEmptyFolder(const std::string& path) {
+    if (refusedPath(path) || faulted(FileOp::REMOVE_FOLDER, path)) return false;
+    return ::RemoveDirectoryA(path.c_str()) != 0;
+}
+
 std::vector<std::string> listFolder(const std::string& path) {
     std::vector<std::string> names;
     if (refusedPath(path) || faulted(FileOp::LIST_FOLDER, path)) return names;
@@ -223,14 +233,13 @@ std::vector<std::string> listFolder(const std::string& path) {
     return names;
 }
 
-std::string resolvedPath(const std::string& path) {
-    if (refusedPath(path)) return {};
-    HANDLE h = ::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return {};
+namespace {
+
+// The path the system reached with an open handle: drive letter, "/"
+// separators, links resolved; empty when it cannot tell.
+std::string finalPathOf(HANDLE h) {
     char buffer[4096];
     DWORD n = ::GetFinalPathNameByHandleA(h, buffer, sizeof buffer, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    ::CloseHandle(h);
     if (n == 0 || n >= sizeof buffer) return {};
     std::string out(buffer, n);
     if (out.rfind("\\\\?\\UNC\\", 0) == 0)
@@ -243,16 +252,32 @@ std::string resolvedPath(const std::string& path) {
     return out;
 }
 
-bool openForRead(const std::string& path, FileHandle& out) {
-    out.value = -1;
-    out.path = path;
-    if (refusedPath(path) || faulted(FileOp::OPEN, path)) return false;
+}  // namespace
+
+std::string resolvedPath(const std::string& path) {
+    if (refusedPath(path)) return {};
+    HANDLE h = ::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return {};
+    const std::string out = finalPathOf(h);
+    ::CloseHandle(h);
+    return out;
+}
+
+namespace {
+
+// Opens a file for reading; `flags` may add FILE_FLAG_OPEN_REPARSE_POINT, and
+// then a reparse point (a link) is refused rather than opened itself.
+bool openReadHandle(const std::string& path, DWORD flags, FileHandle& out) {
     // Others may read, write, rename or delete meanwhile, as on the POSIX side.
     HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                             nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+                             nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN | flags, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool link = (flags & FILE_FLAG_OPEN_REPARSE_POINT) && (!::GetFileInformationByHandle(h, &info) ||
+                                                                 (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT));
     // A pipe, console or device put in place of a file could block a read.
-    if (::GetFileType(h) != FILE_TYPE_DISK) {
+    if (link || ::GetFileType(h) != FILE_TYPE_DISK) {
         ::CloseHandle(h);
         ::SetLastError(NOT_A_REGULAR_FILE);
         return false;
@@ -261,6 +286,15 @@ bool openForRead(const std::string& path, FileHandle& out) {
     if (::GetFileSizeEx(h, &size)) out.sizeWhenOpened = size.QuadPart;
     out.value = reinterpret_cast<intptr_t>(h);
     return true;
+}
+
+}  // namespace
+
+bool openForRead(const std::string& path, FileHandle& out) {
+    out.value = -1;
+    out.path = path;
+    if (refusedPath(path) || faulted(FileOp::OPEN, path)) return false;
+    return openReadHandle(path, 0, out);
 }
 
 namespace {
@@ -331,6 +365,131 @@ bool closeFile(FileHandle& file) {
         return false;
     }
     return ::CloseHandle(h) != 0;
+}
+
+namespace {
+
+// Where a handle opened on `path` itself would lead: its parent resolved,
+// then its own name. Empty when the parent cannot be resolved.
+std::string finalPathOfEntry(const std::string& path) {
+    const std::string p = withForwardSlashes(path);
+    const size_t slash = p.find_last_of('/');
+    const std::string parent = resolvedPath(slash == std::string::npos ? "." : p.substr(0, slash == 0 ? 1 : slash));
+    if (parent.empty()) return {};
+    return parent + (parent.back() == '/' ? "" : "/") + p.substr(slash == std::string::npos ? 0 : slash + 1);
+}
+
+}  // namespace
+
+HoldOutcome holdOwnFolder(const std::string& path, bool create, HeldFolder& out) {
+    out.value = -1;
+    out.path = path;
+    if (refusedPath(path) || faulted(FileOp::OPEN, path)) return HoldOutcome::FAILED;
+    if (::GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) return HoldOutcome::FAILED;
+        if (!create) return HoldOutcome::MISSING;
+        if (faulted(FileOp::CREATE_FOLDER, path)) return HoldOutcome::FAILED;
+        if (!::CreateDirectoryA(path.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
+            return HoldOutcome::FAILED;
+    }
+    // The reparse point itself is opened, never what it points to; and while
+    // held (no FILE_SHARE_DELETE) the folder cannot be renamed or removed, so
+    // no junction can take its place and its entries are safe to reach by path.
+    HANDLE h = ::CreateFileA(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return HoldOutcome::FAILED;
+    BY_HANDLE_FILE_INFORMATION info{};
+    HoldOutcome outcome = HoldOutcome::HELD;
+    if (!::GetFileInformationByHandle(h, &info))
+        outcome = HoldOutcome::FAILED;
+    else if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        outcome = HoldOutcome::LINK;
+    else if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        outcome = HoldOutcome::NOT_A_FOLDER;
+    else {
+        // Wine shows a POSIX symbolic link as a plain folder, with no reparse
+        // point: only the path the handle reached gives it away.
+        const std::string reached = finalPathOf(h);
+        const std::string expected = finalPathOfEntry(path);
+        if (reached.empty() || expected.empty())
+            outcome = HoldOutcome::FAILED;
+        else if (::lstrcmpiA(reached.c_str(), expected.c_str()) != 0)
+            outcome = HoldOutcome::LINK;
+    }
+    if (outcome != HoldOutcome::HELD) {
+        ::CloseHandle(h);
+        return outcome;
+    }
+    out.value = reinterpret_cast<intptr_t>(h);
+    return HoldOutcome::HELD;
+}
+
+void releaseHeldFolder(HeldFolder& folder) {
+    if (!folder.isOpen()) return;
+    ::CloseHandle(reinterpret_cast<HANDLE>(folder.value));
+    folder.value = -1;
+}
+
+namespace {
+
+std::string entryPath(const HeldFolder& folder, const std::string& name) { return folder.path + "/" + name; }
+
+bool refusedEntry(const HeldFolder& folder, const std::string& name) {
+    if (refusedEntryName(name)) return true;
+    if (folder.isOpen()) return false;
+    ::SetLastError(ERROR_INVALID_HANDLE);
+    return true;
+}
+
+bool isReparsePoint(const std::string& path) {
+    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+}  // namespace
+
+std::vector<std::string> listHeldFolder(const HeldFolder& folder) {
+    return folder.isOpen() ? listFolder(folder.path) : std::vector<std::string>();
+}
+
+FileStatus heldEntryStatus(const HeldFolder& folder, const std::string& name) {
+    const std::string path = entryPath(folder, name);
+    if (refusedEntry(folder, name) || faulted(FileOp::STAT, path)) return {};
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return {};
+    FileStatus st = statusOf(data);
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) st.isFolder = st.isRegular = false;
+    return st;
+}
+
+bool linkIntoHeldFolder(const std::string& existing, const HeldFolder& folder, const std::string& name) {
+    const std::string path = entryPath(folder, name);
+    if (refusedPath(existing) || refusedEntry(folder, name) || faulted(FileOp::LINK, path)) return false;
+    return ::CreateHardLinkA(path.c_str(), existing.c_str(), nullptr) != 0;
+}
+
+bool removeHeldEntry(const HeldFolder& folder, const std::string& name) {
+    if (refusedEntry(folder, name)) return false;
+    return removeFile(entryPath(folder, name));  // a file link goes itself, its target stays
+}
+
+bool openHeldEntryForRead(const HeldFolder& folder, const std::string& name, FileHandle& out) {
+    out.value = -1;
+    out.path = entryPath(folder, name);
+    if (refusedEntry(folder, name) || faulted(FileOp::OPEN, out.path)) return false;
+    return openReadHandle(out.path, FILE_FLAG_OPEN_REPARSE_POINT, out);
+}
+
+bool moveHeldEntryDurably(const HeldFolder& folder, const std::string& name, const std::string& to) {
+    const std::string path = entryPath(folder, name);
+    if (refusedEntry(folder, name)) return false;
+    if (isReparsePoint(path)) {
+        ::SetLastError(NOT_A_REGULAR_FILE);
+        return false;
+    }
+    return flushToDisk(path) && replaceFileDurably(path, to);
 }
 
 bool processRunningUnder(const std::string& lowerPrefix) {

@@ -29,25 +29,66 @@ std::vector<std::string> listOrphanedBackups(const std::string& root) {
     return out;
 }
 
-void sweepLeftovers(const std::string& folder) {
+std::vector<std::string> sweepLeftovers(const std::string& folder) {
+    std::vector<std::string> blocking;
     for (const std::string& name : listFolder(folder)) {
         if (!endsWith(name, REWRITE_SUFFIX) && !endsWith(name, PART_SUFFIX)) continue;
         const std::string path = folder + "/" + name;
-        if (!fileStatus(path).isFolder) removeFile(path);
+        if (!fileStatus(path).isFolder)
+            removeFile(path);
+        else if (!removeEmptyFolder(path))
+            blocking.push_back(path);
     }
+    return blocking;
 }
 
 std::string trashFolderOf(const std::string& pluginFolder) { return pluginFolder + "/trash"; }
 
-std::string trashPathOf(const std::string& pluginFolder, const std::string& path) {
+namespace {
+
+std::string trashNameOf(const std::string& path) {
     char hash[32];
     std::snprintf(hash, sizeof hash, "%016llx.", static_cast<unsigned long long>(std::hash<std::string>{}(path)));
-    return trashFolderOf(pluginFolder) + "/" + hash + path.substr(path.find_last_of('/') + 1);
+    return hash + path.substr(path.find_last_of('/') + 1);
 }
 
-bool linkIntoTrash(const std::string& pluginFolder, const std::string& path) {
-    if (pluginFolder.empty() || !fileStatus(path).exists || !createFolders(trashFolderOf(pluginFolder))) return false;
-    return makeHardLink(path, trashPathOf(pluginFolder, path), false);
+std::string refusalText(HoldOutcome outcome, const std::string& trash) {
+    switch (outcome) {
+        case HoldOutcome::LINK:
+            return trash + " is a link, not a folder Varonel made - it and what it points to were left alone "
+                           "(remove the link)";
+        case HoldOutcome::NOT_A_FOLDER: return trash + " is not a folder - it was left alone (move it away)";
+        case HoldOutcome::NOT_OURS: return trash + " belongs to another user - it was left alone";
+        case HoldOutcome::FAILED: return trash + " could not be opened (" + systemErrorText(lastFileError()) + ")";
+        case HoldOutcome::HELD:
+        case HoldOutcome::MISSING: break;
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string trashPathOf(const std::string& pluginFolder, const std::string& path) {
+    return trashFolderOf(pluginFolder) + "/" + trashNameOf(path);
+}
+
+void openTrash(const std::string& pluginFolder, bool create, Trash& trash) {
+    releaseHeldFolder(trash.folder);
+    trash.problem.clear();
+    if (pluginFolder.empty()) return;
+    // A restore may find backups to put back with the plugin folder gone.
+    if (create) createFolders(pluginFolder);
+    const std::string folder = trashFolderOf(pluginFolder);
+    trash.problem = refusalText(holdOwnFolder(folder, create, trash.folder), folder);
+}
+
+bool linkIntoTrash(const Trash& trash, const std::string& path) {
+    return trash.folder.isOpen() && fileStatus(path).exists &&
+           linkIntoHeldFolder(path, trash.folder, trashNameOf(path));
+}
+
+void removeFromTrash(const Trash& trash, const std::string& path) {
+    if (trash.folder.isOpen()) removeHeldEntry(trash.folder, trashNameOf(path));
 }
 
 std::vector<std::string> earlierCutsOf(const std::string& pluginFolder, const std::string& root) {
@@ -62,14 +103,18 @@ std::vector<std::string> earlierCutsOf(const std::string& pluginFolder, const st
     return paths;
 }
 
-void emptyTrash(const std::string& pluginFolder, const std::vector<std::string>& keep) {
-    if (pluginFolder.empty()) return;
-    const std::string trash = trashFolderOf(pluginFolder);
-    for (const std::string& name : listFolder(trash)) {
-        const std::string path = trash + "/" + name;
+void emptyTrash(const Trash& trash, const std::vector<std::string>& keep) {
+    for (const std::string& name : listHeldFolder(trash.folder)) {
+        const std::string path = trash.folder.path + "/" + name;
         if (std::find(keep.begin(), keep.end(), path) != keep.end()) continue;
-        if (!fileStatus(path).isFolder) removeFile(path);
+        if (!heldEntryStatus(trash.folder, name).isFolder) removeHeldEntry(trash.folder, name);
     }
+}
+
+void emptyTrash(const std::string& pluginFolder, const std::vector<std::string>& keep) {
+    Trash trash;
+    openTrash(pluginFolder, false, trash);
+    emptyTrash(trash, keep);
 }
 
 std::string folderOfFile(const std::string& path) {

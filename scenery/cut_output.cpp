@@ -16,6 +16,7 @@ constexpr size_t READ_AHEAD = 128 << 10;
 
 CutOutput::~CutOutput() {
     if (earlierFile.isOpen()) closeFile(earlierFile);
+    releaseHeldFolder(earlierFolder);
 }
 
 bool CutOutput::open(const std::string& targetPath, const std::string& earlierCut) {
@@ -25,11 +26,17 @@ bool CutOutput::open(const std::string& targetPath, const std::string& earlierCu
     reused = false;
     matched = 0;
     aheadAt = aheadEnd = 0;
+    releaseHeldFolder(earlierFolder);
+    const size_t slash = earlier.find_last_of('/');
+    earlierName = slash == std::string::npos ? std::string() : earlier.substr(slash + 1);
     // An earlier cut that is the target itself (a restore stopped half-way)
     // or its backup is no earlier cut: put in place it would leave the
     // backup and the apt.dat one file.
-    comparing = !earlier.empty() && fileStatus(earlier).isRegular && !sameFileOnDisk(earlier, target) &&
-                !sameFileOnDisk(earlier, backupPathOf(target)) && openForRead(earlier, earlierFile);
+    comparing = !earlierName.empty() &&
+                holdOwnFolder(earlier.substr(0, slash), false, earlierFolder) == HoldOutcome::HELD &&
+                heldEntryStatus(earlierFolder, earlierName).isRegular && !sameFileOnDisk(earlier, target) &&
+                !sameFileOnDisk(earlier, backupPathOf(target)) &&
+                openHeldEntryForRead(earlierFolder, earlierName, earlierFile);
     if (comparing) {
         ahead.resize(READ_AHEAD);
         return true;
@@ -67,7 +74,7 @@ bool CutOutput::startWriting() {
     }
     // The part that matched is the earlier cut's own beginning.
     FileHandle again;
-    bool copied = openForRead(earlier, again);
+    bool copied = openHeldEntryForRead(earlierFolder, earlierName, again);
     for (int64_t left = matched; copied && left > 0;) {
         const int64_t n = readSome(again, ahead.data(), static_cast<size_t>(std::min<int64_t>(left, ahead.size())));
         copied = n > 0 && out.write(ahead.data(), static_cast<size_t>(n));
@@ -91,7 +98,7 @@ bool CutOutput::commit() {
     char probe;
     const bool longer = aheadAt < aheadEnd || readSome(earlierFile, &probe, 1) != 0;
     closeFile(earlierFile);
-    if (!longer && flushToDisk(earlier) && replaceFileDurably(earlier, target)) {
+    if (!longer && moveHeldEntryDurably(earlierFolder, earlierName, target)) {
         reused = true;
         return true;
     }

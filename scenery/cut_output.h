@@ -6,7 +6,8 @@
 // the bytes are first compared with that earlier cut, and while they match
 // nothing is written; when all of them matched, the earlier cut itself is
 // renamed into place (its data went to the disk when it was made, and it is
-// flushed once more first). From the first byte that differs the bytes go to
+// flushed once more first). It is reached only through its folder held open
+// (HeldFolder), so a folder that is a link is never read or emptied through. From the first byte that differs the bytes go to
 // the temporary file of a DurableFile as usual, the part that matched copied
 // from the earlier cut ahead of them. The earlier cut is only ever read and
 // renamed, never written, so any other name it may have keeps its bytes.
@@ -44,6 +45,8 @@ private:
 
     std::string target;
     std::string earlier;
+    HeldFolder earlierFolder;
+    std::string earlierName;
     FileHandle earlierFile;
     bool comparing = false;
     bool failed = false;

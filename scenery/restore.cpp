@@ -4,12 +4,14 @@
 #include <exception>
 #include <set>
 
+#include "core/path_text.h"
 #include "core/platform.h"
 #include "core/side_by_side.h"
 #include "packs/inventory.h"
 #include "scenery/backups.h"
 #include "scenery/cut_mark.h"
 #include "scenery/manifest.h"
+#include "scenery/restore_scope.h"
 #include "scenery/safe_copy.h"
 #include "scenery/taken_record.h"
 
@@ -34,11 +36,11 @@ bool backupIsTheFileItself(const std::string& path) { return sameFileOnDisk(back
 // is nothing to copy (and a rename of one over the other would do nothing).
 // The file it replaces first gets a second name in the trash, so the rename
 // does not wait for the system to free it.
-bool putBackupBack(const std::string& backup, const std::string& path, const std::string& pluginFolder) {
+bool putBackupBack(const std::string& backup, const std::string& path, const Trash& trash) {
     if (backupIsTheFileItself(path)) return true;
-    const bool trashed = linkIntoTrash(pluginFolder, path);
+    const bool trashed = linkIntoTrash(trash, path);
     if (replaceFileDurably(backup, path) || copyFileSafely(backup, path)) return true;
-    if (trashed) removeFile(trashPathOf(pluginFolder, path));
+    if (trashed) removeFromTrash(trash, path);
     return false;
 }
 
@@ -46,14 +48,23 @@ void write(const LogSink& log, const std::string& line) {
     if (log) log(line);
 }
 
-// Sweeps the temporary files a killed run left beside each file, each folder once.
-void sweepBeside(const std::vector<std::string>& files) {
-    std::vector<std::string> folders;
+// Sweeps the temporary files a killed run left in `folder`, and names the
+// folders of such a name that stay: each fails every save of its file.
+void sweepFolder(const std::string& folder, const LogSink& log) {
+    for (const std::string& path : sweepLeftovers(folder)) {
+        const std::string target = path.substr(0, path.find_last_of('.'));
+        write(log, "!! " + shownPath(path) + " is a folder named like a temporary file of Varonel's - " +
+                       shownPath(target) + " cannot be saved while it is there; move it away");
+    }
+}
+
+// Sweeps beside each file, each folder once: `swept` lists the folders done.
+void sweepBeside(const std::vector<std::string>& files, const LogSink& log, std::vector<std::string>& swept) {
     for (const std::string& path : files) {
         std::string folder = folderOfFile(path);
-        if (contains(folders, folder)) continue;
-        folders.push_back(folder);
-        sweepLeftovers(folder);
+        if (contains(swept, folder)) continue;
+        swept.push_back(folder);
+        sweepFolder(folder, log);
     }
 }
 
@@ -93,7 +104,7 @@ struct PutBack {
 };
 
 // `record` is the file's cut as its mark or the manifest knows it.
-PutBack putFileBack(const std::string& path, const CutRecord& record, const std::string& pluginFolder) {
+PutBack putFileBack(const std::string& path, const CutRecord& record, const Trash& trash) {
     const std::string backup = backupPathOf(path);
     PutBack result;
     CutOutcome& outcome = result.outcome;
@@ -134,7 +145,7 @@ PutBack putFileBack(const std::string& path, const CutRecord& record, const std:
             return result;
         }
     }
-    if (!putBackupBack(backup, path, pluginFolder)) {
+    if (!putBackupBack(backup, path, trash)) {
         outcome.message = "restore copy failed";
         return result;
     }
@@ -154,13 +165,13 @@ constexpr size_t FILES_PUT_BACK_AT_ONCE = 4;
 
 // Puts the files back side by side; a file that throws failed to come back.
 std::vector<PutBack> putFilesBack(const std::vector<std::string>& files, const std::vector<CutRecord>& records,
-                                  const std::string& pluginFolder, const ProgressSink& progress) {
+                                  const Trash& trash, const ProgressSink& progress) {
     std::vector<PutBack> results(files.size());
     FileOrderProgress ordered(progress);
     runSideBySide(files.size(), FILES_PUT_BACK_AT_ONCE, [&](size_t i) {
         ordered({"restoring", static_cast<int>(i) + 1, static_cast<int>(files.size()), 0, 0});
         try {
-            results[i] = putFileBack(files[i], records[i], pluginFolder);
+            results[i] = putFileBack(files[i], records[i], trash);
         } catch (const std::exception& e) {
             results[i].outcome.file = files[i];
             results[i].outcome.message = std::string("unexpected error: ") + e.what();
@@ -172,10 +183,47 @@ std::vector<PutBack> putFilesBack(const std::vector<std::string>& files, const s
 }  // namespace
 
 CutOutcome restoreAptDat(const std::string& path, ManifestCopy& manifest) {
-    PutBack result = putFileBack(path, cutRecordOf(path, manifest), manifest.folder);
+    Trash trash;
+    openTrash(manifest.folder, true, trash);
+    PutBack result = putFileBack(path, cutRecordOf(path, manifest), trash);
     if (result.dropRows) dropRowsUnsaved(manifest, path, result.dropEvenIfUnchanged);
     return result.outcome;
 }
+
+namespace {
+
+// auditBackups, sweeping only the folders not in `swept` yet.
+void auditInto(const std::string& root, const std::vector<std::string>& aptDats,
+               std::vector<std::string>& recordedFiles, const LogSink& log, std::vector<std::string>& swept) {
+    if (root.empty()) return;
+    reportIfNotAFile(root + SCENERY_PACKS_INI, log);
+    for (int line : packLinesWithNul(root))
+        write(log, "!! " + std::string(SCENERY_PACKS_INI) + " line " + std::to_string(line) +
+                       " holds a NUL byte - no folder has such a name; the line was skipped");
+    sweepBeside(aptDats, log, swept);
+    for (const std::string& path : aptDats) {
+        reportIfNotAFile(path, log);
+        if (contains(recordedFiles, path) || !fileStatus(backupPathOf(path)).exists) continue;
+        CutRecord mark = readCutMark(path);
+        if (backupIsTheFileItself(path) || (mark.valid && cutRecordHolds(mark, path))) {
+            write(log, "   orphan    " + path + " - a backup with no manifest row; putting it back");
+            recordedFiles.push_back(path);
+        } else if (!mark.valid) {
+            write(log, "   unknown   " + path + " - a backup with no suppression mark; restore it by hand if it is ours");
+        } else {
+            write(log, "   left      " + path + " - changed since we suppressed it; our copy stays at .varonel-orig");
+        }
+    }
+    const std::vector<std::string> orphans = listOrphanedBackups(root);
+    sweepBeside(orphans, log, swept);
+    for (const std::string& path : orphans) {
+        if (contains(recordedFiles, path)) continue;
+        write(log, "   MISSING   " + path + " - no apt.dat, only our backup; putting it back");
+        recordedFiles.push_back(path);
+    }
+}
+
+}  // namespace
 
 int restoreAll(const std::string& manifestFolder, const LogSink& log, const std::string& root, int* failures,
                const ProgressSink& progress, const std::vector<ChangedFile>& passChanged) {
@@ -183,15 +231,22 @@ int restoreAll(const std::string& manifestFolder, const LogSink& log, const std:
     // of files already put back, without backup or mark: the next restore
     // finds each no longer the cut file and drops its rows.
     ManifestCopy manifest = readManifestCopy(manifestFolder);
-    std::vector<std::string> files = manifestFiles(manifest);
+    const std::vector<std::string> aptDats = root.empty() ? std::vector<std::string>() : listAptDats(root);
+    // Rows naming a file the restore may not touch are dropped with the
+    // others, after the files are back: they describe no cut of ours.
+    std::set<std::string> dropped;
+    std::vector<std::string> files = filesInScope(manifest, root, aptDats, log, &dropped);
     // Ahead of the audit, which would take one without a mark for somebody else's.
     for (const ChangedFile& changed : passChanged)
         if (changed.left.valid && !contains(files, changed.path)) files.push_back(changed.path);
-    const std::vector<std::string> aptDats = root.empty() ? std::vector<std::string>() : listAptDats(root);
-    auditBackups(root, aptDats, files, log);
-    sweepBeside(files);
-    if (!manifestFolder.empty()) sweepLeftovers(manifestFolder);
-    emptyTrash(manifestFolder, earlierCutsOf(manifestFolder, aptDats));
+    std::vector<std::string> swept;
+    auditInto(root, aptDats, files, log, swept);
+    sweepBeside(files, log, swept);
+    if (!manifestFolder.empty()) sweepFolder(manifestFolder, log);
+    Trash trash;
+    openTrash(manifestFolder, !files.empty(), trash);
+    if (!trash.problem.empty()) write(log, "!! " + trash.problem);
+    emptyTrash(trash, earlierCutsOf(manifestFolder, aptDats));
     std::vector<CutRecord> records;
     for (const std::string& path : files) {
         CutRecord record = cutRecordOf(path, manifest);
@@ -203,10 +258,9 @@ int restoreAll(const std::string& manifestFolder, const LogSink& log, const std:
         if (known != passChanged.end() && (!record.valid || cutRecordHolds(known->left, path))) record = known->left;
         records.push_back(record);
     }
-    const std::vector<PutBack> results = putFilesBack(files, records, manifestFolder, progress);
+    const std::vector<PutBack> results = putFilesBack(files, records, trash, progress);
     int failed = 0;
     bool cutStillInPlace = false;
-    std::set<std::string> dropped;  // files whose rows go, in one pass over the rows
     bool saveEvenIfUnchanged = false;
     for (size_t i = 0; i < files.size(); ++i) {
         const std::string& path = files[i];
@@ -224,13 +278,13 @@ int restoreAll(const std::string& manifestFolder, const LogSink& log, const std:
     if (!dropped.empty()) dropRowsUnsaved(manifest, dropped, saveEvenIfUnchanged);
     // Not a file that failed to come back: the files are back, only their
     // record is stale until the next restore drops it.
-    if (!files.empty()) linkIntoTrash(manifestFolder, manifestFolder + "/" + MANIFEST_FILE_NAME);
+    if (!files.empty()) linkIntoTrash(trash, manifestFolder + "/" + MANIFEST_FILE_NAME);
     if (!saveManifestCopy(manifest)) write(log, "!! " + unsavedManifestText(manifestFolder));
     if (failures) *failures = failed;
     // With nothing to restore the record is left as it is.
     if (!files.empty() && !cutStillInPlace && !manifestFolder.empty()) {
         const std::string record = manifestFolder + "/" + TAKEN_RECORD_FILE_NAME;
-        linkIntoTrash(manifestFolder, record);
+        linkIntoTrash(trash, record);
         removeFile(record);
     }
     return static_cast<int>(files.size());
@@ -242,52 +296,30 @@ void auditBackups(const std::string& root, std::vector<std::string>& recordedFil
 
 void auditBackups(const std::string& root, const std::vector<std::string>& aptDats,
                   std::vector<std::string>& recordedFiles, const LogSink& log) {
-    if (root.empty()) return;
-    reportIfNotAFile(root + SCENERY_PACKS_INI, log);
-    for (int line : packLinesWithNul(root))
-        write(log, "!! " + std::string(SCENERY_PACKS_INI) + " line " + std::to_string(line) +
-                       " holds a NUL byte - no folder has such a name; the line was skipped");
-    sweepBeside(aptDats);
-    for (const std::string& path : aptDats) {
-        reportIfNotAFile(path, log);
-        if (contains(recordedFiles, path) || !fileStatus(backupPathOf(path)).exists) continue;
-        CutRecord mark = readCutMark(path);
-        if (backupIsTheFileItself(path) || (mark.valid && cutRecordHolds(mark, path))) {
-            write(log, "   orphan    " + path + " - a backup with no manifest row; putting it back");
-            recordedFiles.push_back(path);
-        } else if (!mark.valid) {
-            write(log, "   unknown   " + path + " - a backup with no suppression mark; restore it by hand if it is ours");
-        } else {
-            write(log, "   left      " + path + " - changed since we suppressed it; our copy stays at .varonel-orig");
-        }
-    }
-    const std::vector<std::string> orphans = listOrphanedBackups(root);
-    sweepBeside(orphans);
-    for (const std::string& path : orphans) {
-        if (contains(recordedFiles, path)) continue;
-        write(log, "   MISSING   " + path + " - no apt.dat, only our backup; putting it back");
-        recordedFiles.push_back(path);
-    }
+    std::vector<std::string> swept;
+    auditInto(root, aptDats, recordedFiles, log, swept);
 }
 
-std::vector<std::string> outdatedCopies(const std::string& root, const std::string& manifestFolder) {
-    return outdatedCopies(root, readManifestCopy(manifestFolder));
+std::vector<std::string> outdatedCopies(const std::string& root, const std::string& manifestFolder,
+                                        const LogSink& log) {
+    return outdatedCopies(root, readManifestCopy(manifestFolder), log);
 }
 
-std::vector<std::string> outdatedCopies(const std::string& root, const ManifestCopy& manifest) {
+std::vector<std::string> outdatedCopies(const std::string& root, const ManifestCopy& manifest, const LogSink& log) {
     std::vector<std::string> outdated;
     auto add = [&](const std::string& path) {
         if (!contains(outdated, path)) outdated.push_back(path);
     };
+    const std::vector<std::string> aptDats = root.empty() ? std::vector<std::string>() : listAptDats(root);
     if (!root.empty()) {
-        for (const std::string& path : listAptDats(root)) {
+        for (const std::string& path : aptDats) {
             if (!fileStatus(backupPathOf(path)).exists) continue;
             CutRecord mark = readCutMark(path);
             if (mark.valid && !cutRecordHolds(mark, path)) add(path);
         }
     }
     // Each file once: the global file alone has a row for every airport it gave up.
-    for (const std::string& path : manifestFiles(manifest)) {
+    for (const std::string& path : filesInScope(manifest, root, aptDats, log)) {
         if (!fileStatus(backupPathOf(path)).exists || !fileStatus(path).exists) continue;
         CutRecord record = cutRecordOf(path, manifest);
         if (record.valid && !cutRecordHolds(record, path)) add(path);

@@ -27,11 +27,14 @@ struct ChangedFile {
 // Restores every file the manifest names plus what the audit adds, after
 // sweeping the temporary files a killed run left beside them and in the
 // manifest folder; saves the manifest once after them all (a failed save is
-// logged with "!! "; the next restore drops the rows it leaves). Returns how
-// many it tried, sets *failures (when given) to how many did not come back. Deletes the
-// taken-lights record unless a failed file still carries our cut. An empty
-// log writes nothing. `progress` hears "restoring", file i of N, before each
-// file. A pass rolling itself back names the files it changed in
+// logged with "!! "; the next restore drops the rows it leaves). Only files
+// of the installation, of the packs its scenery_packs.ini names, or beside a
+// valid mark of ours are acted on: a row naming any other file is logged
+// with "!! ", the file left alone and the row dropped. Returns how many it
+// tried, sets *failures (when given) to how many did not come back. Deletes
+// the taken-lights record unless a failed file still carries our cut. An
+// empty log writes nothing. `progress` hears "restoring", file i of N, before
+// each file. A pass rolling itself back names the files it changed in
 // `passChanged`: each is put back from what the pass knows of it, also when
 // no mark or saved row describes it (a mark that could not be written, rows
 // a batch had not saved yet).
@@ -49,6 +52,10 @@ void auditBackups(const std::string& root, const std::vector<std::string>& aptDa
                   std::vector<std::string>& recordedFiles, const LogSink& log);
 
 // apt.dat paths whose backup is outdated: the file changed since the cut.
-std::vector<std::string> outdatedCopies(const std::string& root, const std::string& manifestFolder);
+// Manifest rows naming a file outside the installation and its packs are
+// named in `log` and left alone, as by restoreAll.
+std::vector<std::string> outdatedCopies(const std::string& root, const std::string& manifestFolder,
+                                        const LogSink& log = {});
 // The same with the manifest already read.
-std::vector<std::string> outdatedCopies(const std::string& root, const ManifestCopy& manifest);
+std::vector<std::string> outdatedCopies(const std::string& root, const ManifestCopy& manifest,
+                                        const LogSink& log = {});

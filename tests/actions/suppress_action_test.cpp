@@ -11,40 +11,12 @@
 #include "core/app_state.h"
 #include "net/server_state.h"
 #include "scenery/backups.h"
+#include "scenery/manifest.h"
+#include "tests/actions/actions_world.h"
 #include "tests/pass/pass_world.h"
 #include "tests/support/programs.h"
 
 namespace {
-
-// Update & Suppress as the window runs it: the shared state points at the
-// world's folder and server, and the lines go to the shared log.
-struct ActionsWorld : PassWorld {
-    explicit ActionsWorld(const ServerEndpoint& at = {}) { aim(at); }
-    ~ActionsWorld() {
-        std::lock_guard<std::mutex> lock(stateMutex);
-        appState.XPlaneRoot.clear();
-        appState.pluginFolder.clear();
-        serverState = ServerState{};
-    }
-    void aim(const ServerEndpoint& at) {
-        std::lock_guard<std::mutex> lock(stateMutex);
-        appState.XPlaneRoot = root();
-        appState.pluginFolder = plugin();
-        appState.server = at;
-        appState.logLines.clear();
-    }
-    // Runs the action and returns the lines it logged.
-    std::vector<std::string> updateAndSuppressLogging(bool& ok) {
-        {
-            std::lock_guard<std::mutex> lock(stateMutex);
-            appState.logLines.clear();
-        }
-        outcome = updateAndSuppress();
-        ok = outcome.ok;
-        return logSnapshot();
-    }
-    TaskResult outcome;
-};
 
 std::vector<std::string> tail(const std::vector<std::string>& lines, size_t n) {
     return std::vector<std::string>(lines.end() - static_cast<std::ptrdiff_t>(std::min(n, lines.size())), lines.end());
@@ -164,6 +136,20 @@ TEST(UpdateAndSuppress, AFileThatCannotBeCutLeavesTheSceneryAsItWasBeforeAnyPass
     EXPECT_EQ(world.scenery(), original);
     // The cut the rollback took back waits in the trash for the next attempt.
     EXPECT_TRUE(fileStatus(trashPathOf(world.plugin(), innsbruck)).isRegular);
+}
+
+// A folder of that name failed every save of the manifest, and so every pass
+// with "the scenery changed behind us".
+TEST(UpdateAndSuppress, AFolderNamedLikeTheManifestsTemporaryFileNoLongerBlocksThePass) {
+    ActionsWorld world;
+    world.geometry("r1", {{"LOWW", airportGeometry()}});
+    world.xp.writeGlobal(aptDat({airportBlock("LOWW")}));
+    world.aim(world.endpoint());
+    ASSERT_TRUE(createFolders(world.plugin() + "/ftg_manifest.json.varonel-part"));
+    bool ok = false;
+    auto lines = world.updateAndSuppressLogging(ok);
+    EXPECT_TRUE(ok) << testing::PrintToString(lines);
+    EXPECT_EQ(manifestFiles(world.plugin()), std::vector<std::string>{world.xp.globalAptDat()});
 }
 
 TEST(UpdateAndSuppress, RefusesWhileXPlaneRunsAndWritesNothing) {

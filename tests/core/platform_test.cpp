@@ -9,6 +9,7 @@
 #include "core/platform.h"
 #include "tests/support/child_program.h"
 #include "tests/support/fault_injector.h"
+#include "tests/support/folder_link.h"
 #include "tests/support/programs.h"
 #include "tests/support/temp_folder.h"
 
@@ -116,6 +117,7 @@ TEST(PathsWithANulByte, AreRefusedBeforeTheSystemSeesTheFileTheyWouldName) {
         {"createFolders", [&] { return createFolders(asFolder); }},
         {"listFolder", [&] { return !listFolder(folder + nul + "x").empty(); }},
         {"removeFolderTree", [&] { return removeFolderTree(folder + nul + "x"); }},
+        {"removeEmptyFolder", [&] { return removeEmptyFolder(folder + nul + "x"); }},
         {"flushFolder", [&] { return flushFolder(folder + nul + "x"); }},
         {"startProgram", [&] { return startProgram({sleepProgram() + nul + "x", "0"}, "", true, 10000).started; }},
         {"acquireFolderLock",
@@ -134,6 +136,72 @@ TEST(PathsWithANulByte, AreRefusedBeforeTheSystemSeesTheFileTheyWouldName) {
     }
     EXPECT_FALSE(removeFile(asVictim));
     EXPECT_EQ(lastFileError(), INVALID_PATH);
+}
+
+// The trash is such a folder: a link in its place would aim the emptying at
+// whatever folder it points to.
+TEST(HeldFolder, AFolderMadeForUsTakesLinksAndGivesTheirFilesBack) {
+    TempFolder tmp;
+    const std::string trash = tmp / "trash";
+    HeldFolder held;
+    EXPECT_EQ(holdOwnFolder(trash, false, held), HoldOutcome::MISSING);
+    ASSERT_EQ(holdOwnFolder(trash, true, held), HoldOutcome::HELD);
+    const std::string cut = tmp.write("apt.dat", "the cut");
+    ASSERT_TRUE(linkIntoHeldFolder(cut, held, "1.apt.dat"));
+    EXPECT_EQ(listHeldFolder(held), std::vector<std::string>{"1.apt.dat"});
+    EXPECT_TRUE(heldEntryStatus(held, "1.apt.dat").isRegular);
+    EXPECT_FALSE(heldEntryStatus(held, "2.apt.dat").exists);
+    FileHandle file;
+    ASSERT_TRUE(openHeldEntryForRead(held, "1.apt.dat", file));
+    EXPECT_EQ(file.sizeWhenOpened, 7);
+    closeFile(file);
+    EXPECT_FALSE(linkIntoHeldFolder(cut, held, "../escaped")) << "an entry name is one name";
+    EXPECT_FALSE(exists(tmp / "escaped"));
+    ASSERT_TRUE(moveHeldEntryDurably(held, "1.apt.dat", tmp / "back.dat"));
+    EXPECT_EQ(slurp(tmp / "back.dat"), "the cut");
+    ASSERT_TRUE(linkIntoHeldFolder(cut, held, "3.apt.dat"));
+    EXPECT_TRUE(removeHeldEntry(held, "3.apt.dat"));
+    EXPECT_TRUE(removeHeldEntry(held, "3.apt.dat")) << "a missing entry is fine";
+    EXPECT_TRUE(listHeldFolder(held).empty());
+    EXPECT_EQ(slurp(cut), "the cut");
+    releaseHeldFolder(held);
+
+    tmp.write("a-file", "not a folder");
+    EXPECT_EQ(holdOwnFolder(tmp / "a-file", true, held), HoldOutcome::NOT_A_FOLDER);
+    EXPECT_FALSE(held.isOpen());
+}
+
+TEST(HeldFolder, ALinkInPlaceOfTheFolderIsRefusedAndWhatItPointsToIsLeftAlone) {
+    TempFolder tmp;
+    const std::string precious = tmp.write("elsewhere/precious.txt", "precious");
+    if (!makeFolderLink(tmp / "elsewhere", tmp / "trash")) GTEST_SKIP() << "this system makes no folder links";
+    HeldFolder held;
+    EXPECT_EQ(holdOwnFolder(tmp / "trash", true, held), HoldOutcome::LINK);
+    EXPECT_FALSE(held.isOpen());
+    EXPECT_FALSE(removeHeldEntry(held, "precious.txt"));
+    EXPECT_TRUE(listHeldFolder(held).empty());
+    EXPECT_EQ(slurp(precious), "precious");
+}
+
+TEST(HeldFolder, ItsEntriesStayItsOwnWhenALinkTakesItsPlaceLater) {
+    TempFolder tmp;
+    HeldFolder held;
+    ASSERT_EQ(holdOwnFolder(tmp / "trash", true, held), HoldOutcome::HELD);
+    ASSERT_TRUE(linkIntoHeldFolder(tmp.write("ours.txt", "ours"), held, "entry.txt"));
+    const std::string precious = tmp.write("elsewhere/entry.txt", "precious");
+#ifdef _WIN32
+    // Held without delete sharing, it cannot be moved aside at all.
+    EXPECT_FALSE(renameFile(tmp / "trash", tmp / "moved"));
+    EXPECT_TRUE(removeHeldEntry(held, "entry.txt"));
+    EXPECT_FALSE(exists(tmp / "trash/entry.txt"));
+#else
+    ASSERT_TRUE(renameFile(tmp / "trash", tmp / "moved"));
+    std::filesystem::create_directory_symlink(tmp / "elsewhere", tmp / "trash");
+    EXPECT_TRUE(removeHeldEntry(held, "entry.txt"));
+    EXPECT_FALSE(exists(tmp / "moved/entry.txt"));
+#endif
+    EXPECT_EQ(slurp(precious), "precious");
+    releaseHeldFolder(held);
 }
 
 TEST(FaultSeam, TheChosenOperationFailsAsTheSystemWouldReportIt) {

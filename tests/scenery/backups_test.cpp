@@ -68,3 +68,12 @@ TEST(Backups, SweepingRemovesOnlyOurTemporaryFiles) {
     for (const std::string& path : keep) EXPECT_TRUE(fileStatus(path).exists) << path;
     sweepLeftovers(tmp / "no-such-folder");  // nothing to do, no harm
 }
+
+TEST(Backups, SweepingRemovesAnEmptyFolderOfATemporaryNameAndReturnsAFullOne) {
+    TempFolder tmp;
+    ASSERT_TRUE(createFolders(tmp / "apt.dat.varonel-tmp"));
+    const std::string notes = tmp.write("apt.dat.varonel-part/notes.txt", "kept");
+    EXPECT_EQ(sweepLeftovers(tmp.path()), std::vector<std::string>{tmp / "apt.dat.varonel-part"});
+    EXPECT_FALSE(exists(tmp / "apt.dat.varonel-tmp"));
+    EXPECT_EQ(slurp(notes), "kept");
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "core/platform.h"
 #include "scenery/backups.h"
@@ -11,6 +12,7 @@
 #include "scenery/taken_record.h"
 #include "tests/scenery/file_checks.h"
 #include "tests/scenery/scenery_fixture.h"
+#include "tests/support/folder_link.h"
 #include "tests/support/xplane_folder.h"
 
 namespace {
@@ -256,6 +258,50 @@ TEST_F(RestoreTest, TheReplacedCutFileAndManifestWaitInTheTrashUntilTheNextResto
     ASSERT_EQ(listFolder(trash).size(), 1u);
     EXPECT_EQ(trash + "/" + listFolder(trash).front(), trashPathOf(plugin, apt));
     EXPECT_EQ(slurp(trashPathOf(plugin, apt)), cutText);
+}
+
+// A link in place of the trash (to another user's folder, say) had every
+// restore and pass empty the folder it points to.
+TEST_F(RestoreTest, ATrashThatIsALinkIsLeftAloneAndSoIsTheFolderItPointsTo) {
+    TempFolder elsewhere;
+    elsewhere.write("notes.txt", "precious");
+    elsewhere.write("photo.jpg", "precious too");
+    const std::map<std::string, std::string> before = filesUnder(elsewhere.path());
+    if (!makeFolderLink(elsewhere.path(), plugin + "/trash")) GTEST_SKIP() << "this system makes no folder links";
+    std::string apt = cutPack("P");
+    EXPECT_EQ(restoreAll(plugin, sink, xp.root(), nullptr), 1);
+    EXPECT_EQ(slurp(apt), ORIGINAL);
+    EXPECT_EQ(log.front(), "!! " + plugin + "/trash is a link, not a folder Varonel made - it and what it points to "
+                                            "were left alone (remove the link)");
+    emptyTrash(plugin, {});  // as Update & Suppress does before its pass
+    EXPECT_EQ(filesUnder(elsewhere.path()), before);
+}
+
+// A folder takes the name a temporary file is made under only where nothing
+// has that name; one left there failed every save of its file.
+TEST_F(RestoreTest, AFolderNamedLikeATemporaryFileIsSweptWhenEmptyAndNamedWhenNot) {
+    std::string apt = cutPack("P");
+    ASSERT_TRUE(createFolders(plugin + "/ftg_manifest.json.varonel-part"));
+    ASSERT_TRUE(createFolders(apt + ".varonel-tmp"));
+    const std::string notes = xp.temp.write("Custom Scenery/P/Earth nav data/apt.dat.varonel-part/notes.txt", "kept");
+    EXPECT_EQ(restoreAll(plugin, sink, xp.root(), nullptr), 1);
+    EXPECT_EQ(slurp(apt), ORIGINAL);
+    EXPECT_EQ(slurp(plugin + "/ftg_manifest.json"), "[]");
+    EXPECT_FALSE(exists(plugin + "/ftg_manifest.json.varonel-part"));
+    EXPECT_FALSE(exists(apt + ".varonel-tmp"));
+    EXPECT_EQ(slurp(notes), "kept");
+    EXPECT_EQ(std::count(log.begin(), log.end(),
+                         "!! " + apt + ".varonel-part is a folder named like a temporary file of Varonel's - " + apt +
+                             " cannot be saved while it is there; move it away"),
+              1);
+}
+
+TEST_F(RestoreTest, ABackupIsPutBackWithoutAWarningWhenThePluginFolderIsGone) {
+    std::string apt = cutPack("P", false);
+    ASSERT_TRUE(removeFolderTree(plugin));
+    EXPECT_EQ(restoreAll(plugin, sink, xp.root(), nullptr), 1);
+    EXPECT_EQ(slurp(apt), ORIGINAL);
+    for (const std::string& line : log) EXPECT_NE(line.rfind("!! ", 0), 0u) << line;
 }
 
 TEST_F(RestoreTest, TheSameCutAfterARestorePutsTheEarlierCutBackAndADifferentOneLeavesIt) {

@@ -7,20 +7,13 @@
 #include <thread>
 
 #include "tests/support/devserver.h"
+#include "tests/support/wine_host.h"
 
 namespace {
 
 constexpr int START_WAIT_MS = 10000;
 constexpr int STOP_WAIT_MS = 3000;
 const std::string LISTENING = "listening on 127.0.0.1:";
-
-// Wine's drive Z: is the host's root folder; the temporary folder of the
-// test prefix lies there.
-std::string hostPath(const std::string& path) {
-    if (path.size() >= 3 && (path[0] == 'Z' || path[0] == 'z') && path[1] == ':' && path[2] == '/')
-        return path.substr(2);
-    return path;
-}
 
 std::string shellQuoted(const std::string& text) {
     std::string q = "'";
