@@ -43,7 +43,8 @@ TaskResult forgetOutdatedCopiesLocked(const TaskPlaces& places) {
     for (const std::string& path : outdated) {
         removeFile(backupPathOf(path));
         removeCutMark(path);
-        dropRows(places.pluginFolder, path);
+        Manifest manifest = Manifest::read(places.pluginFolder);
+        if (manifest.drop({path})) manifest.save();
         LOG("   forgot    " + path + ".varonel-orig - the pack was updated since we suppressed it");
     }
     LOG("Removed " + std::to_string(outdated.size()) + " outdated copy/copies. Your scenery was not touched.");

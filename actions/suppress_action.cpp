@@ -78,7 +78,7 @@ TaskResult updateAndSuppressLocked(const TaskPlaces& places, const LauncherUpdat
     if (!loaded) {
         // The maps come first: without them the scenery stays as it is, a
         // previous pass included.
-        if (readSuppressionStatus(places.pluginFolder).suppressed)
+        if (Manifest::read(places.pluginFolder).status().suppressed)
             LOG("Your scenery is left exactly as it is - nothing was touched.");
         else
             LOG("Nothing was changed - start X-Plane normally.");

@@ -1,20 +1,24 @@
-// The cut manifest as a hand-edited or broken file leaves it: every reader,
-// then a recorded cut and a dropped row on top of it.
+// The cut manifest as a hand-edited or broken file leaves it: both readers,
+// every query, then a dropped row and a recorded cut on top of it.
 #include "fuzz/fuzz_support.h"
 #include "scenery/manifest.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string folder = scratchFolder() + "plugin";
-    putFile(folder + "/" + MANIFEST_FILE_NAME, std::string(reinterpret_cast<const char*>(data), size));
-    const nlohmann::json rows = loadManifest(folder);
-    if (!rows.is_array()) fail("the manifest did not read as an array");
-    if (readManifestRows(folder).size() != rows.size()) fail("the typed rows are not the stored rows");
-    if (readManifestCopy(folder).rows.size() != rows.size()) fail("the quick reader disagrees with the JSON reader");
-    readSuppressionStatus(folder);
-    const std::vector<std::string> files = manifestFiles(folder);
-    for (const std::string& file : files) lookupCut(folder, file);
-    if (!files.empty()) dropRows(folder, files.front());
-    recordCut(folder, scratchFolder() + "apt.dat", {"KSEA"}, "r1", "launcher", true);
-    loadManifest(folder);
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    // A trailing line break is no layout of the launcher's: the JSON reader
+    // takes that text, the quick reader may take the other.
+    putFile(folder + "/" + MANIFEST_FILE_NAME, text + "\n");
+    const size_t general = Manifest::read(folder).rows().size();
+    putFile(folder + "/" + MANIFEST_FILE_NAME, text);
+    Manifest manifest = Manifest::read(folder);
+    if (manifest.rows().size() != general) fail("the quick reader disagrees with the JSON reader");
+    manifest.status();
+    const std::vector<std::string> files = manifest.files();
+    for (const std::string& file : files) manifest.cutOf(file);
+    if (!files.empty() && manifest.drop({files.front()})) manifest.save();
+    manifest.record(scratchFolder() + "apt.dat", {"KSEA"}, "r1", "launcher", true);
+    manifest.save();
+    Manifest::read(folder);
     return 0;
 }

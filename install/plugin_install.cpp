@@ -79,7 +79,7 @@ bool installPlugin(const std::string& xplaneRoot, const std::string& pluginFolde
         return refuse(message, "no X-Plane folder is known - choose it first");
     if (isXPlaneRunning(xplaneRoot))
         return refuse(message, "X-Plane is running - close it first (the plugin file is locked while the sim is up)");
-    if (readSuppressionStatus(pluginFolder).suppressed)
+    if (Manifest::read(pluginFolder).status().suppressed)
         return refuse(message, "the scenery is still suppressed - restore it before changing the plugin");
     // The version becomes part of file names (the temporary files, the
     // backup of the old binary) and of the signed statement.

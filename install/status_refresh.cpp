@@ -23,9 +23,9 @@ namespace {
 
 // An unknown installation has no manifest (and must not be looked for at
 // "/"): its copy is empty.
-StatusState readStatusWith(const std::string& root, const std::string& pluginFolder, const ManifestCopy& manifest) {
+StatusState readStatusWith(const std::string& root, const std::string& pluginFolder, const Manifest& manifest) {
     StatusState status;
-    status.suppression = suppressionStatusOf(manifest);
+    status.suppression = manifest.status();
     status.xplaneRunning = isXPlaneRunning(root);
     status.pluginPresent = !pluginFolder.empty() && fileStatus(pluginBinaryPath(pluginFolder)).exists;
     status.pluginVersion = readPluginVersion(pluginFolder);
@@ -36,7 +36,7 @@ StatusState readStatusWith(const std::string& root, const std::string& pluginFol
 }  // namespace
 
 StatusState readStatus(const std::string& root, const std::string& pluginFolder) {
-    return readStatusWith(root, pluginFolder, readManifestCopy(pluginFolder));
+    return readStatusWith(root, pluginFolder, Manifest::read(pluginFolder));
 }
 
 void refreshStatus(bool full) {
@@ -49,7 +49,7 @@ void refreshStatus(bool full) {
     // The window copies the state every frame: the files, the process list
     // and the backup scan are read without the lock, then published at once.
     // The manifest is read once for the summary and the backup scan.
-    const ManifestCopy manifest = readManifestCopy(folder);
+    const Manifest manifest = Manifest::read(folder);
     StatusState fresh = readStatusWith(root, folder, manifest);
     if (full) fresh.outdatedCopyList = outdatedCopies(root, manifest);
     std::lock_guard<std::mutex> lock(stateMutex);

@@ -7,7 +7,7 @@
 #include "scenery/backups.h"
 #include "scenery/manifest.h"
 
-PassCheck checkAgainstManifest(ManifestCopy& manifest, const LogSink& log) {
+PassCheck checkAgainstManifest(Manifest& manifest, const LogSink& log) {
     PassCheck check;
     std::set<std::string> seen;
     // The global file has a row for each of its airports: each file is looked
@@ -17,7 +17,7 @@ PassCheck checkAgainstManifest(ManifestCopy& manifest, const LogSink& log) {
         bool backupExists = false;
     };
     std::map<std::string, OnDisk> looked;
-    dropRowsIf(manifest, [&](const ManifestRow& row) {
+    const bool dropped = manifest.dropIf([&](const ManifestRow& row) {
         if (row.file.empty()) return false;
         auto [entry, first] = looked.try_emplace(row.file);
         if (first) {
@@ -37,6 +37,7 @@ PassCheck checkAgainstManifest(ManifestCopy& manifest, const LogSink& log) {
         if (log) log("   gone      " + row.file + " - the pack was uninstalled; dropping its record");
         return true;
     });
+    if (dropped) manifest.save();
     check.anyFileSeen = !seen.empty();
     return check;
 }

@@ -15,4 +15,4 @@ struct PassCheck {
 // now. Rows of files gone together with their backup are dropped (and the
 // manifest saved). The pass's copy of the manifest says what its file says
 // (it is read again after a failed save), so it is not read once more here.
-PassCheck checkAgainstManifest(ManifestCopy& manifest, const LogSink& log);
+PassCheck checkAgainstManifest(Manifest& manifest, const LogSink& log);

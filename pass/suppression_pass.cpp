@@ -225,7 +225,7 @@ PassResult runSuppressionPass(const std::string& root, const std::string& plugin
     tables.networks = loadTaxiNetworks(server, log, cancel);
     // Read once for the whole pass: every recorded file and the check at the
     // end work on this copy, which each save keeps equal to the file.
-    ManifestCopy manifest = readManifestCopy(pluginFolder);
+    Manifest manifest = Manifest::read(pluginFolder);
 
     const bool packsOwnTheirAirports = eachAirportInOnePackFile(packs);
     std::vector<ChangedFile> changed;
@@ -251,9 +251,6 @@ PassResult runSuppressionPass(const std::string& root, const std::string& plugin
         // The batch's rows are saved once, and before a rollback reads the
         // file. Until then a cut in place is known by its mark and by
         // `changed`, as it is between its rename and any save.
-        const auto saveRows = [&] {
-            if (!saveManifestCopy(manifest)) manifest = readManifestCopy(pluginFolder);
-        };
         for (FileWork& work : batch) {
             // A file whose turn comes with nothing left to claim planned and
             // cut nothing (its airports would still be unclaimed).
@@ -261,7 +258,7 @@ PassResult runSuppressionPass(const std::string& root, const std::string& plugin
             for (const std::string& line : work.planLog) say(log, line);
             const CutOutcome& outcome = work.outcome;
             if (!outcome.ok) {
-                saveRows();
+                manifest.save();
                 return rollBack(result, pluginFolder, root, changed, work.file + ": " + outcome.message);
             }
 
@@ -272,7 +269,7 @@ PassResult runSuppressionPass(const std::string& root, const std::string& plugin
             }
             for (auto& [airport, runs] : work.taken) tables.taken[airport] = std::move(runs);
             if (outcome.rewritten) {
-                recordCutUnsaved(manifest, work.file, work.claimed, work.signature, "launcher", restoreOnQuit);
+                manifest.record(work.file, work.claimed, work.signature, "launcher", restoreOnQuit);
                 ++result.files;
                 result.exclusions += outcome.exclusions;
             }
@@ -280,7 +277,7 @@ PassResult runSuppressionPass(const std::string& root, const std::string& plugin
             if (work.plan.ownMapAirports != 0) ++result.ownMapPacks;
             say(log, "   " + work.file + "  - " + outcome.message + mapTag(work.pack, work.plan));
         }
-        saveRows();
+        manifest.save();
         first += batch.size();
     }
     result.unclaimed = static_cast<int>(tables.toClaim.size());

@@ -84,7 +84,7 @@ bool readText(const std::string& folder, std::string& text) {
 // A row whose file holds a NUL byte names no file: the system would take
 // another one for it (see holdsNulByte). It is dropped, and its file noted
 // in `refused` when given.
-nlohmann::json parseDocument(const std::string& text, std::vector<std::string>* refused = nullptr) {
+nlohmann::json parseDocument(const std::string& text, std::vector<std::string>* refused) {
     nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false);
     if (!wellFormed(parsed)) return nlohmann::json::array();
     nlohmann::json rows = nlohmann::json::array();
@@ -99,42 +99,20 @@ nlohmann::json parseDocument(const std::string& text, std::vector<std::string>* 
     return rows;
 }
 
-bool readDocument(const std::string& folder, nlohmann::json& rows) {
+// The rows and, for a manifest in the launcher's own layout (read without
+// a document), each row's saved text. False when the file exists but could
+// not be read.
+bool readRows(const std::string& folder, std::vector<ManifestRow>& rows, std::vector<std::string>& rowTexts,
+              std::vector<std::string>& refused) {
     std::string text;
     const bool readable = readText(folder, text);
-    rows = text.empty() ? nlohmann::json::array() : parseDocument(text);
-    return readable;
-}
-
-// The rows; with `rowTexts` given, a manifest in the launcher's own layout
-// is read without a document and the rows' saved texts come with it.
-bool readRows(const std::string& folder, std::vector<ManifestRow>& rows, std::vector<std::string>* rowTexts = nullptr,
-              std::vector<std::string>* refused = nullptr) {
-    std::string text;
-    const bool readable = readText(folder, text);
-    if (rowTexts && readLaidOutManifest(text, rows, *rowTexts)) return readable;
-    nlohmann::json document = text.empty() ? nlohmann::json::array() : parseDocument(text, refused);
+    if (readLaidOutManifest(text, rows, rowTexts)) return readable;
+    nlohmann::json document = text.empty() ? nlohmann::json::array() : parseDocument(text, &refused);
     rows.clear();
     rows.reserve(document.size());
     for (nlohmann::json& row : document) rows.push_back(typedRow(std::move(row)));
     return readable;
 }
-
-}  // namespace
-
-nlohmann::json loadManifest(const std::string& folder) {
-    nlohmann::json rows;
-    readDocument(folder, rows);
-    return rows;
-}
-
-std::vector<ManifestRow> readManifestRows(const std::string& folder) {
-    std::vector<ManifestRow> rows;
-    readRows(folder, rows);
-    return rows;
-}
-
-namespace {
 
 // One row as it stands in the saved array, which is dumped with a one-space
 // indent: the row's own dump with every line one space further in. JSON
@@ -146,7 +124,7 @@ bool rowText(const ManifestRow& row, std::string& text) {
     try {
         own = row.stored.dump(1, ' ', false, nlohmann::json::error_handler_t::strict);
     } catch (const nlohmann::json::exception&) {
-        return false;  // text that is not UTF-8; rows built by recordCut never hold any
+        return false;  // text that is not UTF-8; rows built by record never hold any
     }
     text.clear();
     text.reserve(own.size() + own.size() / 16);
@@ -179,57 +157,46 @@ bool saveRowTexts(const std::string& folder, const std::vector<std::string>& tex
     return writeFileSafely(manifestPath(folder), text);
 }
 
-bool saveCopy(ManifestCopy& manifest) {
-    if (manifest.folder.empty()) return false;
-    // Each row is dumped once for all the saves of one restore.
-    if (manifest.rowTexts.size() != manifest.rows.size()) {
-        manifest.rowTexts.assign(manifest.rows.size(), std::string());
-        for (size_t i = 0; i < manifest.rows.size(); ++i)
-            if (!rowText(manifest.rows[i], manifest.rowTexts[i])) {
-                manifest.rowTexts.clear();
-                return false;
-            }
-    }
-    if (!saveRowTexts(manifest.folder, manifest.rowTexts)) return false;
-    manifest.unsaved = false;
-    return true;
-}
-
 }  // namespace
 
-bool saveManifest(const std::string& folder, const std::vector<ManifestRow>& rows) {
-    if (folder.empty()) return false;
-    std::vector<std::string> texts(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i)
-        if (!rowText(rows[i], texts[i])) return false;
-    return saveRowTexts(folder, texts);
-}
-
-ManifestCopy readManifestCopy(const std::string& folder) {
-    ManifestCopy manifest;
-    manifest.folder = folder;
-    manifest.readable = readRows(folder, manifest.rows, &manifest.rowTexts, &manifest.refusedFiles);
+Manifest Manifest::read(const std::string& folder) {
+    Manifest manifest;
+    manifest.folder_ = folder;
+    manifest.readable_ = readRows(folder, manifest.rows_, manifest.rowTexts_, manifest.refusedFiles_);
     // The file still has them; the next save goes without them.
-    manifest.unsaved = !manifest.refusedFiles.empty();
+    manifest.unsaved_ = !manifest.refusedFiles_.empty();
     return manifest;
 }
 
-CutRecord lookupCut(const ManifestCopy& manifest, const std::string& path) {
-    for (const ManifestRow& row : manifest.rows) {
+CutRecord Manifest::cutOf(const std::string& path) const {
+    for (const ManifestRow& row : rows_) {
         if (row.file != path) continue;
         return {row.size, row.mtime, row.size > 0};
     }
     return {};
 }
 
-CutRecord lookupCut(const std::string& folder, const std::string& path) {
-    return lookupCut(readManifestCopy(folder), path);
+std::vector<std::string> Manifest::files() const {
+    std::vector<std::string> files;
+    for (const ManifestRow& row : rows_) {
+        if (!row.file.empty() && std::find(files.begin(), files.end(), row.file) == files.end())
+            files.push_back(row.file);
+    }
+    return files;
 }
 
-void recordCut(const std::string& folder, const std::string& path, const std::vector<std::string>& claimed,
-               const std::string& signature, const std::string& owner, bool restoreOnQuit) {
-    ManifestCopy manifest = readManifestCopy(folder);
-    recordCut(manifest, path, claimed, signature, owner, restoreOnQuit);
+SuppressionStatus Manifest::status() const {
+    SuppressionStatus status;
+    std::set<std::string> files;
+    for (const ManifestRow& row : rows_) {
+        ++status.airportCount;
+        files.insert(row.file);
+        if (status.mapRevision.empty()) status.mapRevision = row.signature;
+        if (status.owner.empty()) status.owner = row.owner;
+    }
+    status.suppressed = status.airportCount > 0;
+    status.fileCount = static_cast<int32_t>(files.size());
+    return status;
 }
 
 namespace {
@@ -269,27 +236,18 @@ struct RowPattern {
 
 }  // namespace
 
-bool recordCut(ManifestCopy& manifest, const std::string& path, const std::vector<std::string>& claimed,
-               const std::string& signature, const std::string& owner, bool restoreOnQuit) {
-    if (!recordCutUnsaved(manifest, path, claimed, signature, owner, restoreOnQuit)) return false;
-    if (saveCopy(manifest)) return true;
-    // The copy must say what the file says: a failed save left the file as it was.
-    manifest = readManifestCopy(manifest.folder);
-    return false;
-}
-
-bool recordCutUnsaved(ManifestCopy& manifest, const std::string& path, const std::vector<std::string>& claimed,
+bool Manifest::record(const std::string& path, const std::vector<std::string>& claimed,
                       const std::string& signature, const std::string& owner, bool restoreOnQuit) {
-    if (!manifest.readable) return false;
+    if (!readable_) return false;
     // The copy keeps every row's text once it has them (rows read in the
     // launcher's layout have no document to dump them from).
-    const bool withTexts = manifest.rowTexts.size() == manifest.rows.size();
+    const bool withTexts = rowTexts_.size() == rows_.size();
     FileStatus file = fileStatus(path);
     std::vector<ManifestRow> added;
     std::vector<std::string> addedTexts;
     // A file's rows differ in their airport only. Where only texts are kept,
     // the first plain one is dumped and the others are its text with their
-    // own airport in place (~8 ms less for the 1,946 rows of the global file).
+    // own airport in place.
     RowPattern pattern;
     for (const std::string& identifier : claimed) {
         ManifestRow row;
@@ -319,106 +277,60 @@ bool recordCutUnsaved(ManifestCopy& manifest, const std::string& path, const std
     }
     std::vector<ManifestRow> rows;
     std::vector<std::string> texts;
-    for (size_t i = 0; i < manifest.rows.size(); ++i) {
-        if (manifest.rows[i].file == path) continue;
-        rows.push_back(std::move(manifest.rows[i]));
-        if (withTexts) texts.push_back(std::move(manifest.rowTexts[i]));
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        if (rows_[i].file == path) continue;
+        rows.push_back(std::move(rows_[i]));
+        if (withTexts) texts.push_back(std::move(rowTexts_[i]));
     }
     for (size_t i = 0; i < added.size(); ++i) {
         rows.push_back(std::move(added[i]));
         if (withTexts) texts.push_back(std::move(addedTexts[i]));
     }
-    manifest.rows = std::move(rows);
-    manifest.rowTexts = std::move(texts);
-    manifest.unsaved = true;
+    rows_ = std::move(rows);
+    rowTexts_ = std::move(texts);
+    unsaved_ = true;
     return true;
 }
 
-namespace {
-
-// Removes the rows `drop` answers true for; with `save`, saves when a row was
-// removed or `saveAlways`, else leaves that change for saveManifestCopy.
-bool dropRowsWhere(ManifestCopy& manifest, const std::function<bool(const ManifestRow&)>& drop, bool saveAlways,
-                   bool save = true) {
-    if (!manifest.readable) return false;
-    // Every row is asked, in order: the caller may log as it goes. The texts
-    // of the rows kept stay with them.
-    const bool withTexts = manifest.rowTexts.size() == manifest.rows.size();
+bool Manifest::removeRows(const std::function<bool(const ManifestRow&)>& drop) {
+    if (!readable_) return false;
+    // Every row is asked, in order. The texts of the rows kept stay with them.
+    const bool withTexts = rowTexts_.size() == rows_.size();
     std::vector<ManifestRow> kept;
     std::vector<std::string> keptTexts;
-    for (size_t i = 0; i < manifest.rows.size(); ++i) {
-        if (drop(manifest.rows[i])) continue;
-        kept.push_back(std::move(manifest.rows[i]));
-        if (withTexts) keptTexts.push_back(std::move(manifest.rowTexts[i]));
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        if (drop(rows_[i])) continue;
+        kept.push_back(std::move(rows_[i]));
+        if (withTexts) keptTexts.push_back(std::move(rowTexts_[i]));
     }
-    bool removed = kept.size() != manifest.rows.size();
-    manifest.rows = std::move(kept);
-    manifest.rowTexts = std::move(keptTexts);
-    if (!removed && !saveAlways) return false;
-    if (save)
-        saveCopy(manifest);
-    else
-        manifest.unsaved = true;
+    const bool removed = kept.size() != rows_.size();
+    rows_ = std::move(kept);
+    rowTexts_ = std::move(keptTexts);
+    if (removed) unsaved_ = true;
     return removed;
 }
 
-}  // namespace
-
-bool dropRowsIf(const std::string& folder, const std::function<bool(const ManifestRow&)>& drop) {
-    ManifestCopy manifest = readManifestCopy(folder);
-    return dropRowsIf(manifest, drop);
+bool Manifest::drop(const std::set<std::string>& paths) {
+    return removeRows([&](const ManifestRow& row) { return paths.count(row.file) != 0; });
 }
 
-bool dropRowsIf(ManifestCopy& manifest, const std::function<bool(const ManifestRow&)>& drop) {
-    return dropRowsWhere(manifest, drop, false);
-}
+bool Manifest::dropIf(const std::function<bool(const ManifestRow&)>& drop) { return removeRows(drop); }
 
-bool dropRows(ManifestCopy& manifest, const std::string& path, bool saveEvenIfUnchanged) {
-    return dropRowsWhere(manifest, [&](const ManifestRow& row) { return row.file == path; }, saveEvenIfUnchanged);
-}
-
-bool dropRowsUnsaved(ManifestCopy& manifest, const std::string& path, bool saveEvenIfUnchanged) {
-    return dropRowsWhere(
-        manifest, [&](const ManifestRow& row) { return row.file == path; }, saveEvenIfUnchanged, false);
-}
-
-bool dropRowsUnsaved(ManifestCopy& manifest, const std::set<std::string>& paths, bool saveEvenIfUnchanged) {
-    return dropRowsWhere(
-        manifest, [&](const ManifestRow& row) { return paths.count(row.file) != 0; }, saveEvenIfUnchanged, false);
-}
-
-bool saveManifestCopy(ManifestCopy& manifest) { return !manifest.unsaved || saveCopy(manifest); }
-
-bool dropRows(const std::string& folder, const std::string& path, bool saveEvenIfUnchanged) {
-    ManifestCopy manifest = readManifestCopy(folder);
-    return dropRows(manifest, path, saveEvenIfUnchanged);
-}
-
-std::vector<std::string> manifestFiles(const std::string& folder) { return manifestFiles(readManifestCopy(folder)); }
-
-std::vector<std::string> manifestFiles(const ManifestCopy& manifest) {
-    std::vector<std::string> files;
-    for (const ManifestRow& row : manifest.rows) {
-        if (!row.file.empty() && std::find(files.begin(), files.end(), row.file) == files.end())
-            files.push_back(row.file);
+bool Manifest::save(bool evenIfUnchanged) {
+    // A manifest that could not be read is left alone, as its file is.
+    if (!readable_ || !(unsaved_ || evenIfUnchanged)) return !unsaved_;
+    // Each row is dumped once for all the saves of one copy.
+    bool spelled = true;
+    if (rowTexts_.size() != rows_.size()) {
+        rowTexts_.assign(rows_.size(), std::string());
+        for (size_t i = 0; i < rows_.size() && spelled; ++i) spelled = rowText(rows_[i], rowTexts_[i]);
+        if (!spelled) rowTexts_.clear();
     }
-    return files;
-}
-
-SuppressionStatus readSuppressionStatus(const std::string& folder) {
-    return suppressionStatusOf(readManifestCopy(folder));
-}
-
-SuppressionStatus suppressionStatusOf(const ManifestCopy& manifest) {
-    SuppressionStatus status;
-    std::set<std::string> files;
-    for (const ManifestRow& row : manifest.rows) {
-        ++status.airportCount;
-        files.insert(row.file);
-        if (status.mapRevision.empty()) status.mapRevision = row.signature;
-        if (status.owner.empty()) status.owner = row.owner;
+    if (spelled && saveRowTexts(folder_, rowTexts_)) {
+        unsaved_ = false;
+        return true;
     }
-    status.suppressed = status.airportCount > 0;
-    status.fileCount = static_cast<int32_t>(files.size());
-    return status;
+    // The copy must say what the file says: a failed save left the file as it was.
+    *this = read(folder_);
+    return false;
 }

@@ -22,9 +22,9 @@ bool contains(const std::vector<std::string>& list, const std::string& path) {
 }
 
 // The record of the cut: the mark, or the manifest when the mark is unreadable.
-CutRecord cutRecordOf(const std::string& path, const ManifestCopy& manifest) {
+CutRecord cutRecordOf(const std::string& path, const Manifest& manifest) {
     CutRecord record = readCutMark(path);
-    return record.valid ? record : lookupCut(manifest, path);
+    return record.valid ? record : manifest.cutOf(path);
 }
 
 // A backup that is still a hard link to the file: the cut never replaced the
@@ -85,18 +85,10 @@ std::string unsavedManifestText(const std::string& manifestFolder) {
 
 }  // namespace
 
-CutOutcome restoreAptDat(const std::string& path, const std::string& manifestFolder) {
-    ManifestCopy manifest = readManifestCopy(manifestFolder);
-    CutOutcome outcome = restoreAptDat(path, manifest);
-    // The file is back either way; rows a failed save leaves are dropped by the next restore.
-    saveManifestCopy(manifest);
-    return outcome;
-}
-
 namespace {
 
-// One file put back, apart from its manifest rows: what happened, and
-// whether its rows go (see dropRowsUnsaved).
+// One file put back, apart from its manifest rows: what happened, whether
+// its rows go, and whether the manifest is saved even when it named none.
 struct PutBack {
     CutOutcome outcome;
     bool dropRows = false;
@@ -182,11 +174,14 @@ std::vector<PutBack> putFilesBack(const std::vector<std::string>& files, const s
 
 }  // namespace
 
-CutOutcome restoreAptDat(const std::string& path, ManifestCopy& manifest) {
+CutOutcome restoreAptDat(const std::string& path, const std::string& manifestFolder) {
+    Manifest manifest = Manifest::read(manifestFolder);
     Trash trash;
-    openTrash(manifest.folder, true, trash);
+    openTrash(manifestFolder, true, trash);
     PutBack result = putFileBack(path, cutRecordOf(path, manifest), trash);
-    if (result.dropRows) dropRowsUnsaved(manifest, path, result.dropEvenIfUnchanged);
+    if (result.dropRows) manifest.drop({path});
+    // The file is back either way; rows a failed save leaves are dropped by the next restore.
+    manifest.save(result.dropEvenIfUnchanged);
     return result.outcome;
 }
 
@@ -230,7 +225,7 @@ int restoreAll(const std::string& manifestFolder, const LogSink& log, const std:
     // Read once and saved once for all files. A stop in between leaves rows
     // of files already put back, without backup or mark: the next restore
     // finds each no longer the cut file and drops its rows.
-    ManifestCopy manifest = readManifestCopy(manifestFolder);
+    Manifest manifest = Manifest::read(manifestFolder);
     const std::vector<std::string> aptDats = root.empty() ? std::vector<std::string>() : listAptDats(root);
     // Rows naming a file the restore may not touch are dropped with the
     // others, after the files are back: they describe no cut of ours.
@@ -275,11 +270,11 @@ int restoreAll(const std::string& manifestFolder, const LogSink& log, const std:
         CutRecord mark = readCutMark(path);
         if (mark.valid && cutRecordHolds(mark, path)) cutStillInPlace = true;
     }
-    if (!dropped.empty()) dropRowsUnsaved(manifest, dropped, saveEvenIfUnchanged);
+    manifest.drop(dropped);
     // Not a file that failed to come back: the files are back, only their
     // record is stale until the next restore drops it.
     if (!files.empty()) linkIntoTrash(trash, manifestFolder + "/" + MANIFEST_FILE_NAME);
-    if (!saveManifestCopy(manifest)) write(log, "!! " + unsavedManifestText(manifestFolder));
+    if (!manifest.save(saveEvenIfUnchanged)) write(log, "!! " + unsavedManifestText(manifestFolder));
     if (failures) *failures = failed;
     // With nothing to restore the record is left as it is.
     if (!files.empty() && !cutStillInPlace && !manifestFolder.empty()) {
@@ -302,10 +297,10 @@ void auditBackups(const std::string& root, const std::vector<std::string>& aptDa
 
 std::vector<std::string> outdatedCopies(const std::string& root, const std::string& manifestFolder,
                                         const LogSink& log) {
-    return outdatedCopies(root, readManifestCopy(manifestFolder), log);
+    return outdatedCopies(root, Manifest::read(manifestFolder), log);
 }
 
-std::vector<std::string> outdatedCopies(const std::string& root, const ManifestCopy& manifest, const LogSink& log) {
+std::vector<std::string> outdatedCopies(const std::string& root, const Manifest& manifest, const LogSink& log) {
     std::vector<std::string> outdated;
     auto add = [&](const std::string& path) {
         if (!contains(outdated, path)) outdated.push_back(path);

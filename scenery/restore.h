@@ -14,9 +14,6 @@
 // keeps the original's time), or copied where the rename is refused; then the
 // file's rows are dropped from the manifest.
 CutOutcome restoreAptDat(const std::string& path, const std::string& manifestFolder);
-// The same with the manifest already read; the file's rows are dropped from
-// the copy only, for the caller to save (saveManifestCopy) after all its files.
-CutOutcome restoreAptDat(const std::string& path, ManifestCopy& manifest);
 
 // A file a pass backed up or cut, as the pass left it (CutOutcome::changed).
 struct ChangedFile {
@@ -57,5 +54,5 @@ void auditBackups(const std::string& root, const std::vector<std::string>& aptDa
 std::vector<std::string> outdatedCopies(const std::string& root, const std::string& manifestFolder,
                                         const LogSink& log = {});
 // The same with the manifest already read.
-std::vector<std::string> outdatedCopies(const std::string& root, const ManifestCopy& manifest,
+std::vector<std::string> outdatedCopies(const std::string& root, const Manifest& manifest,
                                         const LogSink& log = {});

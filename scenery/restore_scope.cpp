@@ -48,17 +48,17 @@ bool restoreMayTouch(const std::string& path, const std::string& root, const std
 
 }  // namespace
 
-std::vector<std::string> filesInScope(const ManifestCopy& manifest, const std::string& root,
+std::vector<std::string> filesInScope(const Manifest& manifest, const std::string& root,
                                       const std::vector<std::string>& aptDats, const LogSink& log,
                                       std::set<std::string>* outOfScope) {
     const auto say = [&](const std::string& path, const char* why) {
         if (log) log("!! " + std::string(MANIFEST_FILE_NAME) + " names " + shownPath(path) + " - " + why);
     };
-    for (const std::string& path : manifest.refusedFiles)
+    for (const std::string& path : manifest.refusedFiles())
         say(path, "a path with a NUL byte names no file; it was left alone");
-    const std::string installation = installationOf(root, manifest.folder);
+    const std::string installation = installationOf(root, manifest.folder());
     std::vector<std::string> files;
-    for (const std::string& path : manifestFiles(manifest)) {
+    for (const std::string& path : manifest.files()) {
         if (restoreMayTouch(path, installation, aptDats)) {
             files.push_back(path);
             continue;

@@ -17,6 +17,6 @@
 // installation is the one the manifest's folder lies in. Every other file is
 // named in `log` with "!! " and left alone, and added to `outOfScope` when
 // given. The rows the manifest reader refused for a NUL byte are named too.
-std::vector<std::string> filesInScope(const ManifestCopy& manifest, const std::string& root,
+std::vector<std::string> filesInScope(const Manifest& manifest, const std::string& root,
                                       const std::vector<std::string>& aptDats, const LogSink& log,
                                       std::set<std::string>* outOfScope = nullptr);

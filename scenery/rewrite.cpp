@@ -90,7 +90,7 @@ CutOutcome cutAptDat(const std::string& path, const FileAirports& fileAirports, 
     }
     const CutRecord earlierMark = readCutMark(path);
     CutRecord record = earlierMark;
-    if (!record.valid && !manifestFolder.empty()) record = lookupCut(manifestFolder, path);
+    if (!record.valid && !manifestFolder.empty()) record = Manifest::read(manifestFolder).cutOf(path);
 
     const bool backupExisted = fileStatus(backup).exists;
     if (!backupExisted) {

@@ -18,6 +18,7 @@
 #include "tests/support/fault_injector.h"
 #include "tests/support/programs.h"
 #include "tests/support/xplane_folder.h"
+#include "tests/support/manifest_file.h"
 
 namespace {
 

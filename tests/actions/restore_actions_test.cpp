@@ -13,6 +13,7 @@
 #include "tests/scenery/scenery_fixture.h"
 #include "tests/support/programs.h"
 #include "tests/support/xplane_folder.h"
+#include "tests/support/manifest_file.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ TEST_F(RestoreActions, ForgettingOutdatedCopiesDeletesOnlyTheirBackups) {
     EXPECT_EQ(slurp(updated), "updated\n");
     EXPECT_FALSE(exists(updated + ".varonel-orig"));
     EXPECT_FALSE(exists(cutMarkPathOf(updated)));
-    EXPECT_EQ(manifestFiles(plugin), std::vector<std::string>{kept});
+    EXPECT_EQ(Manifest::read(plugin).files(), std::vector<std::string>{kept});
     EXPECT_TRUE(exists(kept + ".varonel-orig"));
 }
 

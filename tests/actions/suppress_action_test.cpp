@@ -15,6 +15,7 @@
 #include "tests/actions/actions_world.h"
 #include "tests/pass/pass_world.h"
 #include "tests/support/programs.h"
+#include "tests/support/manifest_file.h"
 
 namespace {
 
@@ -149,7 +150,7 @@ TEST(UpdateAndSuppress, AFolderNamedLikeTheManifestsTemporaryFileNoLongerBlocksT
     bool ok = false;
     auto lines = world.updateAndSuppressLogging(ok);
     EXPECT_TRUE(ok) << testing::PrintToString(lines);
-    EXPECT_EQ(manifestFiles(world.plugin()), std::vector<std::string>{world.xp.globalAptDat()});
+    EXPECT_EQ(Manifest::read(world.plugin()).files(), std::vector<std::string>{world.xp.globalAptDat()});
 }
 
 TEST(UpdateAndSuppress, RefusesWhileXPlaneRunsAndWritesNothing) {
@@ -230,7 +231,7 @@ TEST(UpdateAndSuppress, CancelDuringTheFetchLeavesTheLastPassExactlyInPlace) {
     world.updateAndSuppressLogging(ok);
     ASSERT_TRUE(ok);
     const auto suppressed = world.scenery();
-    const auto rows = loadManifest(world.plugin());
+    const auto rows = manifestOnDisk(world.plugin());
 
     // The pilot presses Cancel while the maps are still coming.
     world.server->setFaults(R"({"/api/suppress/geometry": {"mode": "stall", "ms": 1000}})");
@@ -247,5 +248,5 @@ TEST(UpdateAndSuppress, CancelDuringTheFetchLeavesTheLastPassExactlyInPlace) {
     EXPECT_EQ(world.outcome.message, CANCELLED_NOTHING_CHANGED_TEXT);
     EXPECT_EQ(lines.back(), std::string("!! ") + CANCELLED_NOTHING_CHANGED_TEXT);
     EXPECT_EQ(world.scenery(), suppressed);
-    EXPECT_EQ(loadManifest(world.plugin()), rows);
+    EXPECT_EQ(manifestOnDisk(world.plugin()), rows);
 }

@@ -17,6 +17,7 @@
 #include "tests/support/fault_injector.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/manifest_file.h"
 #include "tools/sign/signing.h"
 
 namespace {

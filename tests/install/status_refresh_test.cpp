@@ -9,6 +9,7 @@
 #include "scenery/manifest.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/manifest_file.h"
 
 namespace {
 

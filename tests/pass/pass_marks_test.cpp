@@ -40,9 +40,9 @@ int expectEveryCutRecorded(const PassWorld& world, const std::map<std::string, s
         if (slurp(path) == before.at(path)) continue;
         ++cutFiles;
         EXPECT_TRUE(cutRecordHolds(readCutMark(path), path)) << path << " is cut without a mark, " << why;
-        EXPECT_TRUE(lookupCut(world.plugin(), path).valid) << path << " is cut without a row, " << why;
+        EXPECT_TRUE(Manifest::read(world.plugin()).cutOf(path).valid) << path << " is cut without a row, " << why;
     }
-    const SuppressionStatus status = readSuppressionStatus(world.plugin());
+    const SuppressionStatus status = Manifest::read(world.plugin()).status();
     EXPECT_EQ(status.fileCount, cutFiles) << why;
     EXPECT_EQ(status.suppressed, cutFiles != 0) << why;
     return cutFiles;

@@ -10,6 +10,7 @@
 #include "pass/pass_hash.h"
 #include "scenery/manifest.h"
 #include "tests/pass/pass_world.h"
+#include "tests/support/manifest_file.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ TEST(SuppressionPass, AnInstallationWithoutAnyAptDatFailsAndTouchesNothing) {
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.message, "no apt.dat found under " + world.root());
     EXPECT_EQ(world.scenery(), before);
-    EXPECT_TRUE(loadManifest(world.plugin()).empty());
+    EXPECT_TRUE(manifestOnDisk(world.plugin()).empty());
 }
 
 TEST(SuppressionPass, PackAirportsGetTheirOwnMapAndTheGlobalFileTheRestThenRestoreGivesEverythingBack) {
@@ -59,7 +60,7 @@ TEST(SuppressionPass, PackAirportsGetTheirOwnMapAndTheGlobalFileTheRestThenResto
     EXPECT_NE(global.find(airportBlock("LOWI")), std::string::npos);
     EXPECT_NE(global.find("1302 icao_code LOWW\n" + BASE_CUT), std::string::npos);
 
-    nlohmann::json rows = loadManifest(world.plugin());
+    nlohmann::json rows = manifestOnDisk(world.plugin());
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0]["file"], pack);
     EXPECT_EQ(rows[0]["icao"], "LOWI");
@@ -208,7 +209,7 @@ TEST(SuppressionPass, APackFileThatCannotBeCutRollsBackThePacksCutBesideIt) {
         << result.message;
     EXPECT_EQ(world.log, (std::vector<std::string>{"   " + packs[0] + "  - 1 airport(s), 1 exclusion(s)  [base map]"}));
     EXPECT_EQ(world.scenery(), before);
-    EXPECT_TRUE(loadManifest(world.plugin()).empty());
+    EXPECT_TRUE(manifestOnDisk(world.plugin()).empty());
 }
 
 TEST(SuppressionPass, WithoutAServerNoNetworkIsUsedAndTheSignatureIsTheBareRevision) {
@@ -218,7 +219,7 @@ TEST(SuppressionPass, WithoutAServerNoNetworkIsUsedAndTheSignatureIsTheBareRevis
     PassResult result = world.pass(false);
     ASSERT_TRUE(result.ok);
     for (const std::string& line : world.log) EXPECT_EQ(line.find("FTG"), std::string::npos) << line;
-    EXPECT_EQ(loadManifest(world.plugin())[0]["sig"], "r7");
+    EXPECT_EQ(manifestOnDisk(world.plugin())[0]["sig"], "r7");
 }
 
 TEST(SuppressionPass, AMissingPluginFolderIsCreatedSoTheCutsCanBeRecorded) {
@@ -229,7 +230,7 @@ TEST(SuppressionPass, AMissingPluginFolderIsCreatedSoTheCutsCanBeRecorded) {
     removeFolderTree(world.xp.temp / "Resources");
     PassResult result = runSuppressionPass(world.root(), plugin, world.db, world.sink, true, ServerEndpoint{"", 0}, {});
     EXPECT_TRUE(result.ok) << result.message;
-    EXPECT_EQ(loadManifest(plugin).size(), 1u);
+    EXPECT_EQ(manifestOnDisk(plugin).size(), 1u);
 }
 
 TEST(PassSignature, CarriesTheLow48BitsOfTheNetworkHash) {
@@ -290,7 +291,7 @@ TEST(SuppressionPass, CancelStopsThePassAtItsNextSafePointAndPutsEveryFileBack) 
         EXPECT_FALSE(result.ok);
         EXPECT_EQ(result.message, PASS_CANCELLED_TEXT);
         EXPECT_EQ(world.scenery(), before) << "every file as before the pass, byte for byte";
-        EXPECT_TRUE(loadManifest(world.plugin()).empty());
+        EXPECT_TRUE(manifestOnDisk(world.plugin()).empty());
         EXPECT_FALSE(exists(world.plugin() + "/vrn_taken.json"));
     }
 }

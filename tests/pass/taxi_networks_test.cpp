@@ -3,6 +3,7 @@
 #include "pass/taxi_networks.h"
 #include "scenery/manifest.h"
 #include "tests/pass/pass_world.h"
+#include "tests/support/manifest_file.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ TEST(TaxiNetworks, ANetworkDarkensTheCentrelineOnlyInTheSceneryItWasDrawnFor) {
               std::string::npos);
 
     // Each file carries the networks taken in up to its own cut.
-    nlohmann::json rows = loadManifest(world.plugin());
+    nlohmann::json rows = manifestOnDisk(world.plugin());
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0]["sig"], "r1+12460ebd0e52");
     EXPECT_EQ(rows[1]["sig"], "r1+a966320ad639");
@@ -121,7 +122,7 @@ TEST(TaxiNetworks, PackFilesCutSideBySideAreToldAndSignedInTheirOwnOrder) {
               }));
     // The first pack's row carries only the network taken in for it, as when
     // the files were cut one after another.
-    nlohmann::json rows = loadManifest(world.plugin());
+    nlohmann::json rows = manifestOnDisk(world.plugin());
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0]["icao"], "LOWI");
     EXPECT_EQ(rows[0]["sig"], "r1+12460ebd0e52");

@@ -20,6 +20,7 @@
 #include "tests/support/child_program.h"
 #include "tests/support/geometry_file.h"
 #include "tests/support/xplane_folder.h"
+#include "tests/support/manifest_file.h"
 
 namespace {
 
@@ -214,7 +215,7 @@ TEST(RestoreCrash, ARestoreStoppedBeforeItsOneManifestSaveIsFinishedByTheNextOne
         ASSERT_EQ(line, "ready");
         EXPECT_FALSE(readProgramLine(child, line, 20000)) << "it should have stopped before " << stop;
         stopProgram(child);
-        EXPECT_EQ(manifestFiles(plugin), apts) << "stopped before " << stop;
+        EXPECT_EQ(Manifest::read(plugin).files(), apts) << "stopped before " << stop;
         // Files are put back side by side, so which of them are back at a
         // stop is open (a rename counted on one thread may still be made on
         // another); each is whole: its original or its cut.

@@ -17,6 +17,7 @@
 #include "tests/scenery/scenery_fixture.h"
 #include "tests/support/fault_injector.h"
 #include "tests/support/xplane_folder.h"
+#include "tests/support/manifest_file.h"
 
 namespace {
 

@@ -4,7 +4,9 @@
 
 #include "core/platform.h"
 #include "tests/scenery/file_checks.h"
+#include "scenery/manifest_layout.h"
 #include "tests/support/fault_injector.h"
+#include "tests/support/manifest_file.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -73,12 +75,13 @@ TEST_F(ManifestTest, UnreadableManifestsReadAsEmptyAndAreReplacedByTheNextCut) {
     std::string apt = aptDat("apt.dat");
     for (const char* text : unreadable) {
         writeManifest(text);
-        EXPECT_TRUE(loadManifest(folder()).empty()) << text;
-        EXPECT_FALSE(lookupCut(folder(), "a").valid) << text;
-        EXPECT_TRUE(manifestFiles(folder()).empty()) << text;
-        EXPECT_FALSE(readSuppressionStatus(folder()).suppressed) << text;
+        const Manifest asRead = Manifest::read(folder());
+        EXPECT_TRUE(asRead.rows().empty()) << text;
+        EXPECT_FALSE(asRead.cutOf("a").valid) << text;
+        EXPECT_TRUE(asRead.files().empty()) << text;
+        EXPECT_FALSE(asRead.status().suppressed) << text;
         recordCut(folder(), apt, {"KSEA"}, "r1", "launcher", false);
-        EXPECT_EQ(manifestFiles(folder()), std::vector<std::string>{apt}) << text;
+        EXPECT_EQ(Manifest::read(folder()).files(), std::vector<std::string>{apt}) << text;
     }
 }
 
@@ -94,15 +97,18 @@ TEST_F(ManifestTest, SavedRowsAreTheBytesOfTheWholeArrayDumpedWithItsOneSpaceInd
     };
     for (const char* document : documents) {
         writeManifest(document);
-        dropRows(folder(), "/not/recorded/apt.dat", true);
+        Manifest rows = Manifest::read(folder());
+        rows.drop({"/not/recorded/apt.dat"});
+        rows.save(true);
         EXPECT_EQ(slurp(manifest()), nlohmann::json::parse(document).dump(1, ' ')) << document;
     }
 }
 
 TEST_F(ManifestTest, TheQuickReaderOfTheLaunchersOwnLayoutAgreesWithTheJsonReader) {
-    // Each document as written here and as the launcher saves it: the copy a
-    // restore works on (read without a document when the layout allows)
-    // must hold the rows the JSON reader gives, and save the same bytes.
+    // Each document as written here and as the launcher saves it: the rows
+    // read without a document (where the layout allows) must be those the
+    // JSON reader gives, and save the same bytes. A trailing line break is
+    // no layout of the launcher's, so that text goes to the JSON reader.
     const char* documents[] = {
         "[]",
         R"([{"file": "/x/apt.dat", "size": 5, "mtime": -7, "owner": "launcher", "sig": "r1+00ab"},
@@ -124,33 +130,38 @@ TEST_F(ManifestTest, TheQuickReaderOfTheLaunchersOwnLayoutAgreesWithTheJsonReade
     for (const char* document : documents) {
         const std::string laidOut = nlohmann::json::parse(document).dump(1, ' ');
         for (const std::string& text : {std::string(document), laidOut, laidOut + "\n", "\n" + laidOut}) {
+            writeManifest(text + "\n");
+            Manifest general = Manifest::read(folder());
             writeManifest(text);
-            const std::vector<ManifestRow> general = readManifestRows(folder());
-            ManifestCopy copy = readManifestCopy(folder());
-            ASSERT_EQ(copy.rows.size(), general.size()) << text;
-            for (size_t i = 0; i < general.size(); ++i) {
-                EXPECT_EQ(copy.rows[i].file, general[i].file) << text;
-                EXPECT_EQ(copy.rows[i].signature, general[i].signature) << text;
-                EXPECT_EQ(copy.rows[i].owner, general[i].owner) << text;
-                EXPECT_EQ(copy.rows[i].size, general[i].size) << text;
-                EXPECT_EQ(copy.rows[i].mtime, general[i].mtime) << text;
+            Manifest copy = Manifest::read(folder());
+            ASSERT_EQ(copy.rows().size(), general.rows().size()) << text;
+            for (size_t i = 0; i < general.rows().size(); ++i) {
+                EXPECT_EQ(copy.rows()[i].file, general.rows()[i].file) << text;
+                EXPECT_EQ(copy.rows()[i].signature, general.rows()[i].signature) << text;
+                EXPECT_EQ(copy.rows()[i].owner, general.rows()[i].owner) << text;
+                EXPECT_EQ(copy.rows()[i].size, general.rows()[i].size) << text;
+                EXPECT_EQ(copy.rows()[i].mtime, general.rows()[i].mtime) << text;
             }
-            // Dropping the first file's rows saves the rest from the copy.
-            const std::string first = general.empty() ? std::string("none") : general.front().file;
-            dropRows(copy, first, true);
+            // Dropping the first file's rows saves the rest from either.
+            const std::string first = general.rows().empty() ? std::string("none") : general.rows().front().file;
+            copy.drop({first});
+            copy.save(true);
             const std::string quick = slurp(manifest());
             writeManifest(text);
-            dropRows(folder(), first, true);
+            general.drop({first});
+            general.save(true);
             EXPECT_EQ(quick, slurp(manifest())) << text;
         }
     }
     // The launcher's own saves are read the quick way, with their texts.
     writeManifest("[]");
     recordCut(folder(), aptDat("apt.dat"), {"KSEA", "KBFI"}, "r1", "launcher", true);
-    ManifestCopy own = readManifestCopy(folder());
-    ASSERT_EQ(own.rows.size(), 2u);
-    EXPECT_EQ(own.rowTexts.size(), 2u);
-    EXPECT_TRUE(own.rows[1].stored.is_null());
+    std::vector<ManifestRow> ownRows;
+    std::vector<std::string> ownTexts;
+    ASSERT_TRUE(readLaidOutManifest(slurp(manifest()), ownRows, ownTexts));
+    EXPECT_EQ(ownTexts.size(), 2u);
+    ASSERT_EQ(Manifest::read(folder()).rows().size(), 2u);
+    EXPECT_TRUE(Manifest::read(folder()).rows()[1].stored.is_null());
 }
 
 // Read up to the NUL, "/tmp/victim.txt\0" named /tmp/victim.txt, and so did
@@ -163,16 +174,14 @@ TEST_F(ManifestTest, ARowWhoseFileHoldsANulByteIsRefusedInEveryLayout) {
     const std::string laidOut = nlohmann::json::parse(document).dump(1, ' ');
     for (const std::string& text : {document, laidOut}) {
         writeManifest(text);
-        ManifestCopy copy = readManifestCopy(folder());
-        ASSERT_EQ(copy.rows.size(), 1u) << text;
-        EXPECT_EQ(copy.rows[0].file, "/x/apt.dat");
-        EXPECT_EQ(copy.refusedFiles, refused);
-        EXPECT_EQ(readManifestRows(folder()).size(), 1u);
-        EXPECT_EQ(loadManifest(folder()).size(), 1u);
+        Manifest copy = Manifest::read(folder());
+        ASSERT_EQ(copy.rows().size(), 1u) << text;
+        EXPECT_EQ(copy.rows()[0].file, "/x/apt.dat");
+        EXPECT_EQ(copy.refusedFiles(), refused);
         // The next save leaves them out.
-        EXPECT_TRUE(saveManifestCopy(copy));
-        EXPECT_TRUE(readManifestCopy(folder()).refusedFiles.empty());
-        EXPECT_EQ(manifestFiles(folder()), std::vector<std::string>{"/x/apt.dat"});
+        EXPECT_TRUE(copy.save());
+        EXPECT_TRUE(Manifest::read(folder()).refusedFiles().empty());
+        EXPECT_EQ(Manifest::read(folder()).files(), std::vector<std::string>{"/x/apt.dat"});
     }
 }
 
@@ -182,61 +191,69 @@ TEST_F(ManifestTest, RecordingAFileAgainReplacesItsRowsAtTheEnd) {
     recordCut(folder(), a, {"A1", "A2"}, "r1", "launcher", true);
     recordCut(folder(), b, {"B1"}, "r1", "launcher", true);
     recordCut(folder(), a, {"A3"}, "r2", "launcher", false);
-    nlohmann::json rows = loadManifest(folder());
+    nlohmann::json rows = manifestOnDisk(folder());
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0]["icao"], "B1");
     EXPECT_EQ(rows[1]["icao"], "A3");
     EXPECT_EQ(rows[1]["sig"], "r2");
-    EXPECT_EQ(manifestFiles(folder()), (std::vector<std::string>{b, a}));
+    EXPECT_EQ(Manifest::read(folder()).files(), (std::vector<std::string>{b, a}));
 }
 
 TEST_F(ManifestTest, TheFirstRowOfAPathDecidesItsRecord) {
     writeManifest(R"([{"file":"x","size":0,"mtime":9},{"file":"p","size":10,"mtime":20},
                       {"file":"p","size":11,"mtime":21},{"file":"q","mtime":5}])");
-    CutRecord p = lookupCut(folder(), "p");
+    const Manifest rows = Manifest::read(folder());
+    CutRecord p = rows.cutOf("p");
     EXPECT_TRUE(p.valid);
     EXPECT_EQ(p.size, 10);
     EXPECT_EQ(p.mtime, 20);
-    EXPECT_FALSE(lookupCut(folder(), "x").valid);  // size 0 records no cut
-    EXPECT_FALSE(lookupCut(folder(), "q").valid);  // nor does a missing size
-    EXPECT_FALSE(lookupCut(folder(), "P").valid);  // paths compare case-sensitively
-    EXPECT_FALSE(lookupCut(dir / "nowhere", "p").valid);
+    EXPECT_FALSE(rows.cutOf("x").valid);  // size 0 records no cut
+    EXPECT_FALSE(rows.cutOf("q").valid);  // nor does a missing size
+    EXPECT_FALSE(rows.cutOf("P").valid);  // paths compare case-sensitively
+    EXPECT_FALSE(Manifest::read(dir / "nowhere").cutOf("p").valid);
 }
 
 TEST_F(ManifestTest, DroppingRowsKeepsTheOthersInOrderAndSavesOnlyWhenAsked) {
     writeManifest(R"([{"file":"a","icao":"1"},{"file":"b","icao":"2"},{"file":"a","icao":"3"},{"file":"c"}])");
-    EXPECT_TRUE(dropRows(folder(), "a"));
-    EXPECT_EQ(manifestFiles(folder()), (std::vector<std::string>{"b", "c"}));
+    Manifest rows = Manifest::read(folder());
+    EXPECT_TRUE(rows.drop({"a"}));
+    EXPECT_EQ(Manifest::read(folder()).files(), (std::vector<std::string>{"a", "b", "c"}));  // not saved yet
+    EXPECT_TRUE(rows.save());
+    EXPECT_EQ(Manifest::read(folder()).files(), (std::vector<std::string>{"b", "c"}));
 
     writeManifest("{\"not\": \"rows\"}");
-    EXPECT_FALSE(dropRows(folder(), "a"));
+    Manifest none = Manifest::read(folder());
+    EXPECT_FALSE(none.drop({"a"}));
+    EXPECT_TRUE(none.save());
     EXPECT_EQ(slurp(manifest()), "{\"not\": \"rows\"}");
-    EXPECT_FALSE(dropRows(folder(), "a", true));
+    EXPECT_TRUE(none.save(true));
     EXPECT_EQ(slurp(manifest()), "[]");
 }
 
 TEST_F(ManifestTest, RowsKeepTheKeysTheLauncherDoesNotReadWhenOthersAreDropped) {
     writeManifest(R"([{"file":"a","icao":"1","note":"the plugin's"},{"file":"b"}])");
-    EXPECT_TRUE(dropRowsIf(folder(), [](const ManifestRow& row) { return row.file == "b"; }));
+    Manifest rows = Manifest::read(folder());
+    EXPECT_TRUE(rows.dropIf([](const ManifestRow& row) { return row.file == "b"; }));
+    EXPECT_TRUE(rows.save());
     EXPECT_EQ(slurp(manifest()), "[\n {\n  \"file\": \"a\",\n  \"icao\": \"1\",\n  \"note\": \"the plugin's\"\n }\n]");
-    EXPECT_FALSE(dropRowsIf(folder(), [](const ManifestRow&) { return false; }));
+    EXPECT_FALSE(rows.dropIf([](const ManifestRow&) { return false; }));
 }
 
 TEST_F(ManifestTest, TheSummaryCountsRowsAndFiles) {
     writeManifest(R"([{"file":"a","icao":"1","sig":""},{"file":"a","icao":"2","sig":"r9"},
                       {"icao":"3","owner":"launcher","sig":"r10"}])");
-    SuppressionStatus status = readSuppressionStatus(folder());
+    SuppressionStatus status = Manifest::read(folder()).status();
     EXPECT_TRUE(status.suppressed);
     EXPECT_EQ(status.airportCount, 3);
     EXPECT_EQ(status.fileCount, 2);  // "a" and the missing file
     EXPECT_EQ(status.mapRevision, "r9");
     EXPECT_EQ(status.owner, "plugin");  // the first row has no owner
-    EXPECT_EQ(manifestFiles(folder()), std::vector<std::string>{"a"});
+    EXPECT_EQ(Manifest::read(folder()).files(), std::vector<std::string>{"a"});
 
     writeManifest(R"([{"file":"a","owner":""},{"file":"a","owner":"launcher"}])");
-    EXPECT_EQ(readSuppressionStatus(folder()).owner, "launcher");
+    EXPECT_EQ(Manifest::read(folder()).status().owner, "launcher");
     writeManifest("[]");
-    SuppressionStatus none = readSuppressionStatus(folder());
+    SuppressionStatus none = Manifest::read(folder()).status();
     EXPECT_FALSE(none.suppressed);
     EXPECT_EQ(none.owner, "");
 }
@@ -246,9 +263,11 @@ TEST_F(ManifestTest, PathsThatAreNotUtf8StayValidJsonAndMatchThemselves) {
     recordCut(folder(), odd, {"K\xff"}, "r1", "launcher", true);
     std::string text = slurp(manifest());
     EXPECT_FALSE(nlohmann::json::parse(text, nullptr, false).is_discarded());
-    EXPECT_TRUE(lookupCut(folder(), odd).valid);
-    EXPECT_EQ(manifestFiles(folder()), std::vector<std::string>{odd});
-    EXPECT_TRUE(dropRows(folder(), odd));
+    Manifest rows = Manifest::read(folder());
+    EXPECT_TRUE(rows.cutOf(odd).valid);
+    EXPECT_EQ(rows.files(), std::vector<std::string>{odd});
+    EXPECT_TRUE(rows.drop({odd}));
+    EXPECT_TRUE(rows.save());
 }
 
 TEST_F(ManifestTest, ASaveThatFailsAtAnyStepLeavesThePreviousManifest) {
@@ -259,7 +278,7 @@ TEST_F(ManifestTest, ASaveThatFailsAtAnyStepLeavesThePreviousManifest) {
     forEachFault(
         [&] { recordCut(folder(), b, {"B"}, "r1", "launcher", true); },
         [&](const FaultInjector& fault) {
-            std::vector<std::string> files = manifestFiles(folder());
+            std::vector<std::string> files = Manifest::read(folder()).files();
             EXPECT_TRUE(files == std::vector<std::string>{a} || files == (std::vector<std::string>{a, b}))
                 << fault.describe();
             EXPECT_TRUE(leftoverExplained(temporaryFilesUnder(folder()), fault)) << fault.describe();
@@ -274,19 +293,23 @@ TEST_F(ManifestTest, APassesCopySaysWhatTheFileSaysAfterASaveFailsAtAnyStep) {
     std::string b = aptDat("b.dat");
     recordCut(folder(), a, {"A"}, "r1", "launcher", true);
     const std::string before = slurp(manifest());
-    ManifestCopy copy = readManifestCopy(folder());
+    Manifest copy = Manifest::read(folder());
     forEachFault(
-        [&] { recordCut(copy, b, {"B1", "B2"}, "r1", "launcher", true); },
+        [&] {
+            copy.record(b, {"B1", "B2"}, "r1", "launcher", true);
+            copy.save();
+        },
         [&](const FaultInjector& fault) {
-            EXPECT_EQ(manifestFiles(copy), manifestFiles(folder())) << fault.describe();
-            EXPECT_EQ(copy.rows.size(), readManifestRows(folder()).size()) << fault.describe();
+            EXPECT_EQ(copy.files(), Manifest::read(folder()).files()) << fault.describe();
+            EXPECT_EQ(copy.rows().size(), Manifest::read(folder()).rows().size()) << fault.describe();
             // What the copy saves next is the file plus the change, never a row lost or made up.
-            recordCut(copy, a, {"A2"}, "r2", "launcher", true);
-            const std::vector<std::string> files = manifestFiles(folder());
+            copy.record(a, {"A2"}, "r2", "launcher", true);
+            copy.save();
+            const std::vector<std::string> files = Manifest::read(folder()).files();
             EXPECT_TRUE(files == std::vector<std::string>{a} || files == (std::vector<std::string>{b, a}))
                 << fault.describe();
             writeManifest(before);
-            copy = readManifestCopy(folder());
+            copy = Manifest::read(folder());
         });
 }
 

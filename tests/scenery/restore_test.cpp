@@ -14,6 +14,7 @@
 #include "tests/scenery/scenery_fixture.h"
 #include "tests/support/folder_link.h"
 #include "tests/support/xplane_folder.h"
+#include "tests/support/manifest_file.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ TEST_F(RestoreTest, ACutFileGetsItsOriginalBackWithItsOwnTime) {
     EXPECT_EQ(fileStatus(apt).mtime, 1600000000);
     EXPECT_FALSE(exists(apt + ".varonel-orig"));
     EXPECT_FALSE(exists(cutMarkPathOf(apt)));
-    EXPECT_TRUE(manifestFiles(plugin).empty());
+    EXPECT_TRUE(Manifest::read(plugin).files().empty());
     EXPECT_EQ(slurp(plugin + "/ftg_manifest.json"), "[]");
 
     CutOutcome again = restoreAptDat(apt, plugin);
@@ -65,7 +66,7 @@ TEST_F(RestoreTest, ARecordOfACutTheFileNoLongerIsIsDroppedOnlyWhenTheFileChange
     EXPECT_TRUE(outcome.ok) << outcome.message;
     EXPECT_EQ(slurp(apt), ORIGINAL);
     EXPECT_FALSE(exists(cutMarkPathOf(apt)));
-    EXPECT_TRUE(manifestFiles(plugin).empty());
+    EXPECT_TRUE(Manifest::read(plugin).files().empty());
 
     std::string lost = cutPack("Q");
     const std::string cutBytes = slurp(lost);
@@ -75,7 +76,7 @@ TEST_F(RestoreTest, ARecordOfACutTheFileNoLongerIsIsDroppedOnlyWhenTheFileChange
     EXPECT_EQ(refused.message, "no backup found (" + lost + ".varonel-orig)");
     EXPECT_EQ(slurp(lost), cutBytes);
     EXPECT_TRUE(exists(cutMarkPathOf(lost)));
-    EXPECT_EQ(manifestFiles(plugin), std::vector<std::string>{lost});
+    EXPECT_EQ(Manifest::read(plugin).files(), std::vector<std::string>{lost});
 }
 
 TEST_F(RestoreTest, WhereTheRenameIsRefusedTheBackupIsCopiedBack) {
@@ -156,7 +157,7 @@ TEST_F(RestoreTest, ARemovedPackOnlyLosesItsRecord) {
     CutOutcome outcome = restoreAptDat(apt, plugin);
     EXPECT_TRUE(outcome.ok);
     EXPECT_EQ(outcome.message, "the pack is gone (uninstalled?) - dropped its record");
-    EXPECT_TRUE(manifestFiles(plugin).empty());
+    EXPECT_TRUE(Manifest::read(plugin).files().empty());
 }
 
 TEST_F(RestoreTest, RestoringManyFilesReadsAndSavesTheManifestOnce) {
@@ -345,7 +346,7 @@ TEST_F(RestoreTest, AFailedCopyBackKeepsBackupMarkAndRows) {
     EXPECT_EQ(slurp(apt), cutText);
     EXPECT_EQ(slurp(apt + ".varonel-orig"), ORIGINAL);
     EXPECT_TRUE(readCutMark(apt).valid);
-    EXPECT_EQ(manifestFiles(plugin), std::vector<std::string>{apt});
+    EXPECT_EQ(Manifest::read(plugin).files(), std::vector<std::string>{apt});
 }
 
 TEST_F(RestoreTest, TheAuditAccountsForEveryBackupTheManifestMisses) {

@@ -11,6 +11,7 @@
 #include "tests/scenery/file_checks.h"
 #include "tests/scenery/scenery_fixture.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/manifest_file.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "scenery/restore.h"
 #include "scenery/rewrite.h"
 #include "tests/support/geometry_file.h"
+#include "tests/support/manifest_file.h"
 
 namespace {
 
