@@ -27,7 +27,8 @@ void logSummary(const PassResult& result, int pickCount) {
     if (result.notSuppressed != 0)
         LOG("   " + std::to_string(result.notSuppressed) + " airport(s) not suppressed - reasons above.");
     if (result.lightRuns != 0)
-        LOG("   " + std::to_string(result.lightRuns) + " light run(s) recorded to put back while nobody is controlling.");
+        LOG("   " + std::to_string(result.lightRuns) +
+            " light run(s) recorded to put back while nobody is controlling.");
     LOG(SUPPRESSED_LINE);
     if (pickCount != 0)
         LOG(std::to_string(pickCount) + " scenery pack(s) need a map picked - the list is above the buttons.");
@@ -50,9 +51,8 @@ TaskResult updateAndSuppressLocked(const TaskPlaces& places, const LauncherUpdat
     // else touches the plugin folder. The earlier cuts stay for the pass.
     std::jthread trashSweep;
     try {
-        trashSweep = std::jthread([folder = places.pluginFolder, root = places.root] {
-            emptyTrash(folder, earlierCutsOf(folder, root));
-        });
+        trashSweep = std::jthread(
+            [folder = places.pluginFolder, root = places.root] { emptyTrash(folder, earlierCutsOf(folder, root)); });
     } catch (const std::system_error&) {
         // The restore below empties it instead.
     }
@@ -106,8 +106,8 @@ TaskResult updateAndSuppressLocked(const TaskPlaces& places, const LauncherUpdat
     // Earlier cuts the pass did not put back in place go. After a failed
     // pass the trash holds the cuts its rollback just took back: they stay
     // for the next attempt, which finds the same cuts unless something changed.
-    emptyTrash(places.pluginFolder, result.ok ? std::vector<std::string>()
-                                              : earlierCutsOf(places.pluginFolder, places.root));
+    emptyTrash(places.pluginFolder,
+               result.ok ? std::vector<std::string>() : earlierCutsOf(places.pluginFolder, places.root));
     if (!result.ok) {
         LOG("!! " + result.message);
         return {false, result.message};

@@ -1,7 +1,7 @@
 // The cut manifest as a hand-edited or broken file leaves it: both readers,
 // every query, then a dropped row and a recorded cut on top of it.
-#include "fuzz/fuzz_support.h"
 #include "scenery/manifest.h"
+#include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string folder = scratchFolder() + "plugin";

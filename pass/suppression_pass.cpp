@@ -72,7 +72,8 @@ const AirportGeometry* packGeometry(const PackAirport& record, const AirportGeom
         return nullptr;
     }
     ++plan.ownMapAirports;
-    if (std::find(plan.publishersUsed.begin(), plan.publishersUsed.end(), record.chosenMap) == plan.publishersUsed.end())
+    if (std::find(plan.publishersUsed.begin(), plan.publishersUsed.end(), record.chosenMap) ==
+        plan.publishersUsed.end())
         plan.publishersUsed.push_back(record.chosenMap);
     return &variant->second;
 }

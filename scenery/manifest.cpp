@@ -236,8 +236,8 @@ struct RowPattern {
 
 }  // namespace
 
-bool Manifest::record(const std::string& path, const std::vector<std::string>& claimed,
-                      const std::string& signature, const std::string& owner, bool restoreOnQuit) {
+bool Manifest::record(const std::string& path, const std::vector<std::string>& claimed, const std::string& signature,
+                      const std::string& owner, bool restoreOnQuit) {
     if (!readable_) return false;
     // The copy keeps every row's text once it has them (rows read in the
     // launcher's layout have no document to dump them from).

@@ -114,7 +114,9 @@ PutBack putFileBack(const std::string& path, const CutRecord& record, const Tras
             removeCutMark(path);
             result.dropRows = true;
             outcome.ok = true;
-            outcome.message = "its backup is gone and it is no longer the cut file (put back already?) - dropped the record of its cut";
+            outcome.message =
+                "its backup is gone and it is no longer the cut file (put back already?) - dropped the record of its "
+                "cut";
             return result;
         }
         removeCutMark(path);
@@ -127,8 +129,10 @@ PutBack putFileBack(const std::string& path, const CutRecord& record, const Tras
     // A missing or empty file is always replaced.
     if (current.exists && current.size > 0 && !backupIsTheFileItself(path)) {
         if (!record.valid) {
-            outcome.message = "a backup with no record of the cut - the apt.dat beside it may not be ours; "
-                              "restore it by hand if it is (" + backup + ")";
+            outcome.message =
+                "a backup with no record of the cut - the apt.dat beside it may not be ours; "
+                "restore it by hand if it is (" +
+                backup + ")";
             return result;
         }
         if (!cutRecordHolds(record, path)) {
@@ -204,7 +208,8 @@ void auditInto(const std::string& root, const std::vector<std::string>& aptDats,
             write(log, "   orphan    " + path + " - a backup with no manifest row; putting it back");
             recordedFiles.push_back(path);
         } else if (!mark.valid) {
-            write(log, "   unknown   " + path + " - a backup with no suppression mark; restore it by hand if it is ours");
+            write(log,
+                  "   unknown   " + path + " - a backup with no suppression mark; restore it by hand if it is ours");
         } else {
             write(log, "   left      " + path + " - changed since we suppressed it; our copy stays at .varonel-orig");
         }

@@ -123,7 +123,8 @@ CutOutcome cutAptDat(const std::string& path, const FileAirports& fileAirports, 
     int error = 0;
     if (!writeCutMark(path, PENDING_MARK_SIZE, 0, &error)) {
         if (!backupExisted && removeFile(backup)) outcome.changed = {};
-        outcome.message = "could not write the cut mark of " + path + " (" + systemErrorText(error) + ") - it was not cut";
+        outcome.message =
+            "could not write the cut mark of " + path + " (" + systemErrorText(error) + ") - it was not cut";
         return outcome;
     }
 
@@ -150,7 +151,8 @@ CutOutcome cutAptDat(const std::string& path, const FileAirports& fileAirports, 
         }
         claimedOut.insert(claimedOut.end(), context.claimed.begin(), context.claimed.end());
         outcome.ok = true;
-        outcome.message = context.claimed.empty() ? "defines none of them" : "defines " + claimed + ", nothing lit to take";
+        outcome.message =
+            context.claimed.empty() ? "defines none of them" : "defines " + claimed + ", nothing lit to take";
         return outcome;
     }
     FileStatus cut = fileStatus(path);

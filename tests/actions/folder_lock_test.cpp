@@ -16,9 +16,9 @@
 #include "tests/scenery/scenery_fixture.h"
 #include "tests/support/child_program.h"
 #include "tests/support/fault_injector.h"
+#include "tests/support/manifest_file.h"
 #include "tests/support/programs.h"
 #include "tests/support/xplane_folder.h"
-#include "tests/support/manifest_file.h"
 
 namespace {
 
@@ -152,9 +152,7 @@ TEST_F(FolderLockTest, AProgramStartedWhileTheLockIsHeldDoesNotKeepItAfterwards)
     int error = 0;
     ASSERT_TRUE(startAnsweringProgram({sleepProgram(), "30"}, program, error)) << error;
     releaseFolderLock(lock);
-    {
-        OtherLauncher other(lockFile);
-    }
+    { OtherLauncher other(lockFile); }
     askProgramToEnd(program.id);
     readProgramAnswer(program, 1 << 16);
 }

@@ -11,9 +11,9 @@
 #include "scenery/manifest.h"
 #include "scenery/rewrite.h"
 #include "tests/scenery/scenery_fixture.h"
+#include "tests/support/manifest_file.h"
 #include "tests/support/programs.h"
 #include "tests/support/xplane_folder.h"
-#include "tests/support/manifest_file.h"
 
 namespace {
 
@@ -42,7 +42,8 @@ struct RestoreActions : ::testing::Test {
 TEST_F(RestoreActions, RestoringNothingSaysSo) {
     writeWholeFile(plugin + "/vrn_taken.json", "{}");
     EXPECT_TRUE(restoreOriginals().ok);
-    EXPECT_EQ(logSnapshot(), (std::vector<std::string>{"Restoring the original scenery...", "   (nothing was suppressed)"}));
+    EXPECT_EQ(logSnapshot(),
+              (std::vector<std::string>{"Restoring the original scenery...", "   (nothing was suppressed)"}));
     EXPECT_TRUE(fileStatus(plugin + "/vrn_taken.json").exists);
 }
 
@@ -83,8 +84,7 @@ TEST_F(RestoreActions, NothingIsRestoredWhileXPlaneRuns) {
 
 TEST_F(RestoreActions, ForgettingOutdatedCopiesDeletesOnlyTheirBackups) {
     forgetOutdatedCopies();
-    EXPECT_EQ(logSnapshot(),
-              std::vector<std::string>{"Removed 0 outdated copy/copies. Your scenery was not touched."});
+    EXPECT_EQ(logSnapshot(), std::vector<std::string>{"Removed 0 outdated copy/copies. Your scenery was not touched."});
 
     std::string kept = cutPack("Kept");
     std::string updated = cutPack("Updated");
@@ -94,10 +94,10 @@ TEST_F(RestoreActions, ForgettingOutdatedCopiesDeletesOnlyTheirBackups) {
         appState.logLines.clear();
     }
     forgetOutdatedCopies();
-    EXPECT_EQ(logSnapshot(), (std::vector<std::string>{
-                                 "   forgot    " + updated +
-                                     ".varonel-orig - the pack was updated since we suppressed it",
-                                 "Removed 1 outdated copy/copies. Your scenery was not touched."}));
+    EXPECT_EQ(logSnapshot(),
+              (std::vector<std::string>{
+                  "   forgot    " + updated + ".varonel-orig - the pack was updated since we suppressed it",
+                  "Removed 1 outdated copy/copies. Your scenery was not touched."}));
     EXPECT_EQ(slurp(updated), "updated\n");
     EXPECT_FALSE(exists(updated + ".varonel-orig"));
     EXPECT_FALSE(exists(cutMarkPathOf(updated)));

@@ -14,8 +14,8 @@
 #include "scenery/manifest.h"
 #include "tests/actions/actions_world.h"
 #include "tests/pass/pass_world.h"
-#include "tests/support/programs.h"
 #include "tests/support/manifest_file.h"
+#include "tests/support/programs.h"
 
 namespace {
 
@@ -31,23 +31,24 @@ TEST(UpdateAndSuppress, APassThatFindsNothingLogsExactlyTheSummaryAndTheVerified
     world.xp.writeGlobal(aptDat({airportBlock("LOWW")}));
     world.aim(world.endpoint());
     bool ok = false;
-    EXPECT_EQ(world.updateAndSuppressLogging(ok),
-              (std::vector<std::string>{
-                  "Fetching the published maps from 127.0.0.1...",
-                  "Database: 1 airport(s), 0 bar(s), 0 add-on map(s)  [rev r1]",
-                  "Restoring any previous pass...",
-                  "Matching your scenery packs...",
-                  "   " + world.xp.globalAptDat() + "  - defines none of them",
-                  "Suppressed 0 airport(s) across 0 file(s), 0 exclusion(s).",
-                  "Verified: Varonel scenery files have been imported.",
-              }));
+    EXPECT_EQ(world.updateAndSuppressLogging(ok), (std::vector<std::string>{
+                                                      "Fetching the published maps from 127.0.0.1...",
+                                                      "Database: 1 airport(s), 0 bar(s), 0 add-on map(s)  [rev r1]",
+                                                      "Restoring any previous pass...",
+                                                      "Matching your scenery packs...",
+                                                      "   " + world.xp.globalAptDat() + "  - defines none of them",
+                                                      "Suppressed 0 airport(s) across 0 file(s), 0 exclusion(s).",
+                                                      "Verified: Varonel scenery files have been imported.",
+                                                  }));
     EXPECT_TRUE(ok);
 }
 
 TEST(UpdateAndSuppress, TheSummaryCountsAirportsFilesSplitsAndWhatWasLeftAlone) {
     ActionsWorld world;
-    world.geometry("r1", {{"LOWI", airportGeometry({"Aerosoft"})}, {"LOWG", airportGeometry({"Aerosoft"})},
-                          {"LOWW", airportGeometry()}, {"KSEA", airportGeometry({"Aerosoft"})}});
+    world.geometry("r1", {{"LOWI", airportGeometry({"Aerosoft"})},
+                          {"LOWG", airportGeometry({"Aerosoft"})},
+                          {"LOWW", airportGeometry()},
+                          {"KSEA", airportGeometry({"Aerosoft"})}});
     world.publishers("LOWI", {"Aerosoft"});
     world.publishers("LOWG", {"Aerosoft"});
     world.publishers("KSEA", {"Aerosoft", "Northwind"});
@@ -104,8 +105,9 @@ TEST(UpdateAndSuppress, WithoutTheMapsTheSceneryIsLeftAsItIsPreviousPassIncluded
     world.server->stop();
     auto lines = world.updateAndSuppressLogging(ok);
     EXPECT_FALSE(ok);
-    EXPECT_EQ(tail(lines, 2), (std::vector<std::string>{"!! no answer from 127.0.0.1",
-                                                        "Your scenery is left exactly as it is - nothing was touched."}));
+    EXPECT_EQ(tail(lines, 2),
+              (std::vector<std::string>{"!! no answer from 127.0.0.1",
+                                        "Your scenery is left exactly as it is - nothing was touched."}));
     EXPECT_EQ(world.outcome.message, "no answer from 127.0.0.1");
     EXPECT_EQ(world.scenery(), cut);
 }

@@ -15,9 +15,9 @@
 #include "tests/install/package_builder.h"
 #include "tests/support/devserver.h"
 #include "tests/support/fault_injector.h"
+#include "tests/support/manifest_file.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
-#include "tests/support/manifest_file.h"
 #include "tools/sign/signing.h"
 
 namespace {
@@ -64,9 +64,10 @@ struct PluginInstall : ::testing::Test {
 
     bool install(const VersionInfo& published, std::string& message, bool sameVersionAgain = false) {
         log.clear();
-        return installPlugin(root, pluginFolder, server.endpoint(), published, releaseKey(),
-                             [this](const std::string& line) { log.push_back(line); }, message,
-                             PluginInstallChoice{sameVersionAgain, {}, nullptr});
+        return installPlugin(
+            root, pluginFolder, server.endpoint(), published, releaseKey(),
+            [this](const std::string& line) { log.push_back(line); }, message,
+            PluginInstallChoice{sameVersionAgain, {}, nullptr});
     }
     // A plugin of `version` as an earlier install left it.
     void installed(const std::string& version) const {
@@ -129,8 +130,8 @@ TEST_F(PluginInstall, EachInstallKeepsTheBinaryItReplacesUnderTheNewVersion) {
 
 TEST_F(PluginInstall, TheUrlsHostIsNeverFetchedOnlyItsPathOnTheServerInUse) {
     const std::string bytes = package();
-    const std::string sig = signRelease(data.write("files/api.varonel.net/p.zip", bytes), PLUGIN_PLATFORM, "1.4.0",
-                                        maker.secretKey);
+    const std::string sig =
+        signRelease(data.write("files/api.varonel.net/p.zip", bytes), PLUGIN_PLATFORM, "1.4.0", maker.secretKey);
     struct Case {
         std::string url;
         std::string target;
@@ -174,8 +175,11 @@ TEST_F(PluginInstall, ARefusedDownloadLeavesXPlaneUntouched) {
              return v;
          },
          notOnServer, false},
-        {"a url without a path", [&] { return VersionInfo{"1.4.0", "https://api.varonel.net", "c2ln"}; }, notOnServer,
-         false},
+        {"a url without a path",
+         [&] {
+             return VersionInfo{"1.4.0", "https://api.varonel.net", "c2ln"};
+         },
+         notOnServer, false},
         {"no signature",
          [&] {
              VersionInfo v = publish(good);
@@ -197,12 +201,18 @@ TEST_F(PluginInstall, ARefusedDownloadLeavesXPlaneUntouched) {
              return v;
          },
          mismatch, false},
-        {"a package without Varonel/", [&] { return publish(buildZip({zipFile("Other/lin_x64/Varonel.xpl", noise(3000))})); },
+        {"a package without Varonel/",
+         [&] { return publish(buildZip({zipFile("Other/lin_x64/Varonel.xpl", noise(3000))})); },
          "the package did not contain Varonel.xpl", true},
         {"a package escaping its folder",
-         [&] { return publish(buildZip({zipFile(BINARY_IN_PACKAGE, noise(3000)), zipFile("../../evil.xpl", "evil")})); },
+         [&] {
+             return publish(buildZip({zipFile(BINARY_IN_PACKAGE, noise(3000)), zipFile("../../evil.xpl", "evil")}));
+         },
          "the download could not be unpacked (../../evil.xpl points outside the folder)", true},
-        {"a missing file", [&] { return VersionInfo{"1.4.0", "/downloads/none.zip", "c2ln"}; },
+        {"a missing file",
+         [&] {
+             return VersionInfo{"1.4.0", "/downloads/none.zip", "c2ln"};
+         },
          "download failed: 127.0.0.1/downloads/none.zip", false},
         {"a version that is a path",
          [&] {
@@ -211,7 +221,10 @@ TEST_F(PluginInstall, ARefusedDownloadLeavesXPlaneUntouched) {
              return v;
          },
          "the published plugin version \"../../../Custom Scenery/x\" is not a version number", false},
-        {"the signature of the bytes alone", [&] { return VersionInfo{"1.4.0", publish(good).url, signBytes(good, maker.secretKey)}; },
+        {"the signature of the bytes alone",
+         [&] {
+             return VersionInfo{"1.4.0", publish(good).url, signBytes(good, maker.secretKey)};
+         },
          mismatch, false},
     };
     const auto before = filesUnder(root);
@@ -245,10 +258,12 @@ TEST_F(PluginInstall, ASignedPackageIsTakenOnlyAsTheVersionAndProductItWasSigned
          "the published plugin 1.0.0 is older than the installed 1.2.0 - refusing it"},
         {"the installed version again", publish(old, "1.2.0"),
          "Varonel 1.2.0 is installed already - it is installed again only when you ask for it"},
-        {"a version with an empty part", publish(old, "1..4"), "the published plugin version \"1..4\" is not a version number"},
+        {"a version with an empty part", publish(old, "1..4"),
+         "the published plugin version \"1..4\" is not a version number"},
         {"a version with a suffix", publish(old, "1.4.0-rc1"),
          "the published plugin version \"1.4.0-rc1\" is not a version number"},
-        {"a version ending in a dot", publish(old, "1.4."), "the published plugin version \"1.4.\" is not a version number"},
+        {"a version ending in a dot", publish(old, "1.4."),
+         "the published plugin version \"1.4.\" is not a version number"},
     };
     const auto before = filesUnder(root);
     for (const Case& c : cases) {
@@ -285,8 +300,8 @@ TEST_F(PluginInstall, APackageNeverTakesThePlaceOfTheLaunchersOwnFiles) {
     const auto before = filesUnder(root);
     for (const Case& c : cases) {
         std::string message;
-        EXPECT_FALSE(install(publish(buildZip({zipFile(BINARY_IN_PACKAGE, newBinary), zipFile(c.entry, "planted")})),
-                             message))
+        EXPECT_FALSE(
+            install(publish(buildZip({zipFile(BINARY_IN_PACKAGE, newBinary), zipFile(c.entry, "planted")})), message))
             << c.entry;
         EXPECT_EQ(message, "the package would overwrite the launcher's own " + c.shown + " - refusing it") << c.entry;
         EXPECT_TRUE(filesUnder(root) == before) << c.entry;
@@ -364,20 +379,19 @@ TEST_F(PluginInstall, AFailingDiskNeverLeavesHalfAPluginFile) {
     const VersionInfo published = publish(package());
     bool ok = false;
     std::string message;
-    forEachFault(
-        [&] { ok = install(published, message); },
-        [&](const FaultInjector& fault) {
-            const std::string now = slurp(binary);
-            EXPECT_TRUE(now == "old build" || now == newBinary) << fault.describe();
-            EXPECT_FALSE(exists(binary + PART_SUFFIX)) << fault.describe();
-            if (ok) {
-                EXPECT_TRUE(now == newBinary) << fault.describe();
-                EXPECT_EQ(slurp(pluginFolder + "/version.txt"), "1.4.0") << fault.describe();
-            } else {
-                EXPECT_FALSE(message.empty()) << fault.describe();
-            }
-            writeWholeFile(binary, "old build");
-            removeFile(pluginFolder + "/version.txt");
-        },
-        {FileOp::OPEN, FileOp::WRITE, FileOp::RENAME, FileOp::FLUSH});
+    forEachFault([&] { ok = install(published, message); },
+                 [&](const FaultInjector& fault) {
+                     const std::string now = slurp(binary);
+                     EXPECT_TRUE(now == "old build" || now == newBinary) << fault.describe();
+                     EXPECT_FALSE(exists(binary + PART_SUFFIX)) << fault.describe();
+                     if (ok) {
+                         EXPECT_TRUE(now == newBinary) << fault.describe();
+                         EXPECT_EQ(slurp(pluginFolder + "/version.txt"), "1.4.0") << fault.describe();
+                     } else {
+                         EXPECT_FALSE(message.empty()) << fault.describe();
+                     }
+                     writeWholeFile(binary, "old build");
+                     removeFile(pluginFolder + "/version.txt");
+                 },
+                 {FileOp::OPEN, FileOp::WRITE, FileOp::RENAME, FileOp::FLUSH});
 }

@@ -7,9 +7,9 @@
 #include "install/status_refresh.h"
 #include "scenery/cut_mark.h"
 #include "scenery/manifest.h"
+#include "tests/support/manifest_file.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
-#include "tests/support/manifest_file.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ TEST_F(StatusRefresh, ThePluginVersionIsTheFirstLineWithoutTrailingLineEndsAndSp
         const char* version;
     };
     const Case cases[] = {{"1.4.0\r\n", "1.4.0"}, {"", ""},           {"1.4.0 \t \r\n", "1.4.0 \t"},
-                          {"2.0\nsecond", "2.0"},  {"  1.5", "  1.5"}, {"\n1.6", ""}};
+                          {"2.0\nsecond", "2.0"}, {"  1.5", "  1.5"}, {"\n1.6", ""}};
     for (const Case& c : cases) {
         tmp.write("X-Plane 12/Resources/plugins/Varonel/version.txt", c.content);
         EXPECT_EQ(readPluginVersion(pluginFolder), c.version) << "content: \"" << c.content << "\"";

@@ -18,9 +18,7 @@
 
 namespace {
 
-bool isAptDat(const std::string& path) {
-    return path.size() >= 7 && path.compare(path.size() - 7, 7, "apt.dat") == 0;
-}
+bool isAptDat(const std::string& path) { return path.size() >= 7 && path.compare(path.size() - 7, 7, "apt.dat") == 0; }
 
 // Every apt.dat of the world, full paths.
 std::vector<std::string> aptDatsOf(const PassWorld& world) {
@@ -161,8 +159,7 @@ TEST(PassMarks, PacksWhosePathsComeNearTheSystemsLimitAreNeverLeftCutWithoutAMar
 
     const PassResult result = world.passOnBaseMaps();
     // Which of the two this system is, for whoever reads the output.
-    std::printf("apt.dat paths of 240 characters: %s\n",
-                result.ok ? "the pass went through" : result.message.c_str());
+    std::printf("apt.dat paths of 240 characters: %s\n", result.ok ? "the pass went through" : result.message.c_str());
     if (!result.ok) {
         EXPECT_NE(result.message.find(": could not write the cut mark of "), std::string::npos) << result.message;
         EXPECT_EQ(world.scenery(), before) << "a failed pass puts everything back";

@@ -23,8 +23,8 @@ std::string network(const std::string& geom, const std::string& pubRev) {
 struct NetworkWorld : PassWorld {
     std::string pack;
     NetworkWorld() {
-        geometry("r1", {{"LOWI", airportGeometry({"Aerosoft"})}, {"LOWW", airportGeometry()},
-                        {"EDDM", airportGeometry()}});
+        geometry("r1",
+                 {{"LOWI", airportGeometry({"Aerosoft"})}, {"LOWW", airportGeometry()}, {"EDDM", airportGeometry()}});
         publishers("LOWI", {"Aerosoft"});
         xp.writeGlobal(aptDat({airportBlock("EDDM"), airportBlock("LOWW")}));
         pack = xp.addPack("Aerosoft - LOWI", aptDat({airportBlock("LOWI")}));
@@ -46,14 +46,15 @@ TEST(TaxiNetworks, ANetworkDarkensTheCentrelineOnlyInTheSceneryItWasDrawnFor) {
     auto before = world.scenery();
     PassResult result = world.pass();
     ASSERT_TRUE(result.ok) << result.message;
-    EXPECT_EQ(world.log,
-              (std::vector<std::string>{
-                  "   LOWI: FTG network 1 edge(s) [Aerosoft's network] - its taxiway centreline lights go with the pass",
-                  "   " + world.pack + "  - 1 airport(s), 1 exclusion(s)  [Aerosoft's map]",
-                  "   EDDM: FTG network published, but not for this scenery - taxiway lights left alone",
-                  "   LOWW: FTG network 1 edge(s) [canonical] - its taxiway centreline lights go with the pass",
-                  "   " + world.xp.globalAptDat() + "  - 2 airport(s), 3 exclusion(s)",
-              }));
+    EXPECT_EQ(
+        world.log,
+        (std::vector<std::string>{
+            "   LOWI: FTG network 1 edge(s) [Aerosoft's network] - its taxiway centreline lights go with the pass",
+            "   " + world.pack + "  - 1 airport(s), 1 exclusion(s)  [Aerosoft's map]",
+            "   EDDM: FTG network published, but not for this scenery - taxiway lights left alone",
+            "   LOWW: FTG network 1 edge(s) [canonical] - its taxiway centreline lights go with the pass",
+            "   " + world.xp.globalAptDat() + "  - 2 airport(s), 3 exclusion(s)",
+        }));
     // LOWW loses its first and last segment, EDDM only its first.
     EXPECT_NE(slurp(world.xp.globalAptDat())
                   .find("1302 icao_code LOWW\n120 taxiway A\n111 47.0 11.000 1\n115 47.0 11.001\n120 taxiway A\n"
@@ -89,14 +90,14 @@ TEST(TaxiNetworks, AServerThatFailsTheNetworksCostsOnlyTheNetworks) {
         PassResult result = world.pass();
         ASSERT_TRUE(result.ok) << result.message;
         for (const std::string& line : c.lines) EXPECT_TRUE(world.logged(line)) << world.logText();
-        for (const std::string& line : world.log)
-            EXPECT_EQ(line.find("LOWW: FTG network"), std::string::npos) << line;
+        for (const std::string& line : world.log) EXPECT_EQ(line.find("LOWW: FTG network"), std::string::npos) << line;
     }
 }
 
 TEST(TaxiNetworks, PackFilesCutSideBySideAreToldAndSignedInTheirOwnOrder) {
     PassWorld world;
-    world.geometry("r1", {{"LOWI", airportGeometry({"Aerosoft"})}, {"LOWS", airportGeometry({"Aerosoft"})},
+    world.geometry("r1", {{"LOWI", airportGeometry({"Aerosoft"})},
+                          {"LOWS", airportGeometry({"Aerosoft"})},
                           {"LOWW", airportGeometry()}});
     world.publishers("LOWI", {"Aerosoft"});
     world.publishers("LOWS", {"Aerosoft"});
@@ -112,14 +113,15 @@ TEST(TaxiNetworks, PackFilesCutSideBySideAreToldAndSignedInTheirOwnOrder) {
 
     PassResult result = world.pass();
     ASSERT_TRUE(result.ok) << result.message;
-    EXPECT_EQ(world.log,
-              (std::vector<std::string>{
-                  "   LOWI: FTG network 1 edge(s) [Aerosoft's network] - its taxiway centreline lights go with the pass",
-                  "   " + innsbruck + "  - 1 airport(s), 1 exclusion(s)  [Aerosoft's map]",
-                  "   LOWS: FTG network 1 edge(s) [Aerosoft's network] - its taxiway centreline lights go with the pass",
-                  "   " + salzburg + "  - 1 airport(s), 1 exclusion(s)  [Aerosoft's map]",
-                  "   " + world.xp.globalAptDat() + "  - 1 airport(s), 1 exclusion(s)",
-              }));
+    EXPECT_EQ(
+        world.log,
+        (std::vector<std::string>{
+            "   LOWI: FTG network 1 edge(s) [Aerosoft's network] - its taxiway centreline lights go with the pass",
+            "   " + innsbruck + "  - 1 airport(s), 1 exclusion(s)  [Aerosoft's map]",
+            "   LOWS: FTG network 1 edge(s) [Aerosoft's network] - its taxiway centreline lights go with the pass",
+            "   " + salzburg + "  - 1 airport(s), 1 exclusion(s)  [Aerosoft's map]",
+            "   " + world.xp.globalAptDat() + "  - 1 airport(s), 1 exclusion(s)",
+        }));
     // The first pack's row carries only the network taken in for it, as when
     // the files were cut one after another.
     nlohmann::json rows = manifestOnDisk(world.plugin());
@@ -143,7 +145,8 @@ TEST(TaxiNetworks, TheNetworksOfOnePassShareOneTimeLimit) {
     }
     world.data.write("ftg/airports.json", R"({"airports": [)" + list + "]}");
     const ServerEndpoint at = world.endpoint();
-    world.server->setFaults(R"({"/api/ftg/EDDA/net": {"mode": "drip", "ms": 100}, "/api/ftg/EDDB/net": {"mode": "drip", "ms": 100},
+    world.server->setFaults(
+        R"({"/api/ftg/EDDA/net": {"mode": "drip", "ms": 100}, "/api/ftg/EDDB/net": {"mode": "drip", "ms": 100},
                                "/api/ftg/EDDC/net": {"mode": "drip", "ms": 100}, "/api/ftg/EDDD/net": {"mode": "drip", "ms": 100}})");
 
     TaxiNetworks networks = loadTaxiNetworks(at, world.sink, nullptr, 2000);
@@ -157,6 +160,7 @@ TEST(TaxiNetworks, TheNetworksOfOnePassShareOneTimeLimit) {
     int asked = 0;
     for (const SeenRequest& r : world.server->requests()) asked += r.target.find("/net?") != std::string::npos;
     EXPECT_EQ(asked, 1) << "once the time is used up, no network is asked for";
-    EXPECT_EQ(world.log, std::vector<std::string>{"!! the taxi networks took longer than 2 s together - the rest are left lit"})
+    EXPECT_EQ(world.log,
+              std::vector<std::string>{"!! the taxi networks took longer than 2 s together - the rest are left lit"})
         << world.logText();
 }

@@ -16,11 +16,11 @@
 #include "scenery/restore.h"
 #include "tests/scenery/file_checks.h"
 #include "tests/scenery/scenery_fixture.h"
-#include "tools/gen_aptdat/synthetic_aptdat.h"
 #include "tests/support/child_program.h"
 #include "tests/support/geometry_file.h"
-#include "tests/support/xplane_folder.h"
 #include "tests/support/manifest_file.h"
+#include "tests/support/xplane_folder.h"
+#include "tools/gen_aptdat/synthetic_aptdat.h"
 
 namespace {
 
@@ -62,8 +62,8 @@ struct CrashTest : ::testing::Test {
     }
 
     void freshInstallation() {
-        for (const std::string& path : {apt, apt + ".varonel-orig", apt + ".varonel-tmp", cutMarkPathOf(apt),
-                                        plugin + "/ftg_manifest.json"})
+        for (const std::string& path :
+             {apt, apt + ".varonel-orig", apt + ".varonel-tmp", cutMarkPathOf(apt), plugin + "/ftg_manifest.json"})
             removeFile(path);
         createFolders(xp.temp / "Global Scenery/Global Airports/Earth nav data");
         std::filesystem::copy_file(original, apt);
@@ -129,12 +129,12 @@ TEST_F(CrashTest, ACutKilledAtAnyMomentIsUndoneByTheNextRestore) {
             if (slurp(apt) != originalBytes) ++killedWhileCut;
 
             std::vector<std::string> log;
-            restoreAll(plugin, [&](const std::string& l) { log.push_back(l); }, xp.root(), nullptr);
-            ASSERT_TRUE(slurp(apt) == originalBytes) << "killed at moment " << moment << "; log: "
-                                                       << (log.empty() ? "" : log.front());
+            restoreAll(
+                plugin, [&](const std::string& l) { log.push_back(l); }, xp.root(), nullptr);
+            ASSERT_TRUE(slurp(apt) == originalBytes)
+                << "killed at moment " << moment << "; log: " << (log.empty() ? "" : log.front());
             EXPECT_FALSE(exists(apt + ".varonel-orig")) << moment;
-            EXPECT_EQ(temporaryFilesUnder(xp.temp.path()), std::vector<std::string>{})
-                << "killed at moment " << moment;
+            EXPECT_EQ(temporaryFilesUnder(xp.temp.path()), std::vector<std::string>{}) << "killed at moment " << moment;
         }
         std::printf("%s: cut takes %lld ms; %d of %d kills came after the original was replaced\n",
                     withEarlierCut ? "with an earlier cut" : "writing every byte",
@@ -163,9 +163,10 @@ TEST_F(CrashTest, ARestoreKilledAtAnyMomentIsFinishedByTheNextOneAndItsTrashSwep
         killProgram(child);
 
         std::vector<std::string> log;
-        restoreAll(plugin, [&](const std::string& l) { log.push_back(l); }, xp.root(), nullptr);
-        ASSERT_TRUE(slurp(apt) == originalBytes) << "killed at moment " << moment << "; log: "
-                                                   << (log.empty() ? "" : log.front());
+        restoreAll(
+            plugin, [&](const std::string& l) { log.push_back(l); }, xp.root(), nullptr);
+        ASSERT_TRUE(slurp(apt) == originalBytes)
+            << "killed at moment " << moment << "; log: " << (log.empty() ? "" : log.front());
         EXPECT_FALSE(exists(apt + ".varonel-orig")) << moment;
         EXPECT_EQ(temporaryFilesUnder(xp.temp.path()), std::vector<std::string>{}) << "killed at moment " << moment;
         restoreAll(plugin, LogSink(), xp.root(), nullptr);
@@ -207,8 +208,7 @@ TEST(RestoreCrash, ARestoreStoppedBeforeItsOneManifestSaveIsFinishedByTheNextOne
 
         ChildProgram child;
         int error = 0;
-        ASSERT_TRUE(startProgramWithOutput(
-            {SCENERY_CRASH_CHILD, "--restore", xp.root(), plugin, stop}, child, error))
+        ASSERT_TRUE(startProgramWithOutput({SCENERY_CRASH_CHILD, "--restore", xp.root(), plugin, stop}, child, error))
             << error;
         std::string line;
         ASSERT_TRUE(readProgramLine(child, line, 20000));
@@ -226,7 +226,9 @@ TEST(RestoreCrash, ARestoreStoppedBeforeItsOneManifestSaveIsFinishedByTheNextOne
 
         std::vector<std::string> log;
         int failures = -1;
-        EXPECT_EQ(restoreAll(plugin, [&](const std::string& l) { log.push_back(l); }, xp.root(), &failures), FILES);
+        EXPECT_EQ(restoreAll(
+                      plugin, [&](const std::string& l) { log.push_back(l); }, xp.root(), &failures),
+                  FILES);
         EXPECT_EQ(failures, 0) << "stopped before " << stop << "; log: " << log.front();
         for (int i = 0; i < FILES; ++i) {
             EXPECT_TRUE(slurp(apts[i]) == originals[i]) << "stopped before " << stop;

@@ -16,8 +16,8 @@
 #include "tests/scenery/file_checks.h"
 #include "tests/scenery/scenery_fixture.h"
 #include "tests/support/fault_injector.h"
-#include "tests/support/xplane_folder.h"
 #include "tests/support/manifest_file.h"
+#include "tests/support/xplane_folder.h"
 
 namespace {
 
@@ -68,14 +68,16 @@ struct FileSafetyTest : ::testing::TestWithParam<bool> {
         EXPECT_TRUE(leftoverExplained(temporaryFilesUnder(xp.temp.path()), fault)) << why;
 
         std::vector<std::string> log;
-        restoreAll(plugin, [&](const std::string& line) { log.push_back(line); }, xp.root(), nullptr);
+        restoreAll(
+            plugin, [&](const std::string& line) { log.push_back(line); }, xp.root(), nullptr);
         EXPECT_TRUE(temporaryFilesUnder(xp.temp.path()).empty()) << why << ": the restore sweeps what a run left";
         if (slurp(apt) == ORIGINAL) return;
         // Left to the user: the backup still holds the original and the log names the file.
         EXPECT_TRUE(slurp(backup) == ORIGINAL) << why;
         bool named = std::any_of(log.begin(), log.end(), [&](const std::string& line) {
             return line.find(apt) != std::string::npos &&
-                   (line.rfind("   FAILED", 0) == 0 || line.rfind("   left", 0) == 0 || line.rfind("   unknown", 0) == 0);
+                   (line.rfind("   FAILED", 0) == 0 || line.rfind("   left", 0) == 0 ||
+                    line.rfind("   unknown", 0) == 0);
         });
         EXPECT_TRUE(named) << why;
     }
@@ -150,37 +152,40 @@ TEST_P(FileSafetyTest, ARestoreOfManyFilesInterruptedAtAnyStepLosesNothing) {
         }
     };
     cutAll();
-    int runs = forEachFault(
-        [&] { restoreAll(plugin, LogSink(), xp.root(), nullptr); },
-        [&](const FaultInjector& fault) {
-            const std::string why = fault.describe();
-            for (const std::string& path : apts) {
-                const std::string now = slurp(path);
-                EXPECT_TRUE(now == ORIGINAL || now == cut) << why << " " << path;
-                if (exists(path + ".varonel-orig")) {
-                    EXPECT_TRUE(slurp(path + ".varonel-orig") == ORIGINAL) << why;
-                }
-            }
-            std::vector<std::string> log;
-            restoreAll(plugin, [&](const std::string& line) { log.push_back(line); }, xp.root(), nullptr);
-            EXPECT_TRUE(temporaryFilesUnder(xp.temp.path()).empty()) << why;
-            for (const std::string& path : apts) {
-                if (slurp(path) == ORIGINAL) continue;
-                // Left to the user: the backup still holds the original and the log names the file.
-                EXPECT_TRUE(slurp(path + ".varonel-orig") == ORIGINAL) << why << " " << path;
-                EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& line) {
-                    return line.find(path) != std::string::npos && line.rfind("   FAILED", 0) == 0;
-                })) << why << " " << path;
-            }
-            cutAll();
-        });
+    int runs = forEachFault([&] { restoreAll(plugin, LogSink(), xp.root(), nullptr); },
+                            [&](const FaultInjector& fault) {
+                                const std::string why = fault.describe();
+                                for (const std::string& path : apts) {
+                                    const std::string now = slurp(path);
+                                    EXPECT_TRUE(now == ORIGINAL || now == cut) << why << " " << path;
+                                    if (exists(path + ".varonel-orig")) {
+                                        EXPECT_TRUE(slurp(path + ".varonel-orig") == ORIGINAL) << why;
+                                    }
+                                }
+                                std::vector<std::string> log;
+                                restoreAll(
+                                    plugin, [&](const std::string& line) { log.push_back(line); }, xp.root(), nullptr);
+                                EXPECT_TRUE(temporaryFilesUnder(xp.temp.path()).empty()) << why;
+                                for (const std::string& path : apts) {
+                                    if (slurp(path) == ORIGINAL) continue;
+                                    // Left to the user: the backup still holds the original and the log names the file.
+                                    EXPECT_TRUE(slurp(path + ".varonel-orig") == ORIGINAL) << why << " " << path;
+                                    EXPECT_TRUE(std::any_of(log.begin(), log.end(),
+                                                            [&](const std::string& line) {
+                                                                return line.find(path) != std::string::npos &&
+                                                                       line.rfind("   FAILED", 0) == 0;
+                                                            }))
+                                        << why << " " << path;
+                                }
+                                cutAll();
+                            });
     EXPECT_GT(runs, 15);
 }
 
 // Where a full disk shows: creating, writing, flushing or closing a file,
 // making a link or a folder entry.
-const std::set<FileOp> FULL_DISK_OPS = {FileOp::OPEN,  FileOp::WRITE, FileOp::FLUSH,        FileOp::CLOSE,
-                                        FileOp::LINK,  FileOp::RENAME, FileOp::CREATE_FOLDER};
+const std::set<FileOp> FULL_DISK_OPS = {FileOp::OPEN, FileOp::WRITE,  FileOp::FLUSH,        FileOp::CLOSE,
+                                        FileOp::LINK, FileOp::RENAME, FileOp::CREATE_FOLDER};
 
 TEST_P(FileSafetyTest, AFullDiskDuringACutOrARestoreLeavesNoTemporaryFileAndACleanRestoreGivesTheOriginal) {
     const std::string cut = cutVersion({&FIRST_CUT});

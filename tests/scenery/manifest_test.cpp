@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/platform.h"
-#include "tests/scenery/file_checks.h"
 #include "scenery/manifest_layout.h"
+#include "tests/scenery/file_checks.h"
 #include "tests/support/fault_injector.h"
 #include "tests/support/manifest_file.h"
 #include "tests/support/temp_folder.h"
@@ -48,8 +48,14 @@ TEST_F(ManifestTest, EveryRowOfAFileIsTheJsonLibrarysOwnDumpWhateverItsAirport) 
     recordCut(folder(), apt, airports, "r1", "launcher", false);
     nlohmann::json expected = nlohmann::json::array();
     for (const std::string& icao : airports)
-        expected.push_back({{"backup", apt + ".varonel-orig"}, {"file", apt}, {"icao", icao}, {"mtime", 1700000000},
-                            {"owner", "launcher"}, {"quitrestore", false}, {"sig", "r1"}, {"size", 5}});
+        expected.push_back({{"backup", apt + ".varonel-orig"},
+                            {"file", apt},
+                            {"icao", icao},
+                            {"mtime", 1700000000},
+                            {"owner", "launcher"},
+                            {"quitrestore", false},
+                            {"sig", "r1"},
+                            {"size", 5}});
     EXPECT_EQ(slurp(manifest()), expected.dump(1, ' '));
 }
 
@@ -57,20 +63,20 @@ TEST_F(ManifestTest, UnreadableManifestsReadAsEmptyAndAreReplacedByTheNextCut) {
     const char* unreadable[] = {
         "",
         "not json",
-        "{\"file\": \"a\"}",                         // an object, not an array
-        "[{\"file\": \"a\", \"size\": 5}",           // cut short
-        "[\"a\"]",                                   // a row that is not an object
-        "[{\"file\": 7, \"size\": 5}]",              // a file that is not a string
+        "{\"file\": \"a\"}",                // an object, not an array
+        "[{\"file\": \"a\", \"size\": 5}",  // cut short
+        "[\"a\"]",                          // a row that is not an object
+        "[{\"file\": 7, \"size\": 5}]",     // a file that is not a string
         "[{\"file\": \"a\", \"sig\": [1]}]",
         "[{\"file\": \"a\", \"owner\": null}]",
-        "[{\"file\": \"a\", \"size\": \"5\"}]",      // a size that is not a number
+        "[{\"file\": \"a\", \"size\": \"5\"}]",  // a size that is not a number
         "[{\"file\": \"a\", \"mtime\": true}]",
         "[{\"file\": \"a\", \"size\": 1.4e57}]",  // numbers no 64-bit integer holds
         "[{\"file\": \"a\", \"size\": -1e30}]",
         "[{\"file\": \"a\", \"size\": 18446744073709551615}]",
         "[{\"file\": \"a\", \"mtime\": 9.3e18}]",
-        "[{\"file\": \"a\", \"size\": 1.5}]",     // not a whole number
-        "[{\"file\": \"caf\xe9\", \"size\": 5}]",    // not UTF-8
+        "[{\"file\": \"a\", \"size\": 1.5}]",      // not a whole number
+        "[{\"file\": \"caf\xe9\", \"size\": 5}]",  // not UTF-8
     };
     std::string apt = aptDat("apt.dat");
     for (const char* text : unreadable) {
@@ -275,15 +281,14 @@ TEST_F(ManifestTest, ASaveThatFailsAtAnyStepLeavesThePreviousManifest) {
     std::string b = aptDat("b.dat");
     recordCut(folder(), a, {"A"}, "r1", "launcher", true);
     const std::string before = slurp(manifest());
-    forEachFault(
-        [&] { recordCut(folder(), b, {"B"}, "r1", "launcher", true); },
-        [&](const FaultInjector& fault) {
-            std::vector<std::string> files = Manifest::read(folder()).files();
-            EXPECT_TRUE(files == std::vector<std::string>{a} || files == (std::vector<std::string>{a, b}))
-                << fault.describe();
-            EXPECT_TRUE(leftoverExplained(temporaryFilesUnder(folder()), fault)) << fault.describe();
-            writeManifest(before);
-        });
+    forEachFault([&] { recordCut(folder(), b, {"B"}, "r1", "launcher", true); },
+                 [&](const FaultInjector& fault) {
+                     std::vector<std::string> files = Manifest::read(folder()).files();
+                     EXPECT_TRUE(files == std::vector<std::string>{a} || files == (std::vector<std::string>{a, b}))
+                         << fault.describe();
+                     EXPECT_TRUE(leftoverExplained(temporaryFilesUnder(folder()), fault)) << fault.describe();
+                     writeManifest(before);
+                 });
 }
 
 TEST_F(ManifestTest, APassesCopySaysWhatTheFileSaysAfterASaveFailsAtAnyStep) {

@@ -13,8 +13,8 @@
 #include "tests/scenery/file_checks.h"
 #include "tests/scenery/scenery_fixture.h"
 #include "tests/support/folder_link.h"
-#include "tests/support/xplane_folder.h"
 #include "tests/support/manifest_file.h"
+#include "tests/support/xplane_folder.h"
 
 namespace {
 
@@ -200,8 +200,8 @@ TEST_F(RestoreTest, AFailedSaveAtTheEndIsLoggedAndTheNextRestoreDropsTheRowsLeft
     EXPECT_EQ(restoreAll(plugin, sink, xp.root(), &failures), 3);
     setFaultHook(nullptr);
     EXPECT_EQ(failures, 0) << "every file came back";
-    EXPECT_EQ(log.back(), "!! could not save " + manifest +
-                              " - it still names the files put back; the next restore clears that");
+    EXPECT_EQ(log.back(),
+              "!! could not save " + manifest + " - it still names the files put back; the next restore clears that");
     EXPECT_EQ(slurp(manifest), rowsBefore);
     EXPECT_FALSE(takenRecordExists()) << "no file carries the cut any more";
     for (const std::string& apt : apts) {
@@ -272,8 +272,9 @@ TEST_F(RestoreTest, ATrashThatIsALinkIsLeftAloneAndSoIsTheFolderItPointsTo) {
     std::string apt = cutPack("P");
     EXPECT_EQ(restoreAll(plugin, sink, xp.root(), nullptr), 1);
     EXPECT_EQ(slurp(apt), ORIGINAL);
-    EXPECT_EQ(log.front(), "!! " + plugin + "/trash is a link, not a folder Varonel made - it and what it points to "
-                                            "were left alone (remove the link)");
+    EXPECT_EQ(log.front(), "!! " + plugin +
+                               "/trash is a link, not a folder Varonel made - it and what it points to "
+                               "were left alone (remove the link)");
     emptyTrash(plugin, {});  // as Update & Suppress does before its pass
     EXPECT_EQ(filesUnder(elsewhere.path()), before);
 }
@@ -361,16 +362,16 @@ TEST_F(RestoreTest, TheAuditAccountsForEveryBackupTheManifestMisses) {
 
     int failures = -1;
     int tried = restoreAll(plugin, sink, xp.root(), &failures);
-    EXPECT_EQ(log, (std::vector<std::string>{
-                       "   orphan    " + orphan + " - a backup with no manifest row; putting it back",
-                       "   left      " + left + " - changed since we suppressed it; our copy stays at .varonel-orig",
-                       "   unknown   " + unknown +
-                           " - a backup with no suppression mark; restore it by hand if it is ours",
-                       "   MISSING   " + missing + " - no apt.dat, only our backup; putting it back",
-                       "   restored  " + recorded + "  - restored original apt.dat",
-                       "   restored  " + orphan + "  - restored original apt.dat",
-                       "   restored  " + missing + "  - restored original apt.dat",
-                   }));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{
+                  "   orphan    " + orphan + " - a backup with no manifest row; putting it back",
+                  "   left      " + left + " - changed since we suppressed it; our copy stays at .varonel-orig",
+                  "   unknown   " + unknown + " - a backup with no suppression mark; restore it by hand if it is ours",
+                  "   MISSING   " + missing + " - no apt.dat, only our backup; putting it back",
+                  "   restored  " + recorded + "  - restored original apt.dat",
+                  "   restored  " + orphan + "  - restored original apt.dat",
+                  "   restored  " + missing + "  - restored original apt.dat",
+              }));
     EXPECT_EQ(tried, 3);
     EXPECT_EQ(failures, 0);
     for (const std::string& apt : {recorded, orphan, missing}) EXPECT_EQ(slurp(apt), ORIGINAL) << apt;
@@ -383,8 +384,8 @@ TEST_F(RestoreTest, TheAuditAccountsForEveryBackupTheManifestMisses) {
 TEST_F(RestoreTest, TheTakenRecordStaysOnlyWhileAFailedFileStillCarriesTheCut) {
     struct Case {
         const char* situation;
-        bool failRenames;     // the copy back fails: the cut stays in place
-        bool changeTheFile;   // refused: the file is somebody else's now
+        bool failRenames;    // the copy back fails: the cut stays in place
+        bool changeTheFile;  // refused: the file is somebody else's now
         bool recordKept;
     };
     const Case cases[] = {
@@ -449,7 +450,8 @@ TEST_F(RestoreTest, APipeInPlaceOfAnAptDatOrOfTheIniNeverHangsAndIsNamed) {
     EXPECT_EQ(restoreAll(plugin, sink, xp.root(), nullptr), 1);
     EXPECT_EQ(slurp(cut), ORIGINAL);
     EXPECT_TRUE(std::find(log.begin(), log.end(),
-                          "!! " + pipe + " is not a regular file (a pipe or a device?) - it was left alone") != log.end());
+                          "!! " + pipe + " is not a regular file (a pipe or a device?) - it was left alone") !=
+                log.end());
 
     const std::string ini = xp.temp / "Custom Scenery/scenery_packs.ini";
     removeFile(ini);

@@ -10,8 +10,8 @@
 #include "scenery/manifest.h"
 #include "tests/scenery/file_checks.h"
 #include "tests/scenery/scenery_fixture.h"
-#include "tests/support/temp_folder.h"
 #include "tests/support/manifest_file.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -169,8 +169,8 @@ TEST_F(RewriteTest, AnUnrecordedBackupIsAdoptedOnlyWhenItIsStillTheFileItself) {
         {"hard link", [&] { ASSERT_TRUE(makeHardLink(apt, backup)); }, true},
         {"identical copy", [&] { dir.write("apt.dat.varonel-orig", original); }, true},
         {"foreign file", [&] { dir.write("apt.dat.varonel-orig", foreign); }, false},
-        {"foreign file of the same size",
-         [&] { dir.write("apt.dat.varonel-orig", std::string(original.size(), 'x')); }, false},
+        {"foreign file of the same size", [&] { dir.write("apt.dat.varonel-orig", std::string(original.size(), 'x')); },
+         false},
     };
     for (const Case& c : cases) {
         dir.write("apt.dat", original);

@@ -53,9 +53,10 @@ int main(int argc, char** argv) {
     if ((argc == 4 || argc == 5) && std::string(argv[1]) == "--restore")
         return restore(argv[2], argv[3], argc == 5 ? argv[4] : "");
     if (argc != 4) {
-        std::fputs("usage: varonel-scenery-crash-child <apt.dat> <geometry.json> <plugin folder>\n"
-                   "       varonel-scenery-crash-child --restore <X-Plane folder/> <plugin folder> [N]\n",
-                   stderr);
+        std::fputs(
+            "usage: varonel-scenery-crash-child <apt.dat> <geometry.json> <plugin folder>\n"
+            "       varonel-scenery-crash-child --restore <X-Plane folder/> <plugin folder> [N]\n",
+            stderr);
         return 2;
     }
     const std::string apt = argv[1];
