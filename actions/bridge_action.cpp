@@ -7,16 +7,14 @@
 #include "install/status_refresh.h"
 #include "install/xpilot_bridge.h"
 
-TaskResult installBridgeTask() {
-    std::string pluginFolder;
+TaskResult installBridgeTask(const Installation& installation) {
     BridgeStatus status;
     {
         std::lock_guard<std::mutex> lock(stateMutex);
-        pluginFolder = appState.pluginFolder;
         status = statusState.bridge;
     }
     std::string message;
-    if (!installBridge(pluginFolder, status, LOG, message)) {
+    if (!installBridge(installation.pluginFolder, status, LOG, message)) {
         LOG("!! " + message);
         return {false, message};
     }

@@ -5,7 +5,7 @@
 inline constexpr const char* BRIDGE_LABEL = "installing the xPilot bridge";
 
 // The task, with the bridge status of the last refresh.
-TaskResult installBridgeTask();
+TaskResult installBridgeTask(const Installation& installation);
 
 // The button, pressed (dropped while another task runs).
 void startInstallBridge();

@@ -24,8 +24,7 @@ TaskResult acceptPickedFolder(const std::string& picked) {
     }
     {
         std::lock_guard<std::mutex> lock(stateMutex);
-        appState.XPlaneRoot = candidate;
-        appState.pluginFolder = candidate + PLUGIN_FOLDER_IN_ROOT;
+        appState.installation = installationAt(candidate);
         // The packs of the old installation mean nothing in the new one.
         packState.packs.clear();
         packState.matchNote.clear();

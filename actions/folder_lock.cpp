@@ -21,11 +21,13 @@ struct HeldLock {
 
 std::string folderLockPath(const std::string& pluginFolder) { return pluginFolder + "/" + FOLDER_LOCK_NAME; }
 
-TaskResult whileFolderLocked(const TaskPlaces& places, const std::function<TaskResult()>& body) {
-    if (places.root.empty() || places.pluginFolder.empty() || !fileStatus(places.root).isFolder) return body();
+TaskResult whileFolderLocked(const Installation& installation, const std::function<TaskResult()>& body) {
+    if (installation.xplaneRoot.empty() || installation.pluginFolder.empty() ||
+        !fileStatus(installation.xplaneRoot).isFolder)
+        return body();
     // A fresh install has no plugin folder yet; the pass would make it anyway.
-    createFolders(places.pluginFolder);
-    const std::string path = folderLockPath(places.pluginFolder);
+    createFolders(installation.pluginFolder);
+    const std::string path = folderLockPath(installation.pluginFolder);
     HeldLock held;
     if (!acquireFolderLock(path, held.lock)) {
         if (held.lock.heldElsewhere) return refused(FOLDER_BUSY_TEXT);

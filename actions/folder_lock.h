@@ -18,9 +18,9 @@ inline constexpr const char* FOLDER_BUSY_TEXT =
 // pluginFolder + "/" + FOLDER_LOCK_NAME.
 std::string folderLockPath(const std::string& pluginFolder);
 
-// Runs `body` while holding the lock of the X-Plane folder of `places` and
+// Runs `body` while holding the lock of the X-Plane folder of `installation` and
 // returns its result. When another process holds the lock, or it cannot be
 // taken, logs "!! " + why and returns that failure without running `body`.
 // Without a known X-Plane folder there is nothing to lock: `body` runs and
 // reports that itself.
-TaskResult whileFolderLocked(const TaskPlaces& places, const std::function<TaskResult()>& body);
+TaskResult whileFolderLocked(const Installation& installation, const std::function<TaskResult()>& body);

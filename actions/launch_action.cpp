@@ -40,18 +40,18 @@ TaskResult failure(const std::string& message) {
 
 }  // namespace
 
-TaskResult launchTaskWith(const SleepFunction& sleep, const LauncherUpdateCheck& launcherUpdate) {
+TaskResult launchTaskWith(const Installation& installation, const SleepFunction& sleep,
+                          const LauncherUpdateCheck& launcherUpdate) {
     bool suppress = true;
-    std::string root;
     {
         std::lock_guard<std::mutex> lock(stateMutex);
         suppress = appState.suppressOnLaunch;
-        root = appState.XPlaneRoot;
     }
+    const std::string& root = installation.xplaneRoot;
     if (root.empty()) return failure(xplaneNotFoundText());
     if (!suppress) {
-        restoreOriginals();
-    } else if (!updateAndSuppress(launcherUpdate).ok) {
+        restoreOriginals(installation);
+    } else if (!updateAndSuppress(installation, launcherUpdate).ok) {
         // The pilot stopped the launch: X-Plane is not started behind their back.
         if (appState.cancelRequested) return failure(LAUNCH_CANCELLED_TEXT);
         LOG("Starting X-Plane anyway.");
@@ -70,8 +70,11 @@ TaskResult launchTaskWith(const SleepFunction& sleep, const LauncherUpdateCheck&
     return {};
 }
 
-TaskResult launchTask(const LauncherUpdateCheck& launcherUpdate) { return launchTaskWith(sleepForReal, launcherUpdate); }
+TaskResult launchTask(const Installation& installation, const LauncherUpdateCheck& launcherUpdate) {
+    return launchTaskWith(installation, sleepForReal, launcherUpdate);
+}
 
 void startLaunch(const LauncherUpdateCheck& launcherUpdate) {
-    startTask(LAUNCH_LABEL, [launcherUpdate] { return launchTask(launcherUpdate); });
+    startTask(LAUNCH_LABEL,
+              [launcherUpdate](const Installation& installation) { return launchTask(installation, launcherUpdate); });
 }

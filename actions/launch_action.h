@@ -22,9 +22,10 @@ using SleepFunction = std::function<void(int milliseconds)>;
 // The task: ok once X-Plane is up and quitRequested is set. Its Update &
 // Suppress hands `launcherUpdate` to the refresh (the launcher passes its
 // update step, the command-line tool none).
-TaskResult launchTask(const LauncherUpdateCheck& launcherUpdate = {});
+TaskResult launchTask(const Installation& installation, const LauncherUpdateCheck& launcherUpdate = {});
 // The same task with its pause between checks supplied.
-TaskResult launchTaskWith(const SleepFunction& sleep, const LauncherUpdateCheck& launcherUpdate = {});
+TaskResult launchTaskWith(const Installation& installation, const SleepFunction& sleep,
+                          const LauncherUpdateCheck& launcherUpdate = {});
 
 // The button, pressed (dropped while another task runs).
 void startLaunch(const LauncherUpdateCheck& launcherUpdate = {});

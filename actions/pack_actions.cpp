@@ -18,7 +18,7 @@ struct PackChoice {
 PackChoice choiceAt(uint64_t index) {
     std::lock_guard<std::mutex> lock(stateMutex);
     if (index >= packState.packs.size()) return {};
-    return {true, appState.pluginFolder, packState.packs[index].packKey, packState.packs[index].airport};
+    return {true, appState.installation.pluginFolder, packState.packs[index].packKey, packState.packs[index].airport};
 }
 
 // Decides the shown records again from the files as they are now (read

@@ -8,14 +8,15 @@
 #include "packs/match_rules.h"
 #include "packs/pack_state.h"
 
-std::vector<PackAirport> matchPacksTask(const DatabaseAirports& airports) {
-    const TaskPlaces places = taskPlaces();
+std::vector<PackAirport> matchPacksTask(const Installation& installation, const DatabaseAirports& airports) {
+    ServerEndpoint server;
     {
         std::lock_guard<std::mutex> lock(stateMutex);
         packState.matchingPacks = true;
+        server = appState.server;
     }
     LOG("Matching your scenery packs...");
-    MatchResult result = matchPacks(places.root, places.pluginFolder, airports, places.server, LOG);
+    MatchResult result = matchPacks(installation, airports, server, LOG);
     if (!result.packs.empty()) {
         size_t matched = 0;
         for (const PackAirport& record : result.packs)
@@ -32,16 +33,14 @@ std::vector<PackAirport> matchPacksTask(const DatabaseAirports& airports) {
     return std::move(result.packs);
 }
 
-TaskResult matchingEntry() {
-    std::string root;
+TaskResult matchingEntry(const Installation& installation) {
     bool loaded;
     DatabaseAirports airports;
     {
         std::lock_guard<std::mutex> lock(stateMutex);
-        root = appState.XPlaneRoot;
         loaded = serverState.dbLoaded;
     }
-    if (root.empty()) return {};
+    if (installation.xplaneRoot.empty()) return {};
     if (!loaded) {
         LOG(std::string("!! ") + NO_MAPS_TEXT);
         return {false, NO_MAPS_TEXT};
@@ -49,7 +48,7 @@ TaskResult matchingEntry() {
     // Copied without the lock: only the refresh writes the database, and it
     // runs on this same background thread (see net/server_state.h).
     airports = serverState.db.airports;
-    matchPacksTask(airports);
+    matchPacksTask(installation, airports);
     return {};
 }
 

@@ -12,13 +12,13 @@ inline constexpr const char* MATCHING_LABEL = "matching your scenery packs";
 inline constexpr const char* NO_MAPS_TEXT =
     "no published maps - scenery packs not matched. Press Update & Suppress to try again.";
 
-// Matches with the current folder and server, logs, and stores the result in
-// packState (which the window shows). Returns the records.
-std::vector<PackAirport> matchPacksTask(const DatabaseAirports& airports);
+// Matches with the current server, logs, and stores the result in packState
+// (which the window shows). Returns the records.
+std::vector<PackAirport> matchPacksTask(const Installation& installation, const DatabaseAirports& airports);
 
 // The matching step of the start-up check and of a new X-Plane folder: does
 // nothing without a folder, refuses without the maps.
-TaskResult matchingEntry();
+TaskResult matchingEntry(const Installation& installation);
 
 // Browse's follow-up, labelled "matching your scenery packs".
 void startMatching();

@@ -14,22 +14,23 @@ const char* pluginTaskLabel(bool pluginPresent) { return pluginPresent ? UPDATE_
 
 namespace {
 
-TaskResult installPluginWith(bool sameVersionAgain) {
-    const TaskPlaces places = taskPlaces();
+TaskResult installPluginWith(const Installation& installation, bool sameVersionAgain) {
     VersionInfo published;
     bool known = false;
+    ServerEndpoint server;
     {
         std::lock_guard<std::mutex> lock(stateMutex);
+        server = appState.server;
         published = serverState.publishedPlugin;
         known = serverState.publishedPluginKnown;
     }
     // The install writes into the plugin folder, as a pass does: never beside one.
-    return whileFolderLocked(places, [&]() -> TaskResult {
+    return whileFolderLocked(installation, [&]() -> TaskResult {
         std::string message = NO_PUBLISHED_PLUGIN_TEXT;
         allowCancel(true);
         const PluginInstallChoice choice{sameVersionAgain, publishDownloadProgress, &appState.cancelRequested};
-        if (!known || !installPlugin(places.root, places.pluginFolder, places.server, published, releaseKey(), LOG,
-                                     message, choice)) {
+        if (!known || !installPlugin(installation.xplaneRoot, installation.pluginFolder, server, published,
+                                     releaseKey(), LOG, message, choice)) {
             LOG("!! " + message);
             return {false, message};
         }
@@ -39,7 +40,7 @@ TaskResult installPluginWith(bool sameVersionAgain) {
 
 }  // namespace
 
-TaskResult installPluginTask() { return installPluginWith(false); }
+TaskResult installPluginTask(const Installation& installation) { return installPluginWith(installation, false); }
 
 void startInstallPlugin(bool sameVersionAgain) {
     bool present = false;
@@ -47,5 +48,7 @@ void startInstallPlugin(bool sameVersionAgain) {
         std::lock_guard<std::mutex> lock(stateMutex);
         present = statusState.pluginPresent;
     }
-    startTask(pluginTaskLabel(present), [sameVersionAgain] { return installPluginWith(sameVersionAgain); });
+    startTask(pluginTaskLabel(present), [sameVersionAgain](const Installation& installation) {
+        return installPluginWith(installation, sameVersionAgain);
+    });
 }

@@ -14,7 +14,7 @@ const char* pluginTaskLabel(bool pluginPresent);
 
 // The task, with the folder, server and published plugin as they stand; the
 // download's bytes go to the shared progress.
-TaskResult installPluginTask();
+TaskResult installPluginTask(const Installation& installation);
 
 // The button, pressed (dropped while another task runs). The installed
 // version is installed again only when `sameVersionAgain` (the pilot asked

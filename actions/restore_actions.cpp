@@ -15,20 +15,19 @@
 
 namespace {
 
-TaskResult restoreOriginalsLocked(const TaskPlaces& places) {
-    if (isXPlaneRunning(places.root)) {
+TaskResult restoreOriginalsLocked(const Installation& installation) {
+    if (isXPlaneRunning(installation.xplaneRoot)) {
         LOG(std::string("!! ") + XPLANE_RUNNING_TEXT);
         return {false, XPLANE_RUNNING_TEXT};
     }
     LOG("Restoring the original scenery...");
-    int failures = 0;
-    int tried = restoreAll(places.pluginFolder, LOG, places.root, &failures, publishProgress);
-    if (tried == 0) {
+    const RestoreReport report = restoreAll(installation, {LOG, publishProgress, {}});
+    if (report.tried == 0) {
         LOG("   (nothing was suppressed)");
         return {};
     }
-    if (failures != 0) {
-        TaskResult result{false, std::to_string(failures) +
+    if (report.failures != 0) {
+        TaskResult result{false, std::to_string(report.failures) +
                                      " file(s) could NOT be put back - see the lines above. The scenery is NOT fully "
                                      "restored."};
         LOG("!! " + result.message);
@@ -38,12 +37,12 @@ TaskResult restoreOriginalsLocked(const TaskPlaces& places) {
     return {};
 }
 
-TaskResult forgetOutdatedCopiesLocked(const TaskPlaces& places) {
-    std::vector<std::string> outdated = outdatedCopies(places.root, places.pluginFolder, LOG);
+TaskResult forgetOutdatedCopiesLocked(const Installation& installation) {
+    std::vector<std::string> outdated = outdatedCopies(installation, LOG);
     for (const std::string& path : outdated) {
         removeFile(backupPathOf(path));
         removeCutMark(path);
-        Manifest manifest = Manifest::read(places.pluginFolder);
+        Manifest manifest = Manifest::read(installation.pluginFolder);
         if (manifest.drop({path})) manifest.save();
         LOG("   forgot    " + path + ".varonel-orig - the pack was updated since we suppressed it");
     }
@@ -53,14 +52,12 @@ TaskResult forgetOutdatedCopiesLocked(const TaskPlaces& places) {
 
 }  // namespace
 
-TaskResult restoreOriginals() {
-    const TaskPlaces places = taskPlaces();
-    return whileFolderLocked(places, [&] { return restoreOriginalsLocked(places); });
+TaskResult restoreOriginals(const Installation& installation) {
+    return whileFolderLocked(installation, [&] { return restoreOriginalsLocked(installation); });
 }
 
-TaskResult forgetOutdatedCopies() {
-    const TaskPlaces places = taskPlaces();
-    return whileFolderLocked(places, [&] { return forgetOutdatedCopiesLocked(places); });
+TaskResult forgetOutdatedCopies(const Installation& installation) {
+    return whileFolderLocked(installation, [&] { return forgetOutdatedCopiesLocked(installation); });
 }
 
 void startRestoreOriginals() { startTask(RESTORE_LABEL, restoreOriginals); }

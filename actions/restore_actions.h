@@ -12,11 +12,11 @@ inline constexpr const char* XPLANE_RUNNING_TEXT = "X-Plane is running. Close it
 
 // Puts every cut file back; refuses while X-Plane runs. Fails when a file
 // could not be put back.
-TaskResult restoreOriginals();
+TaskResult restoreOriginals(const Installation& installation);
 
 // Deletes the backups whose apt.dat changed since the cut, with their marks
 // and rows. No apt.dat is written, so X-Plane may be running.
-TaskResult forgetOutdatedCopies();
+TaskResult forgetOutdatedCopies(const Installation& installation);
 
 // The buttons, pressed (dropped while another task runs).
 void startRestoreOriginals();

@@ -9,7 +9,7 @@
 void refreshServerData(const LauncherUpdateCheck& check) {
     refreshFromServer();
     if (!check) return;
-    const ServerEndpoint server = taskPlaces().server;
+    const ServerEndpoint server = currentServer();
     bool updated = false;
     std::string message;
     const bool checked = check(server, LOG, updated, message);

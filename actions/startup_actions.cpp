@@ -49,8 +49,7 @@ TaskResult prepareLauncher(const StartupOptions& options) {
             return {false, NOT_AN_INSTALL_TEXT};
         }
     }
-    appState.XPlaneRoot = root;
-    appState.pluginFolder = root.empty() ? std::string() : root + PLUGIN_FOLDER_IN_ROOT;
+    appState.installation = installationAt(root);
 
     setStatusShown(options.statusShown);
     if (options.statusShown) refreshStatus(true);
@@ -58,9 +57,9 @@ TaskResult prepareLauncher(const StartupOptions& options) {
     return {};
 }
 
-TaskResult startupCheck(const LauncherUpdateCheck& launcherUpdate) {
+TaskResult startupCheck(const Installation& installation, const LauncherUpdateCheck& launcherUpdate) {
     refreshServerData(launcherUpdate);
-    TaskResult matched = matchingEntry();
+    TaskResult matched = matchingEntry(installation);
     std::lock_guard<std::mutex> lock(stateMutex);
     if (serverState.dbLoaded) return matched;
     // Without a folder there was nothing to match; the refresh's error is the news.
@@ -68,5 +67,7 @@ TaskResult startupCheck(const LauncherUpdateCheck& launcherUpdate) {
 }
 
 void startStartupCheck(const LauncherUpdateCheck& launcherUpdate) {
-    startTask(STARTUP_CHECK_LABEL, [launcherUpdate] { return startupCheck(launcherUpdate); });
+    startTask(STARTUP_CHECK_LABEL, [launcherUpdate](const Installation& installation) {
+        return startupCheck(installation, launcherUpdate);
+    });
 }

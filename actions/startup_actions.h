@@ -23,7 +23,8 @@ struct StartupOptions {
 
 inline constexpr const char* STARTUP_CHECK_LABEL = "checking";
 inline constexpr const char* NOT_AN_INSTALL_TEXT = "that folder is not an X-Plane 12 install";
-inline constexpr const char* NUL_IN_FOLDER_NAME_TEXT = "that folder's name holds a NUL byte - no folder has such a name";
+inline constexpr const char* NUL_IN_FOLDER_NAME_TEXT =
+    "that folder's name holds a NUL byte - no folder has such a name";
 
 // Reads the command line, the stored setting and the X-Plane folder into the
 // shared state, refreshes the status and writes the first log line. Runs
@@ -42,5 +43,5 @@ std::string firstLogLine(const std::string& xplaneRoot);
 // The "checking" task: the maps from the server (and, when the launcher
 // passes its update step, its own update), then the scenery packs matched
 // against them. Fails when the maps did not load.
-TaskResult startupCheck(const LauncherUpdateCheck& launcherUpdate = {});
+TaskResult startupCheck(const Installation& installation, const LauncherUpdateCheck& launcherUpdate = {});
 void startStartupCheck(const LauncherUpdateCheck& launcherUpdate = {});

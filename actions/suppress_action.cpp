@@ -40,8 +40,8 @@ void publishStep(const char* step) {
     publishProgress(progress);
 }
 
-TaskResult updateAndSuppressLocked(const TaskPlaces& places, const LauncherUpdateCheck& launcherUpdate) {
-    if (isXPlaneRunning(places.root)) {
+TaskResult updateAndSuppressLocked(const Installation& installation, const LauncherUpdateCheck& launcherUpdate) {
+    if (isXPlaneRunning(installation.xplaneRoot)) {
         LOG(std::string("!! ") + XPLANE_RUNNING_TEXT);
         return {false, XPLANE_RUNNING_TEXT};
     }
@@ -51,13 +51,14 @@ TaskResult updateAndSuppressLocked(const TaskPlaces& places, const LauncherUpdat
     // else touches the plugin folder. The earlier cuts stay for the pass.
     std::jthread trashSweep;
     try {
-        trashSweep = std::jthread(
-            [folder = places.pluginFolder, root = places.root] { emptyTrash(folder, earlierCutsOf(folder, root)); });
+        trashSweep =
+            std::jthread([installation] { emptyTrash(installation.pluginFolder, earlierCutsOf(installation)); });
     } catch (const std::system_error&) {
         // The restore below empties it instead.
     }
     publishStep("fetching");
-    LOG("Fetching the published maps from " + places.server.host + "...");
+    const ServerEndpoint server = currentServer();
+    LOG("Fetching the published maps from " + server.host + "...");
     refreshServerData(launcherUpdate);
     if (trashSweep.joinable()) trashSweep.join();
     // The first safe point: the previous pass is still in place.
@@ -78,7 +79,7 @@ TaskResult updateAndSuppressLocked(const TaskPlaces& places, const LauncherUpdat
     if (!loaded) {
         // The maps come first: without them the scenery stays as it is, a
         // previous pass included.
-        if (Manifest::read(places.pluginFolder).status().suppressed)
+        if (Manifest::read(installation.pluginFolder).status().suppressed)
             LOG("Your scenery is left exactly as it is - nothing was touched.");
         else
             LOG("Nothing was changed - start X-Plane normally.");
@@ -93,21 +94,20 @@ TaskResult updateAndSuppressLocked(const TaskPlaces& places, const LauncherUpdat
     // Every cut starts from the untouched files.
     publishStep("restoring");
     LOG("Restoring any previous pass...");
-    restoreAll(places.pluginFolder, LOG, places.root, nullptr, publishProgress);
+    restoreAll(installation, {LOG, publishProgress, {}});
 
     publishStep("matching");
-    std::vector<PackAirport> packs = matchPacksTask(database.airports);
+    std::vector<PackAirport> packs = matchPacksTask(installation, database.airports);
     int pickCount = 0;
     for (const PackAirport& record : packs)
         if (record.matchStatus == MatchStatus::NEEDS_PICK && !record.doNotSuppress) ++pickCount;
 
-    PassResult result = runSuppressionPass(places.root, places.pluginFolder, database, LOG, restoreOnQuit,
-                                           places.server, packs, publishProgress, &appState.cancelRequested);
+    PassResult result = runSuppressionPass(installation, database, packs, {restoreOnQuit, server},
+                                           {LOG, publishProgress, &appState.cancelRequested});
     // Earlier cuts the pass did not put back in place go. After a failed
     // pass the trash holds the cuts its rollback just took back: they stay
     // for the next attempt, which finds the same cuts unless something changed.
-    emptyTrash(places.pluginFolder,
-               result.ok ? std::vector<std::string>() : earlierCutsOf(places.pluginFolder, places.root));
+    emptyTrash(installation.pluginFolder, result.ok ? std::vector<std::string>() : earlierCutsOf(installation));
     if (!result.ok) {
         LOG("!! " + result.message);
         return {false, result.message};
@@ -118,11 +118,12 @@ TaskResult updateAndSuppressLocked(const TaskPlaces& places, const LauncherUpdat
 
 }  // namespace
 
-TaskResult updateAndSuppress(const LauncherUpdateCheck& launcherUpdate) {
-    const TaskPlaces places = taskPlaces();
-    return whileFolderLocked(places, [&] { return updateAndSuppressLocked(places, launcherUpdate); });
+TaskResult updateAndSuppress(const Installation& installation, const LauncherUpdateCheck& launcherUpdate) {
+    return whileFolderLocked(installation, [&] { return updateAndSuppressLocked(installation, launcherUpdate); });
 }
 
 void startUpdateAndSuppress(const LauncherUpdateCheck& launcherUpdate) {
-    startTask(SUPPRESS_LABEL, [launcherUpdate] { return updateAndSuppress(launcherUpdate); });
+    startTask(SUPPRESS_LABEL, [launcherUpdate](const Installation& installation) {
+        return updateAndSuppress(installation, launcherUpdate);
+    });
 }

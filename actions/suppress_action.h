@@ -12,7 +12,7 @@ inline constexpr const char* SUPPRESSED_LINE = "Verified: Varonel scenery files 
 // The task. ok when a pass ran and succeeded; otherwise the message says why
 // (X-Plane running, the maps' own error, or the pass's message). The
 // launcher passes its update step to the refresh; the command-line tool none.
-TaskResult updateAndSuppress(const LauncherUpdateCheck& launcherUpdate = {});
+TaskResult updateAndSuppress(const Installation& installation, const LauncherUpdateCheck& launcherUpdate = {});
 
 // The button, pressed (dropped while another task runs).
 void startUpdateAndSuppress(const LauncherUpdateCheck& launcherUpdate = {});

@@ -26,7 +26,9 @@ const char* const SCENERY_COMMANDS_HELP =
 namespace {
 
 // The start-up check's work: the maps, then the packs matched against them.
-TaskResult matchPacksNow(std::vector<std::string>& seen) { return runTaskToEnd([] { startStartupCheck(); }, seen); }
+TaskResult matchPacksNow(std::vector<std::string>& seen) {
+    return runTaskToEnd([] { startStartupCheck(); }, seen);
+}
 
 std::vector<PackAirport> currentPacks() {
     std::lock_guard<std::mutex> lock(stateMutex);
@@ -47,14 +49,16 @@ int listPacks(std::vector<std::string>& seen) {
 std::set<std::string> pickableMaps(const std::vector<PackAirport>& packs, size_t index) {
     std::set<std::string> maps;
     for (const PackAirport& record : packs)
-        if (record.packKey == packs[index].packKey) maps.insert(record.candidateMaps.begin(), record.candidateMaps.end());
+        if (record.packKey == packs[index].packKey)
+            maps.insert(record.candidateMaps.begin(), record.candidateMaps.end());
     return maps;
 }
 
 int changePack(const std::string& command, const std::vector<std::string>& operands, std::vector<std::string>& seen) {
     const size_t wanted = command == "pick" ? 2 : 1;
     if (operands.size() != wanted) {
-        std::fprintf(stderr, "!! %s needs %s\n", command.c_str(), wanted == 2 ? "PACK and MAP (or --base-map)" : "PACK");
+        std::fprintf(stderr, "!! %s needs %s\n", command.c_str(),
+                     wanted == 2 ? "PACK and MAP (or --base-map)" : "PACK");
         return 2;
     }
     const TaskResult matched = matchPacksNow(seen);
@@ -85,7 +89,7 @@ int changePack(const std::string& command, const std::vector<std::string>& opera
 
 bool isSceneryCommand(const std::string& command) {
     static const std::set<std::string> commands = {"suppress", "restore", "forget-old-copies", "packs",
-                                                   "pick", "dismiss", "undismiss"};
+                                                   "pick",     "dismiss", "undismiss"};
     return commands.count(command) != 0;
 }
 
@@ -94,7 +98,7 @@ int runSceneryCommand(const std::string& command, const std::vector<std::string>
     drainLog(seen);
     {
         std::lock_guard<std::mutex> lock(stateMutex);
-        if (appState.XPlaneRoot.empty()) return fail("!! " + xplaneNotFoundText());
+        if (appState.installation.xplaneRoot.empty()) return fail("!! " + xplaneNotFoundText());
     }
     if (command == "packs") return listPacks(seen);
     // Everything else writes the user's files: never beside a launcher window.

@@ -27,19 +27,21 @@ void appendLogLocked(const std::string& line) { appState.logLines.push_back(line
 
 void run(const char* label, Task task, std::function<void()> afterTask) {
     if (appState.taskBusy.exchange(true)) return;
+    Installation installation;
     {
         std::lock_guard<std::mutex> lock(stateMutex);
+        installation = appState.installation;
         appState.taskLabel = label;
         appState.progress = TaskProgress{};
         appState.taskCancellable = false;
         appState.cancelRequested = false;
     }
-    std::thread([task = std::move(task), afterTask = std::move(afterTask)] {
+    std::thread([task = std::move(task), afterTask = std::move(afterTask), installation = std::move(installation)] {
         // A task reports its own failures; this only keeps a stray exception
         // from taking the whole launcher down.
         TaskResult result;
         try {
-            result = task();
+            result = task(installation);
         } catch (const std::exception& e) {
             result = {false, std::string("unexpected error: ") + e.what()};
             LOG("!! " + result.message);
@@ -50,8 +52,7 @@ void run(const char* label, Task task, std::function<void()> afterTask) {
         if (afterTask) {
             try {
                 afterTask();
-            } catch (...) {
-            }
+            } catch (...) {}
         }
         {
             std::lock_guard<std::mutex> lock(stateMutex);
@@ -84,9 +85,9 @@ bool waitUntilIdle(int timeoutMs) {
     return taskEnded.wait_for(lock, std::chrono::milliseconds(timeoutMs), [] { return !appState.taskBusy.load(); });
 }
 
-TaskPlaces taskPlaces() {
+ServerEndpoint currentServer() {
     std::lock_guard<std::mutex> lock(stateMutex);
-    return {appState.XPlaneRoot, appState.pluginFolder, appState.server};
+    return appState.server;
 }
 
 std::vector<std::string> logSnapshot() {

@@ -16,14 +16,9 @@
 
 #include "core/shared_types.h"
 
-// Where the plugin folder lies in the X-Plane folder.
-inline constexpr const char* PLUGIN_FOLDER_IN_ROOT = "Resources/plugins/Varonel";
-
 struct AppState {
-    // Paths: XPlaneRoot ends with "/" or is empty; pluginFolder is
-    // XPlaneRoot + PLUGIN_FOLDER_IN_ROOT (no trailing "/") or empty.
-    std::string XPlaneRoot;
-    std::string pluginFolder;
+    // Replaced whole (installationAt), never one path without the other.
+    Installation installation;
     ServerEndpoint server;
 
     // Log and task.
@@ -64,12 +59,15 @@ extern const LogFunction LOG;
 // For code that already holds stateMutex: appends without trimming.
 void appendLogLocked(const std::string& line);
 
-// A background task: its outcome is kept in appState.lastResult.
-using Task = std::function<TaskResult()>;
+// A background task, handed the installation as it was when it started (a
+// Browse meanwhile does not move it): its outcome is kept in
+// appState.lastResult.
+using Task = std::function<TaskResult(const Installation&)>;
 
 // Starts `task` on a new background thread unless one runs already (then the
-// request is dropped without a word). In that thread: the progress is
-// cleared, the task runs, `afterTask` runs (the programs hand in the full
+// request is dropped without a word). Under the one lock that sets the label
+// and clears the progress, the installation is copied for the task. In that
+// thread: the task runs, `afterTask` runs (the programs hand in the full
 // status refresh), and then, under one lock, the outcome is stored in
 // lastResult, the progress and the label are cleared; taskBusy drops last.
 // An exception leaving the task is logged and becomes a failed outcome.
@@ -90,13 +88,8 @@ inline constexpr const char* CANCELLED_NOTHING_CHANGED_TEXT = "cancelled - nothi
 // the time-out passed first.
 bool waitUntilIdle(int timeoutMs);
 
-// What a background task works on, copied under the lock at its start.
-struct TaskPlaces {
-    std::string root;          // XPlaneRoot
-    std::string pluginFolder;
-    ServerEndpoint server;
-};
-TaskPlaces taskPlaces();
+// The server a task talks to, copied under the lock.
+ServerEndpoint currentServer();
 
 // Replaces the running task's progress (takes the lock).
 void publishProgress(const TaskProgress& progress);

@@ -1,10 +1,26 @@
 #pragma once
-// The words the layers pass to each other: the server, a task's outcome and
-// progress, and the sinks for log lines and progress. The process-wide state
+// The words the layers pass to each other: the X-Plane installation, the
+// server, a task's outcome and progress, and the sinks for log lines and
+// progress. The process-wide state
 // that uses them is in core/app_state.h.
 #include <cstdint>
 #include <functional>
 #include <string>
+
+// Where the plugin folder lies in the X-Plane folder.
+inline constexpr const char* PLUGIN_FOLDER_IN_ROOT = "Resources/plugins/Varonel";
+
+// The X-Plane installation a piece of work acts on, one value from the
+// window down to the file writes. Both empty when no X-Plane is known.
+struct Installation {
+    std::string xplaneRoot;    // forward slashes, ends with "/"
+    std::string pluginFolder;  // xplaneRoot + PLUGIN_FOLDER_IN_ROOT, no trailing "/"; our files live here
+};
+
+// The installation at `xplaneRoot` (empty for none).
+inline Installation installationAt(const std::string& xplaneRoot) {
+    return {xplaneRoot, xplaneRoot.empty() ? std::string() : xplaneRoot + PLUGIN_FOLDER_IN_ROOT};
+}
 
 // The maker's server. Also the domain a published download must come from.
 inline constexpr const char* defaultServerHost = "api.varonel.net";

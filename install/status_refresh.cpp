@@ -23,10 +23,11 @@ namespace {
 
 // An unknown installation has no manifest (and must not be looked for at
 // "/"): its copy is empty.
-StatusState readStatusWith(const std::string& root, const std::string& pluginFolder, const Manifest& manifest) {
+StatusState readStatus(const Installation& installation, const Manifest& manifest) {
+    const std::string& pluginFolder = installation.pluginFolder;
     StatusState status;
     status.suppression = manifest.status();
-    status.xplaneRunning = isXPlaneRunning(root);
+    status.xplaneRunning = isXPlaneRunning(installation.xplaneRoot);
     status.pluginPresent = !pluginFolder.empty() && fileStatus(pluginBinaryPath(pluginFolder)).exists;
     status.pluginVersion = readPluginVersion(pluginFolder);
     status.bridge = detectXPilotBridge(pluginFolder);
@@ -35,27 +36,22 @@ StatusState readStatusWith(const std::string& root, const std::string& pluginFol
 
 }  // namespace
 
-StatusState readStatus(const std::string& root, const std::string& pluginFolder) {
-    return readStatusWith(root, pluginFolder, Manifest::read(pluginFolder));
-}
-
 void refreshStatus(bool full) {
-    std::string root, folder;
+    Installation installation;
     {
         std::lock_guard<std::mutex> lock(stateMutex);
-        root = appState.XPlaneRoot;
-        folder = appState.pluginFolder;
+        installation = appState.installation;
     }
     // The window copies the state every frame: the files, the process list
     // and the backup scan are read without the lock, then published at once.
     // The manifest is read once for the summary and the backup scan.
-    const Manifest manifest = Manifest::read(folder);
-    StatusState fresh = readStatusWith(root, folder, manifest);
-    if (full) fresh.outdatedCopyList = outdatedCopies(root, manifest);
+    const Manifest manifest = Manifest::read(installation.pluginFolder);
+    StatusState fresh = readStatus(installation, manifest);
+    if (full) fresh.outdatedCopyList = outdatedCopies(installation.xplaneRoot, manifest);
     std::lock_guard<std::mutex> lock(stateMutex);
     // Browse may have named another installation meanwhile; its own refresh
     // follows, and this one must not overwrite it with the old folder's facts.
-    if (appState.XPlaneRoot != root) return;
+    if (appState.installation.xplaneRoot != installation.xplaneRoot) return;
     if (!full) fresh.outdatedCopyList = std::move(statusState.outdatedCopyList);
     statusState = std::move(fresh);
 }

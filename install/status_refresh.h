@@ -25,10 +25,6 @@ extern StatusState statusState;
 // plugin folder is unknown.
 std::string readPluginVersion(const std::string& pluginFolder);
 
-// Reads the status of an installation; takes no lock. The outdated copies
-// are left empty (the backup scan is the full refresh's).
-StatusState readStatus(const std::string& root, const std::string& pluginFolder);
-
 // Re-reads the status into statusState: copies the folders under stateMutex,
 // reads everything without it, then publishes the result under it. The full
 // form also scans for outdated backups. Never logs.

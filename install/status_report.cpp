@@ -42,13 +42,13 @@ std::vector<std::string> statusReport() {
     const StatusState& s = statusState;
     std::vector<std::string> lines;
     lines.push_back(row("Server", appState.server.host + ":" + std::to_string(appState.server.port)));
-    if (appState.XPlaneRoot.empty()) {
+    if (appState.installation.xplaneRoot.empty()) {
         lines.push_back(row("X-Plane", "not found"));
         if (!appState.searchedPlaces.empty()) lines.push_back("   Where Varonel looked:");
         for (const std::string& place : appState.searchedPlaces) lines.push_back("   - " + place);
     } else {
-        lines.push_back(row("X-Plane", appState.XPlaneRoot));
-        lines.push_back(row("Plugin folder", appState.pluginFolder));
+        lines.push_back(row("X-Plane", appState.installation.xplaneRoot));
+        lines.push_back(row("Plugin folder", appState.installation.pluginFolder));
     }
     lines.push_back(row("Plugin", pluginStatusText(s.pluginPresent, s.pluginVersion)));
     lines.push_back(row("Scenery", sceneryStatusText(s.suppression)));
@@ -64,8 +64,9 @@ std::vector<std::string> statusReport() {
         lines.push_back("   bridge target: " + s.bridge.bridgeTarget);
         lines.push_back(std::string("   packaged bridge: ") + (s.bridge.packagedBridgePresent ? "present" : "missing"));
     }
-    lines.push_back(row("Options", std::string("suppress scenery lights ") + (appState.suppressOnLaunch ? "on" : "off") +
-                                       ", restore on X-Plane quit " + (appState.restoreOnQuit ? "on" : "off")));
+    lines.push_back(row("Options", std::string("suppress scenery lights ") +
+                                       (appState.suppressOnLaunch ? "on" : "off") + ", restore on X-Plane quit " +
+                                       (appState.restoreOnQuit ? "on" : "off")));
     lines.push_back(row("Old copies", std::to_string(s.outdatedCopyList.size())));
     for (const std::string& path : s.outdatedCopyList) lines.push_back("   " + path + ".varonel-orig");
     return lines;

@@ -23,7 +23,8 @@ struct PublisherAnswer {
 };
 
 // The publisher list of each airport, in the order given.
-std::vector<PublisherAnswer> fetchPublisherLists(const ServerEndpoint& server, const std::vector<std::string>& airports) {
+std::vector<PublisherAnswer> fetchPublisherLists(const ServerEndpoint& server,
+                                                 const std::vector<std::string>& airports) {
     std::vector<PublisherAnswer> answers(airports.size());
     runSideBySide(airports.size(), PUBLISHER_REQUESTS_AT_ONCE, [&](size_t i) {
         answers[i].received = fetchPublishers(server, airports[i], answers[i].names, answers[i].message);
@@ -33,14 +34,14 @@ std::vector<PublisherAnswer> fetchPublisherLists(const ServerEndpoint& server, c
 
 }  // namespace
 
-MatchResult matchPacks(const std::string& root, const std::string& pluginFolder, const DatabaseAirports& airports,
-                       const ServerEndpoint& server, const LogSink& log) {
+MatchResult matchPacks(const Installation& installation, const DatabaseAirports& airports, const ServerEndpoint& server,
+                       const LogSink& log) {
     MatchResult result;
-    const Picks picks = loadPicks(pluginFolder);
-    const Dismissed dismissed = loadDismissed(pluginFolder);
+    const Picks picks = loadPicks(installation.pluginFolder);
+    const Dismissed dismissed = loadDismissed(installation.pluginFolder);
     std::set<std::string> seen;  // each airport is matched once, for the first pack that has it
 
-    for (const std::string& path : listAptDats(root)) {
+    for (const std::string& path : listAptDats(installation.xplaneRoot)) {
         const std::string name = packNameOf(path);
         if (name.empty()) continue;  // the global airports are never matched
         for (const std::string& airport : scanAirportIdents(path)) {

@@ -20,5 +20,5 @@ struct MatchResult {
 // scenery_packs.ini order owning an airport. Asks the server for each
 // airport's publishers at most once (not at all with an empty host). Takes
 // no lock.
-MatchResult matchPacks(const std::string& root, const std::string& pluginFolder, const DatabaseAirports& airports,
-                       const ServerEndpoint& server, const LogSink& log);
+MatchResult matchPacks(const Installation& installation, const DatabaseAirports& airports, const ServerEndpoint& server,
+                       const LogSink& log);

@@ -193,9 +193,9 @@ bool eachAirportInOnePackFile(const std::vector<PackAirport>& packs) {
 // The roll-back is handed every file the pass changed, as it left each: a
 // cut's rows wait for the end of its batch, and a file a failed cut left
 // backed up may have no mark.
-PassResult rollBack(PassResult result, const std::string& pluginFolder, const std::string& root,
-                    const std::vector<ChangedFile>& changed, const std::string& message) {
-    restoreAll(pluginFolder, LogSink(), root, nullptr, {}, changed);
+PassResult rollBack(PassResult result, const Installation& installation, const std::vector<ChangedFile>& changed,
+                    const std::string& message) {
+    restoreAll(installation, {LogSink(), ProgressSink(), changed});
     result.ok = false;
     result.message = message;
     return result;
@@ -203,36 +203,39 @@ PassResult rollBack(PassResult result, const std::string& pluginFolder, const st
 
 }  // namespace
 
-PassResult runSuppressionPass(const std::string& root, const std::string& pluginFolder, const GeometryDb& database,
-                              const LogSink& log, bool restoreOnQuit, const ServerEndpoint& server,
-                              const std::vector<PackAirport>& packs, const ProgressSink& progress,
-                              const std::atomic<bool>* cancel) {
+PassResult runSuppressionPass(const Installation& installation, const GeometryDb& database,
+                              const std::vector<PackAirport>& packs, const PassOptions& options,
+                              const PassHooks& hooks) {
+    const LogSink& log = hooks.log;
+    const ProgressSink& progress = hooks.progress;
+    const std::atomic<bool>* cancel = hooks.cancel;
     const auto cancelled = [cancel] { return cancel && cancel->load(); };
     PassResult result;
     // An unknown root would list files relative to wherever we run.
-    const std::vector<std::string> files = root.empty() ? std::vector<std::string>() : listAptDats(root);
+    const std::vector<std::string> files =
+        installation.xplaneRoot.empty() ? std::vector<std::string>() : listAptDats(installation.xplaneRoot);
     if (files.empty()) {
-        result.message = "no apt.dat found under " + root;
+        result.message = "no apt.dat found under " + installation.xplaneRoot;
         return result;
     }
 
     // Without the plugin folder no cut could be recorded, and the pass would
     // put everything back for want of a manifest.
-    createFolders(pluginFolder);
+    createFolders(installation.pluginFolder);
 
     PassTables tables{database, {}, {}, {}, {}, {}};
     for (const PackAirport& record : packs) tables.packIndex[record.aptDat][record.airport] = &record;
     for (const auto& entry : database.airports) tables.toClaim.insert(entry.first);
-    tables.networks = loadTaxiNetworks(server, log, cancel);
+    tables.networks = loadTaxiNetworks(options.server, log, cancel);
     // Read once for the whole pass: every recorded file and the check at the
     // end work on this copy, which each save keeps equal to the file.
-    Manifest manifest = Manifest::read(pluginFolder);
+    Manifest manifest = Manifest::read(installation.pluginFolder);
 
     const bool packsOwnTheirAirports = eachAirportInOnePackFile(packs);
     std::vector<ChangedFile> changed;
     size_t first = 0;
     while (first < files.size() && !tables.toClaim.empty()) {  // the large global file is read only when needed
-        if (cancelled()) return rollBack(result, pluginFolder, root, changed, PASS_CANCELLED_TEXT);
+        if (cancelled()) return rollBack(result, installation, changed, PASS_CANCELLED_TEXT);
         std::vector<FileWork> batch(batchSize(files, first, packsOwnTheirAirports));
         for (size_t k = 0; k < batch.size(); ++k) {
             FileWork& work = batch[k];
@@ -244,8 +247,8 @@ PassResult runSuppressionPass(const std::string& root, const std::string& plugin
             work.signature = passSignature(database.revision, tables.hash);
         }
         // Networks left out of a plan because of Cancel must not be cut without.
-        if (cancelled()) return rollBack(result, pluginFolder, root, changed, PASS_CANCELLED_TEXT);
-        cutFiles(batch, files.size(), pluginFolder, progress);
+        if (cancelled()) return rollBack(result, installation, changed, PASS_CANCELLED_TEXT);
+        cutFiles(batch, files.size(), installation.pluginFolder, progress);
         for (const FileWork& work : batch)
             if (work.outcome.changed.valid) changed.push_back({work.file, work.outcome.changed});
 
@@ -260,7 +263,7 @@ PassResult runSuppressionPass(const std::string& root, const std::string& plugin
             const CutOutcome& outcome = work.outcome;
             if (!outcome.ok) {
                 manifest.save();
-                return rollBack(result, pluginFolder, root, changed, work.file + ": " + outcome.message);
+                return rollBack(result, installation, changed, work.file + ": " + outcome.message);
             }
 
             for (const std::string& airport : work.claimed) tables.toClaim.erase(airport);
@@ -270,7 +273,7 @@ PassResult runSuppressionPass(const std::string& root, const std::string& plugin
             }
             for (auto& [airport, runs] : work.taken) tables.taken[airport] = std::move(runs);
             if (outcome.rewritten) {
-                manifest.record(work.file, work.claimed, work.signature, "launcher", restoreOnQuit);
+                manifest.record(work.file, work.claimed, work.signature, "launcher", options.restoreOnQuit);
                 ++result.files;
                 result.exclusions += outcome.exclusions;
             }
@@ -282,18 +285,18 @@ PassResult runSuppressionPass(const std::string& root, const std::string& plugin
         first += batch.size();
     }
     result.unclaimed = static_cast<int>(tables.toClaim.size());
-    if (cancelled()) return rollBack(result, pluginFolder, root, changed, PASS_CANCELLED_TEXT);
+    if (cancelled()) return rollBack(result, installation, changed, PASS_CANCELLED_TEXT);
 
     if (progress) progress({"checking", 0, 0, 0, 0});
     PassCheck check = checkAgainstManifest(manifest, log);
     if (!check.anyFileSeen && result.airports != 0) {
         say(log, "!! nothing was recorded - the pass did not take.");
-        return rollBack(result, pluginFolder, root, changed, CHANGED_BEHIND_US);
+        return rollBack(result, installation, changed, CHANGED_BEHIND_US);
     }
-    if (check.mismatches != 0) return rollBack(result, pluginFolder, root, changed, CHANGED_BEHIND_US);
+    if (check.mismatches != 0) return rollBack(result, installation, changed, CHANGED_BEHIND_US);
 
     for (const auto& entry : tables.taken) result.lightRuns += static_cast<int>(entry.second.size());
-    if (!tables.taken.empty() && !writeTakenRecord(pluginFolder, database.revision, tables.taken))
+    if (!tables.taken.empty() && !writeTakenRecord(installation.pluginFolder, database.revision, tables.taken))
         say(log, "!! could not record what was darkened - the field will be dark when nobody is controlling");
     result.ok = true;
     return result;

@@ -12,27 +12,40 @@
 
 struct PassResult {
     bool ok = false;
-    int airports = 0;      // airports claimed over all files (also those with nothing to take)
-    int files = 0;         // files rewritten and recorded
-    int exclusions = 0;    // feature splits over all files
-    int ownMapPacks = 0;   // pack files in which an airport got the pack's own map
-    int unclaimed = 0;     // database airports no file gave up
-    int lightRuns = 0;     // runs recorded for the plugin
-    int notSuppressed = 0; // airports left alone because their pack was not ready
-    std::string message;   // why the pass failed
+    int airports = 0;       // airports claimed over all files (also those with nothing to take)
+    int files = 0;          // files rewritten and recorded
+    int exclusions = 0;     // feature splits over all files
+    int ownMapPacks = 0;    // pack files in which an airport got the pack's own map
+    int unclaimed = 0;      // database airports no file gave up
+    int lightRuns = 0;      // runs recorded for the plugin
+    int notSuppressed = 0;  // airports left alone because their pack was not ready
+    std::string message;    // why the pass failed
+};
+
+// What the pass writes into the manifest rows, and where it fetches the taxi
+// networks (an empty host uses none).
+struct PassOptions {
+    bool restoreOnQuit = true;
+    ServerEndpoint server;
+};
+
+// How the pass tells the task running it what it does, and how it is stopped.
+struct PassHooks {
+    LogSink log;  // empty: no lines
+    // Hears "cutting" with file i of N and the bytes read of it, then "checking".
+    ProgressSink progress;
+    // Once set, stops the pass at its next safe point (between batches of
+    // files, between network requests, before the check at the end), and it
+    // rolls back as any failure does. May be null.
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 // The message of a pass stopped by Cancel.
 inline constexpr const char* PASS_CANCELLED_TEXT = "cancelled - the originals were put back";
 
 // On failure everything the pass (and whatever the manifest names) did is
-// put back before it returns. An empty server host uses no taxi network; the
-// network requests of the pass share PASS_NETWORK_LIMIT_MS. `progress` hears
-// "cutting" with file i of N and the bytes read of it, then "checking".
-// `cancel` (may be null), once set, stops the pass at its next safe point
-// (between batches of files, between network requests, before the check at
-// the end) and rolls it back as any failure does.
-PassResult runSuppressionPass(const std::string& root, const std::string& pluginFolder, const GeometryDb& database,
-                              const LogSink& log, bool restoreOnQuit, const ServerEndpoint& server,
-                              const std::vector<PackAirport>& packs, const ProgressSink& progress = {},
-                              const std::atomic<bool>* cancel = nullptr);
+// put back before it returns. The network requests of the pass share
+// PASS_NETWORK_LIMIT_MS.
+PassResult runSuppressionPass(const Installation& installation, const GeometryDb& database,
+                              const std::vector<PackAirport>& packs, const PassOptions& options,
+                              const PassHooks& hooks = {});

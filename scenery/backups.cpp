@@ -55,8 +55,9 @@ std::string trashNameOf(const std::string& path) {
 std::string refusalText(HoldOutcome outcome, const std::string& trash) {
     switch (outcome) {
         case HoldOutcome::LINK:
-            return trash + " is a link, not a folder Varonel made - it and what it points to were left alone "
-                           "(remove the link)";
+            return trash +
+                   " is a link, not a folder Varonel made - it and what it points to were left alone "
+                   "(remove the link)";
         case HoldOutcome::NOT_A_FOLDER: return trash + " is not a folder - it was left alone (move it away)";
         case HoldOutcome::NOT_OURS: return trash + " belongs to another user - it was left alone";
         case HoldOutcome::FAILED: return trash + " could not be opened (" + systemErrorText(lastFileError()) + ")";
@@ -91,9 +92,9 @@ void removeFromTrash(const Trash& trash, const std::string& path) {
     if (trash.folder.isOpen()) removeHeldEntry(trash.folder, trashNameOf(path));
 }
 
-std::vector<std::string> earlierCutsOf(const std::string& pluginFolder, const std::string& root) {
-    if (pluginFolder.empty() || root.empty()) return {};
-    return earlierCutsOf(pluginFolder, listAptDats(root));
+std::vector<std::string> earlierCutsOf(const Installation& installation) {
+    if (installation.pluginFolder.empty() || installation.xplaneRoot.empty()) return {};
+    return earlierCutsOf(installation.pluginFolder, listAptDats(installation.xplaneRoot));
 }
 
 std::vector<std::string> earlierCutsOf(const std::string& pluginFolder, const std::vector<std::string>& aptDats) {

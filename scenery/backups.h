@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/platform.h"
+#include "core/shared_types.h"
 
 // Suffix of the untouched copy kept beside a cut apt.dat.
 inline constexpr const char* BACKUP_SUFFIX = ".varonel-orig";
@@ -60,9 +61,10 @@ void openTrash(const std::string& pluginFolder, bool create, Trash& trash);
 bool linkIntoTrash(const Trash& trash, const std::string& path);
 // Removes the second name linkIntoTrash gave `path`.
 void removeFromTrash(const Trash& trash, const std::string& path);
-// Where the trash may hold an earlier cut of each apt.dat under `root`: the
-// next cut of a file compares its bytes with it (see CutOutput).
-std::vector<std::string> earlierCutsOf(const std::string& pluginFolder, const std::string& root);
+// Where the trash may hold an earlier cut of each apt.dat of the
+// installation: the next cut of a file compares its bytes with it (see
+// CutOutput).
+std::vector<std::string> earlierCutsOf(const Installation& installation);
 // The same for apt.dats already listed.
 std::vector<std::string> earlierCutsOf(const std::string& pluginFolder, const std::vector<std::string>& aptDats);
 // Deletes every file in the trash but those named in `keep` (trashPathOf).

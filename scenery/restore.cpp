@@ -225,28 +225,30 @@ void auditInto(const std::string& root, const std::vector<std::string>& aptDats,
 
 }  // namespace
 
-int restoreAll(const std::string& manifestFolder, const LogSink& log, const std::string& root, int* failures,
-               const ProgressSink& progress, const std::vector<ChangedFile>& passChanged) {
+RestoreReport restoreAll(const Installation& installation, const RestoreHooks& hooks) {
+    const LogSink& log = hooks.log;
+    const std::vector<ChangedFile>& passChanged = hooks.passChanged;
     // Read once and saved once for all files. A stop in between leaves rows
     // of files already put back, without backup or mark: the next restore
     // finds each no longer the cut file and drops its rows.
-    Manifest manifest = Manifest::read(manifestFolder);
-    const std::vector<std::string> aptDats = root.empty() ? std::vector<std::string>() : listAptDats(root);
+    Manifest manifest = Manifest::read(installation.pluginFolder);
+    const std::vector<std::string> aptDats =
+        installation.xplaneRoot.empty() ? std::vector<std::string>() : listAptDats(installation.xplaneRoot);
     // Rows naming a file the restore may not touch are dropped with the
     // others, after the files are back: they describe no cut of ours.
     std::set<std::string> dropped;
-    std::vector<std::string> files = filesInScope(manifest, root, aptDats, log, &dropped);
+    std::vector<std::string> files = filesInScope(manifest, installation.xplaneRoot, aptDats, log, &dropped);
     // Ahead of the audit, which would take one without a mark for somebody else's.
     for (const ChangedFile& changed : passChanged)
         if (changed.left.valid && !contains(files, changed.path)) files.push_back(changed.path);
     std::vector<std::string> swept;
-    auditInto(root, aptDats, files, log, swept);
+    auditInto(installation.xplaneRoot, aptDats, files, log, swept);
     sweepBeside(files, log, swept);
-    if (!manifestFolder.empty()) sweepFolder(manifestFolder, log);
+    if (!installation.pluginFolder.empty()) sweepFolder(installation.pluginFolder, log);
     Trash trash;
-    openTrash(manifestFolder, !files.empty(), trash);
+    openTrash(installation.pluginFolder, !files.empty(), trash);
     if (!trash.problem.empty()) write(log, "!! " + trash.problem);
-    emptyTrash(trash, earlierCutsOf(manifestFolder, aptDats));
+    emptyTrash(trash, earlierCutsOf(installation.pluginFolder, aptDats));
     std::vector<CutRecord> records;
     for (const std::string& path : files) {
         CutRecord record = cutRecordOf(path, manifest);
@@ -258,8 +260,9 @@ int restoreAll(const std::string& manifestFolder, const LogSink& log, const std:
         if (known != passChanged.end() && (!record.valid || cutRecordHolds(known->left, path))) record = known->left;
         records.push_back(record);
     }
-    const std::vector<PutBack> results = putFilesBack(files, records, trash, progress);
-    int failed = 0;
+    const std::vector<PutBack> results = putFilesBack(files, records, trash, hooks.progress);
+    RestoreReport report;
+    report.tried = static_cast<int>(files.size());
     bool cutStillInPlace = false;
     bool saveEvenIfUnchanged = false;
     for (size_t i = 0; i < files.size(); ++i) {
@@ -271,23 +274,22 @@ int restoreAll(const std::string& manifestFolder, const LogSink& log, const std:
         }
         write(log, (outcome.ok ? "   restored  " : "   FAILED    ") + path + "  - " + outcome.message);
         if (outcome.ok) continue;
-        ++failed;
+        ++report.failures;
         CutRecord mark = readCutMark(path);
         if (mark.valid && cutRecordHolds(mark, path)) cutStillInPlace = true;
     }
     manifest.drop(dropped);
     // Not a file that failed to come back: the files are back, only their
     // record is stale until the next restore drops it.
-    if (!files.empty()) linkIntoTrash(trash, manifestFolder + "/" + MANIFEST_FILE_NAME);
-    if (!manifest.save(saveEvenIfUnchanged)) write(log, "!! " + unsavedManifestText(manifestFolder));
-    if (failures) *failures = failed;
+    if (!files.empty()) linkIntoTrash(trash, installation.pluginFolder + "/" + MANIFEST_FILE_NAME);
+    if (!manifest.save(saveEvenIfUnchanged)) write(log, "!! " + unsavedManifestText(installation.pluginFolder));
     // With nothing to restore the record is left as it is.
-    if (!files.empty() && !cutStillInPlace && !manifestFolder.empty()) {
-        const std::string record = manifestFolder + "/" + TAKEN_RECORD_FILE_NAME;
+    if (!files.empty() && !cutStillInPlace && !installation.pluginFolder.empty()) {
+        const std::string record = installation.pluginFolder + "/" + TAKEN_RECORD_FILE_NAME;
         linkIntoTrash(trash, record);
         removeFile(record);
     }
-    return static_cast<int>(files.size());
+    return report;
 }
 
 void auditBackups(const std::string& root, std::vector<std::string>& recordedFiles, const LogSink& log) {
@@ -300,9 +302,8 @@ void auditBackups(const std::string& root, const std::vector<std::string>& aptDa
     auditInto(root, aptDats, recordedFiles, log, swept);
 }
 
-std::vector<std::string> outdatedCopies(const std::string& root, const std::string& manifestFolder,
-                                        const LogSink& log) {
-    return outdatedCopies(root, Manifest::read(manifestFolder), log);
+std::vector<std::string> outdatedCopies(const Installation& installation, const LogSink& log) {
+    return outdatedCopies(installation.xplaneRoot, Manifest::read(installation.pluginFolder), log);
 }
 
 std::vector<std::string> outdatedCopies(const std::string& root, const Manifest& manifest, const LogSink& log) {

@@ -15,7 +15,7 @@ PanelCopy copyPanelState() {
     c.taskBusy = appState.taskBusy;
     {
         std::lock_guard<std::mutex> lock(stateMutex);
-        c.XPlaneRoot = appState.XPlaneRoot;
+        c.XPlaneRoot = appState.installation.xplaneRoot;
         c.searchedPlaces = appState.searchedPlaces;
         c.taskLabel = appState.taskLabel;
         c.progress = appState.progress;

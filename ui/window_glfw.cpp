@@ -214,7 +214,7 @@ WindowOpen openWindow() {
     std::string root;
     {
         std::lock_guard<std::mutex> lock(stateMutex);
-        root = appState.XPlaneRoot;
+        root = appState.installation.xplaneRoot;
     }
     boldFont = loadFonts(ImGui::GetIO(), findFonts(root));
     return WindowOpen::OPENED;

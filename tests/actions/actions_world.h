@@ -16,14 +16,14 @@ struct ActionsWorld : PassWorld {
     explicit ActionsWorld(const ServerEndpoint& at = {}) { aim(at); }
     ~ActionsWorld() {
         std::lock_guard<std::mutex> lock(stateMutex);
-        appState.XPlaneRoot.clear();
-        appState.pluginFolder.clear();
+        appState.installation.xplaneRoot.clear();
+        appState.installation.pluginFolder.clear();
         serverState = ServerState{};
     }
     void aim(const ServerEndpoint& at) {
         std::lock_guard<std::mutex> lock(stateMutex);
-        appState.XPlaneRoot = root();
-        appState.pluginFolder = plugin();
+        appState.installation.xplaneRoot = root();
+        appState.installation.pluginFolder = plugin();
         appState.server = at;
         appState.logLines.clear();
     }
@@ -33,7 +33,7 @@ struct ActionsWorld : PassWorld {
             std::lock_guard<std::mutex> lock(stateMutex);
             appState.logLines.clear();
         }
-        outcome = updateAndSuppress();
+        outcome = updateAndSuppress(appState.installation);
         ok = outcome.ok;
         return logSnapshot();
     }

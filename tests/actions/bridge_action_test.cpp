@@ -20,20 +20,20 @@ TEST(BridgeAction, UsesTheRefreshedStatusAndReportsTheOutcome) {
     {
         std::lock_guard<std::mutex> lock(stateMutex);
         appState.logLines.clear();
-        appState.pluginFolder = pluginFolder;
+        appState.installation.pluginFolder = pluginFolder;
         statusState.bridge = detectXPilotBridge(pluginFolder, {});
     }
-    EXPECT_TRUE(installBridgeTask().ok);
-    EXPECT_EQ(logSnapshot(), (std::vector<std::string>{"   " + target,
-                                                       "Installed - restart xPilot; it scans for plugins only at startup."}));
+    EXPECT_TRUE(installBridgeTask(appState.installation).ok);
+    EXPECT_EQ(logSnapshot(), (std::vector<std::string>{
+                                 "   " + target, "Installed - restart xPilot; it scans for plugins only at startup."}));
     EXPECT_EQ(slurp(target), "new build");
     {
         std::lock_guard<std::mutex> lock(stateMutex);
         appState.logLines.clear();
-        appState.pluginFolder.clear();
+        appState.installation.pluginFolder.clear();
         statusState.bridge = BridgeStatus{};
     }
-    const TaskResult refused = installBridgeTask();
+    const TaskResult refused = installBridgeTask(appState.installation);
     EXPECT_FALSE(refused.ok);
     EXPECT_EQ(refused.message, "xPilot was not found on this machine");
     EXPECT_EQ(logSnapshot(), std::vector<std::string>{"!! xPilot was not found on this machine"});

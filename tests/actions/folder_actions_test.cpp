@@ -3,8 +3,8 @@
 
 #include <filesystem>
 
-#include "core/app_state.h"
 #include "actions/folder_actions.h"
+#include "core/app_state.h"
 #include "packs/pack_state.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
@@ -20,16 +20,16 @@ struct FolderPick : ::testing::Test {
         ASSERT_TRUE(waitUntilIdle(5000));
         std::lock_guard<std::mutex> lock(stateMutex);
         appState.logLines.clear();
-        appState.XPlaneRoot = "/previous/";
-        appState.pluginFolder = "/previous/Resources/plugins/Varonel";
+        appState.installation.xplaneRoot = "/previous/";
+        appState.installation.pluginFolder = "/previous/Resources/plugins/Varonel";
         packState.matchNote = "old note";
         packState.touchedPacks = {3};
     }
     void TearDown() override {
         waitUntilIdle(5000);
         std::lock_guard<std::mutex> lock(stateMutex);
-        appState.XPlaneRoot.clear();
-        appState.pluginFolder.clear();
+        appState.installation.xplaneRoot.clear();
+        appState.installation.pluginFolder.clear();
         packState = PackState{};
     }
 
@@ -49,7 +49,7 @@ TEST_F(FolderPick, AFolderThatIsNoInstallationChangesNothing) {
     EXPECT_EQ(outcome.message, "that folder is not an X-Plane 12 install");
     EXPECT_EQ(logSnapshot(), std::vector<std::string>{"!! that folder is not an X-Plane 12 install"});
     std::lock_guard<std::mutex> lock(stateMutex);
-    EXPECT_EQ(appState.XPlaneRoot, "/previous/");
+    EXPECT_EQ(appState.installation.xplaneRoot, "/previous/");
     EXPECT_EQ(packState.matchNote, "old note");
     EXPECT_FALSE(exists(tmp / "local/Varonel/xproot.txt"));
 }
@@ -66,8 +66,8 @@ TEST_F(FolderPick, ALinkToAnInstallationIsStoredInItsResolvedForm) {
     EXPECT_TRUE(logged("X-Plane: " + resolved));
     EXPECT_EQ(slurp(tmp / "local/Varonel/xproot.txt"), resolved);
     std::lock_guard<std::mutex> lock(stateMutex);
-    EXPECT_EQ(appState.XPlaneRoot, resolved);
-    EXPECT_EQ(appState.pluginFolder, resolved + "Resources/plugins/Varonel");
+    EXPECT_EQ(appState.installation.xplaneRoot, resolved);
+    EXPECT_EQ(appState.installation.pluginFolder, resolved + "Resources/plugins/Varonel");
     EXPECT_TRUE(packState.touchedPacks.empty());
 }
 
@@ -78,8 +78,9 @@ TEST_F(FolderPick, AFolderNameHoldingANulByteIsRefused) {
     const TaskResult outcome = acceptPickedFolder(tmp / "X-Plane 12" + std::string(1, '\0') + "/../elsewhere");
     EXPECT_FALSE(outcome.ok);
     EXPECT_EQ(outcome.message, "that folder's name holds a NUL byte - no folder has such a name");
-    EXPECT_EQ(logSnapshot(), std::vector<std::string>{"!! that folder's name holds a NUL byte - no folder has such a name"});
+    EXPECT_EQ(logSnapshot(),
+              std::vector<std::string>{"!! that folder's name holds a NUL byte - no folder has such a name"});
     std::lock_guard<std::mutex> lock(stateMutex);
-    EXPECT_EQ(appState.XPlaneRoot, "/previous/");
+    EXPECT_EQ(appState.installation.xplaneRoot, "/previous/");
     EXPECT_FALSE(exists(tmp / "local/Varonel/xproot.txt"));
 }

@@ -70,8 +70,8 @@ struct FolderLockTest : ::testing::Test {
     void SetUp() override {
         {
             std::lock_guard<std::mutex> lock(stateMutex);
-            appState.XPlaneRoot = xp.root();
-            appState.pluginFolder = plugin;
+            appState.installation.xplaneRoot = xp.root();
+            appState.installation.pluginFolder = plugin;
             appState.logLines.clear();
         }
         apt = xp.addPack("P", ORIGINAL);
@@ -89,10 +89,10 @@ struct FolderLockTest : ::testing::Test {
 
 struct Action {
     const char* name;
-    std::function<TaskResult()> run;
+    Task run;
 };
 const Action ACTIONS[] = {
-    {"Update & Suppress", [] { return updateAndSuppress(); }},
+    {"Update & Suppress", [](const Installation& installation) { return updateAndSuppress(installation); }},
     {"Restore originals", restoreOriginals},
     {"Delete the old copies", forgetOutdatedCopies},
     {"Install the plugin", installPluginTask},
@@ -108,7 +108,7 @@ TEST_F(FolderLockTest, EveryActionThatChangesFilesIsRefusedWhileAnotherLauncherH
             std::lock_guard<std::mutex> lock(stateMutex);
             appState.logLines.clear();
         }
-        const TaskResult result = action.run();
+        const TaskResult result = action.run(appState.installation);
         EXPECT_FALSE(result.ok) << action.name;
         EXPECT_EQ(result.message, FOLDER_BUSY_TEXT) << action.name;
         EXPECT_EQ(logSnapshot(), std::vector<std::string>{std::string("!! ") + FOLDER_BUSY_TEXT}) << action.name;
@@ -122,11 +122,11 @@ TEST_F(FolderLockTest, ALockLeftByALauncherThatEndedNeverRefuses) {
         killProgram(other.child);  // as a crash would: the lock file stays behind
     }
     ASSERT_TRUE(exists(folderLockPath(plugin)));
-    EXPECT_TRUE(forgetOutdatedCopies().ok);
-    EXPECT_TRUE(restoreOriginals().ok);
+    EXPECT_TRUE(forgetOutdatedCopies(appState.installation).ok);
+    EXPECT_TRUE(restoreOriginals(appState.installation).ok);
     EXPECT_EQ(slurp(apt), ORIGINAL);
     // Released after each run: the next action of this same launcher goes on.
-    EXPECT_TRUE(restoreOriginals().ok);
+    EXPECT_TRUE(restoreOriginals(appState.installation).ok);
 }
 
 TEST_F(FolderLockTest, ALockThatCannotBeTakenRefusesWithTheReason) {
@@ -134,7 +134,7 @@ TEST_F(FolderLockTest, ALockThatCannotBeTakenRefusesWithTheReason) {
     const std::string lockFile = folderLockPath(plugin);
     setFaultHook([&](FileOp op, const std::string& path) { return op == FileOp::OPEN && path == lockFile; },
                  FaultError::ACCESS_DENIED);
-    const TaskResult result = restoreOriginals();
+    const TaskResult result = restoreOriginals(appState.installation);
     setFaultHook(nullptr);
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.message, "could not take the lock " + lockFile + " (" +
@@ -205,7 +205,7 @@ TEST_F(FolderLockTest, ARestoreTakesTheLockInAReadOnlyPluginFolderWhoseLockFileE
             return op == FileOp::RENAME || op == FileOp::LINK || op == FileOp::REMOVE || op == FileOp::CREATE_FOLDER;
         },
         FaultError::ACCESS_DENIED);
-    restoreOriginals();
+    restoreOriginals(appState.installation);
     readOnly.disarm();
     EXPECT_EQ(slurp(apt), ORIGINAL);
     for (const std::string& line : logSnapshot()) EXPECT_EQ(line.find("could not take the lock"), std::string::npos);

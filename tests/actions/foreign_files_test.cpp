@@ -22,15 +22,15 @@ const std::string NUL(1, '\0');
 
 struct Action {
     const char* name;
-    std::function<TaskResult()> run;
-    bool restores;    // else it looks for old copies
-    bool needsMaps;   // gets as far as its restore only with the maps
+    Task run;
+    bool restores;   // else it looks for old copies
+    bool needsMaps;  // gets as far as its restore only with the maps
 };
 
 const Action ACTIONS[] = {
-    {"Restore originals", [] { return restoreOriginals(); }, true, false},
-    {"Update & Suppress", [] { return updateAndSuppress(); }, true, true},
-    {"Delete the old copies", [] { return forgetOutdatedCopies(); }, false, false},
+    {"Restore originals", restoreOriginals, true, false},
+    {"Update & Suppress", [](const Installation& installation) { return updateAndSuppress(installation); }, true, true},
+    {"Delete the old copies", forgetOutdatedCopies, false, false},
 };
 
 void prepare(ActionsWorld& world, const Action& action) {
@@ -74,8 +74,8 @@ TEST(ForeignFiles, AManifestRowNamingAFileOutsideTheSceneryLeavesItAlone) {
          false},
         {"an absolute path elsewhere", [](auto&, auto& away) { return away + "/victim.txt"; }, true},
         {"a relative path", [](auto&, auto&) { return std::string("victim.txt"); }, true},
-        {"a path through ..",
-         [&](auto& root, auto& away) { return root + "../" + awayName(away) + "/victim.txt"; }, true},
+        {"a path through ..", [&](auto& root, auto& away) { return root + "../" + awayName(away) + "/victim.txt"; },
+         true},
     };
     for (const Action& action : ACTIONS) {
         for (const Row& row : rows) {
@@ -99,7 +99,7 @@ TEST(ForeignFiles, AManifestRowNamingAFileOutsideTheSceneryLeavesItAlone) {
             writeWholeFile(world.plugin() + "/" + MANIFEST_FILE_NAME, manifest.dump(1, ' '));
 
             CurrentFolder inAway(away.path());
-            action.run();
+            action.run(appState.installation);
             EXPECT_EQ(filesUnder(away.path()), before);
             EXPECT_TRUE(loggedLineStarting("!! ftg_manifest.json names " + shownPath(file) + " - "))
                 << testing::PrintToString(logSnapshot());
@@ -115,9 +115,10 @@ TEST(ForeignFiles, ASceneryPacksLineWithANulByteLeavesThePacksFilesAlone) {
         SCOPED_TRACE(action.name);
         ActionsWorld world;
         prepare(world, action);
-        const std::string hidden = world.xp.temp.write("Custom Scenery/Hidden/Earth nav data/apt.dat", "the pack's own");
+        const std::string hidden =
+            world.xp.temp.write("Custom Scenery/Hidden/Earth nav data/apt.dat", "the pack's own");
         world.xp.addIniLine("SCENERY_PACK Custom Scenery/Hidden/Earth nav data/apt.dat" + NUL);
-        action.run();
+        action.run(appState.installation);
         EXPECT_EQ(slurp(hidden), "the pack's own");
         EXPECT_TRUE(loggedLineStarting("!! Custom Scenery/scenery_packs.ini line 5 holds a NUL byte - "))
             << testing::PrintToString(logSnapshot());

@@ -26,15 +26,15 @@ struct LaunchTask : ::testing::Test {
         ASSERT_TRUE(waitUntilIdle(5000));
         std::lock_guard<std::mutex> lock(stateMutex);
         appState.logLines.clear();
-        appState.XPlaneRoot = sim.root;
-        appState.pluginFolder = sim.root + "Resources/plugins/Varonel";
+        appState.installation.xplaneRoot = sim.root;
+        appState.installation.pluginFolder = sim.root + "Resources/plugins/Varonel";
         appState.suppressOnLaunch = false;
         appState.quitRequested = false;
     }
     void TearDown() override {
         std::lock_guard<std::mutex> lock(stateMutex);
-        appState.XPlaneRoot.clear();
-        appState.pluginFolder.clear();
+        appState.installation.xplaneRoot.clear();
+        appState.installation.pluginFolder.clear();
         appState.suppressOnLaunch = true;
         appState.quitRequested = false;
     }
@@ -57,7 +57,7 @@ TEST_F(LaunchTask, ASimulatorSeenAsAProcessClosesTheLauncherWithoutLookingAtTheL
     sim.copySleep("bin/sim");
     sim.writeScript("exec \"" + sim.root + "bin/sim\" 1");
     int sleeps = 0;
-    launchTaskWith([&](int ms) {
+    launchTaskWith(appState.installation, [&](int ms) {
         EXPECT_EQ(ms, 2000);
         ++sleeps;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -83,7 +83,7 @@ TEST_F(LaunchTask, AChangedLogFileCountsOnlyFromTheTwentiethCheckOn) {
         fs::file_time_type before = fs::last_write_time(log);
         appState.quitRequested = false;
         int sleeps = 0;
-        launchTaskWith([&](int) {
+        launchTaskWith(appState.installation, [&](int) {
             if (++sleeps != c.changeAfterSleep) return;
             sim.tmp.write("X-Plane 12/Log.txt", "a new and longer log");
             setLogTime(log, c.sameSecond ? before : before + std::chrono::seconds(5));
@@ -97,7 +97,7 @@ TEST_F(LaunchTask, ASimulatorThatNeverShowsUpLeavesTheLauncherOpenAfterNinetyChe
     sim.writeScript("exit 0");
     std::string log = sim.tmp.write("X-Plane 12/Log.txt", "old log");
     int sleeps = 0;
-    const TaskResult outcome = launchTaskWith([&](int) {
+    const TaskResult outcome = launchTaskWith(appState.installation, [&](int) {
         // Rewritten with the same size and time: not a new log.
         if (++sleeps == 30) {
             fs::file_time_type before = fs::last_write_time(log);
@@ -109,14 +109,15 @@ TEST_F(LaunchTask, ASimulatorThatNeverShowsUpLeavesTheLauncherOpenAfterNinetyChe
     EXPECT_EQ(logSnapshot().back(),
               "!! X-Plane did not come up within three minutes. Press Restore originals if you are done.");
     EXPECT_FALSE(outcome.ok);
-    EXPECT_EQ(outcome.message, "X-Plane did not come up within three minutes. Press Restore originals if you are done.");
+    EXPECT_EQ(outcome.message,
+              "X-Plane did not come up within three minutes. Press Restore originals if you are done.");
     EXPECT_FALSE(appState.quitRequested);
 }
 
 TEST_F(LaunchTask, ALogFileThatAppearsDuringTheWaitShowsTheSimulatorUp) {
     sim.writeScript("exit 0");
     int sleeps = 0;
-    launchTaskWith([&](int) {
+    launchTaskWith(appState.installation, [&](int) {
         if (++sleeps == 1) sim.tmp.write("X-Plane 12/Log.txt", "");
     });
     EXPECT_EQ(sleeps, LOG_CHECKS_FROM);
@@ -125,7 +126,7 @@ TEST_F(LaunchTask, ALogFileThatAppearsDuringTheWaitShowsTheSimulatorUp) {
 
 TEST_F(LaunchTask, WithSuppressionOffTheOriginalsArePutBackBeforeAMissingSimulatorIsReported) {
     int sleeps = 0;
-    launchTaskWith([&](int) { ++sleeps; });
+    launchTaskWith(appState.installation, [&](int) { ++sleeps; });
     std::vector<std::string> lines = logSnapshot();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), "Restoring the original scenery...");
@@ -145,7 +146,8 @@ TEST_F(LaunchTask, AFailedSuppressionStillStartsTheSimulator) {
         appState.suppressOnLaunch = true;
     }
     sim.writeScript("exit 0");
-    const TaskResult outcome = launchTaskWith([&](int) { sim.tmp.write("X-Plane 12/Log.txt", "new log"); });
+    const TaskResult outcome =
+        launchTaskWith(appState.installation, [&](int) { sim.tmp.write("X-Plane 12/Log.txt", "new log"); });
     {
         std::lock_guard<std::mutex> lock(stateMutex);
         appState.server = saved;
@@ -190,7 +192,7 @@ TEST_F(LaunchTask, TheSimulatorHoldsNoneOfTheLaunchersConnectionsOrFiles) {
     sim.copySleep("bin/sim");
     const std::string pidFile = sim.root + "sim.pid";
     sim.writeScript("echo $$ > \"" + pidFile + "\"; exec \"" + sim.root + "bin/sim\" 30");
-    launchTaskWith([](int) { std::this_thread::sleep_for(std::chrono::milliseconds(20)); });
+    launchTaskWith(appState.installation, [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(20)); });
     {
         std::lock_guard<std::mutex> lock(stateMutex);
         appState.server = saved;
@@ -212,10 +214,10 @@ TEST_F(LaunchTask, TheSimulatorHoldsNoneOfTheLaunchersConnectionsOrFiles) {
 TEST_F(LaunchTask, WithoutAnInstallationNothingIsPreparedOrStarted) {
     {
         std::lock_guard<std::mutex> lock(stateMutex);
-        appState.XPlaneRoot.clear();
-        appState.pluginFolder.clear();
+        appState.installation.xplaneRoot.clear();
+        appState.installation.pluginFolder.clear();
     }
-    const TaskResult outcome = launchTaskWith([](int) {});
+    const TaskResult outcome = launchTaskWith(appState.installation, [](int) {});
     EXPECT_EQ(logSnapshot(), std::vector<std::string>{"!! X-Plane 12 was not found. Use Browse to point at it."});
     EXPECT_FALSE(outcome.ok);
 }
@@ -232,7 +234,7 @@ TEST_F(LaunchTask, ACancelledPreparationNeverStartsTheSimulator) {
     const std::string started = sim.root + "started";
     sim.writeScript("touch '" + started + "'");
     appState.cancelRequested = true;  // pressed while the scenery was being prepared
-    const TaskResult outcome = launchTaskWith([](int) {});
+    const TaskResult outcome = launchTaskWith(appState.installation, [](int) {});
     appState.cancelRequested = false;
     {
         std::lock_guard<std::mutex> lock(stateMutex);

@@ -79,12 +79,12 @@ struct LauncherUpdate : ::testing::Test {
 }  // namespace
 
 TEST_F(LauncherUpdate, TheCheckAsksForANewBuildOnlyWhenTheLauncherPassesItsStep) {
-    startupCheck();
+    startupCheck(appState.installation);
     EXPECT_FALSE(askedForTheLauncher()) << "the command-line tool must never replace itself";
     EXPECT_FALSE(updated());
     EXPECT_EQ(slurp(ownPath), "running build");
 
-    startupCheck(launcherUpdateStep(ownPath));
+    startupCheck(appState.installation, launcherUpdateStep(ownPath));
     EXPECT_TRUE(askedForTheLauncher());
     EXPECT_TRUE(updated());
     EXPECT_TRUE(slurp(ownPath) == newBuild);
@@ -96,7 +96,7 @@ TEST_F(LauncherUpdate, TheCheckAsksForANewBuildOnlyWhenTheLauncherPassesItsStep)
 TEST_F(LauncherUpdate, AFailedUpdateIsLoggedAndLeavesTheRunningProgram) {
     data.write("version/" + PLATFORM + ".json",
                nlohmann::json{{"version", "1.0.10"}, {"url", "https://api.varonel.net/downloads/" + PLATFORM}}.dump());
-    startupCheck(launcherUpdateStep(ownPath));
+    startupCheck(appState.installation, launcherUpdateStep(ownPath));
     EXPECT_FALSE(updated());
     EXPECT_EQ(slurp(ownPath), "running build");
     EXPECT_EQ(logSnapshot().back(), "!! launcher update: the published launcher build is not signed - refusing it");

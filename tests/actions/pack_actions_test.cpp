@@ -30,7 +30,7 @@ struct PackChoices : ::testing::Test {
 
     void SetUp() override {
         std::lock_guard<std::mutex> lock(stateMutex);
-        appState.pluginFolder = plugin;
+        appState.installation.pluginFolder = plugin;
         packState = PackState{};
         packState.packs = {packRecord("Harbour Maps - Vienna", "LOWW", {"Aerosoft", "Northwind"}),
                            packRecord("Harbour Maps - Vienna", "LOWL", {"Aerosoft"}),
@@ -39,7 +39,7 @@ struct PackChoices : ::testing::Test {
     void TearDown() override {
         std::lock_guard<std::mutex> lock(stateMutex);
         packState = PackState{};
-        appState.pluginFolder.clear();
+        appState.installation.pluginFolder.clear();
     }
     PackAirport pack(size_t i) {
         std::lock_guard<std::mutex> lock(stateMutex);
@@ -124,12 +124,15 @@ TEST_F(PackChoices, APackWhoseNameIsNotUtf8CanBePickedAndDismissedAndReadsBack) 
     }
     savePick(3, "Northwind");
     EXPECT_EQ(lastLogLine(), "LFPG -> Northwind. Press Update & Suppress.");
-    EXPECT_EQ(loadPicks(plugin).at("caf\xE9" "field"), "Northwind");
+    EXPECT_EQ(loadPicks(plugin).at("caf\xE9"
+                                   "field"),
+              "Northwind");
     EXPECT_EQ(pack(3).matchStatus, MatchStatus::USER_PICK);
     EXPECT_FALSE(nlohmann::json::parse(slurp(picksFile), nullptr, false).is_discarded()) << "still valid JSON";
 
     setDoNotSuppress(3, true);
     EXPECT_EQ(lastLogLine(), "LFPG: not suppressed.");
-    EXPECT_EQ(loadDismissed(plugin), Dismissed{"caf\xE9" "field"});
+    EXPECT_EQ(loadDismissed(plugin), Dismissed{"caf\xE9"
+                                               "field"});
     EXPECT_TRUE(pack(3).doNotSuppress);
 }

@@ -14,8 +14,8 @@ TEST(PackMatchingTask, CountsDismissedPacksAmongAllButNotAmongTheMatched) {
     ASSERT_TRUE(saveDismissed(world.xp.pluginFolder(), {"other-austria"}));
     {
         std::lock_guard<std::mutex> lock(stateMutex);
-        appState.XPlaneRoot = world.xp.root();
-        appState.pluginFolder = world.xp.pluginFolder();
+        appState.installation.xplaneRoot = world.xp.root();
+        appState.installation.pluginFolder = world.xp.pluginFolder();
         appState.server = world.server.endpoint();
         appState.logLines.clear();
         packState.touchedPacks = {0};
@@ -23,7 +23,7 @@ TEST(PackMatchingTask, CountsDismissedPacksAmongAllButNotAmongTheMatched) {
         serverState.db.airports = world.airports;
         serverState.dbLoaded = true;
     }
-    matchingEntry();
+    matchingEntry(appState.installation);
     EXPECT_EQ(logSnapshot(), (std::vector<std::string>{"Matching your scenery packs...",
                                                        "   1 of 2 pack airport(s) matched to a map."}));
     {
@@ -36,14 +36,15 @@ TEST(PackMatchingTask, CountsDismissedPacksAmongAllButNotAmongTheMatched) {
         serverState.dbLoaded = false;
         appState.logLines.clear();
     }
-    const TaskResult refused = matchingEntry();
+    const TaskResult refused = matchingEntry(appState.installation);
     EXPECT_FALSE(refused.ok);
-    EXPECT_EQ(logSnapshot(), std::vector<std::string>{
-                                 "!! no published maps - scenery packs not matched. Press Update & Suppress to try again."});
+    EXPECT_EQ(logSnapshot(),
+              std::vector<std::string>{
+                  "!! no published maps - scenery packs not matched. Press Update & Suppress to try again."});
     std::lock_guard<std::mutex> lock(stateMutex);
     EXPECT_EQ(packState.packs.size(), 2u);  // the last matching stays
-    appState.XPlaneRoot.clear();
-    appState.pluginFolder.clear();
+    appState.installation.xplaneRoot.clear();
+    appState.installation.pluginFolder.clear();
     serverState = ServerState{};
     packState = PackState{};
 }

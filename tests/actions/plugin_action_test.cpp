@@ -45,8 +45,8 @@ struct PluginAction : ::testing::Test {
         tmp.write(std::string("local/Varonel/") + RELEASE_KEY_FILE, maker.publicKey + "\n");
         xp.temp.write("Resources/version.txt", "12.1.0\n");
         std::lock_guard<std::mutex> lock(stateMutex);
-        appState.XPlaneRoot = xp.root();
-        appState.pluginFolder = xp.pluginFolder();
+        appState.installation.xplaneRoot = xp.root();
+        appState.installation.pluginFolder = xp.pluginFolder();
         appState.server = server.endpoint();
         appState.logLines.clear();
         serverState = ServerState{};
@@ -55,8 +55,8 @@ struct PluginAction : ::testing::Test {
     void TearDown() override {
         waitUntilIdle(60000);
         std::lock_guard<std::mutex> lock(stateMutex);
-        appState.XPlaneRoot.clear();
-        appState.pluginFolder.clear();
+        appState.installation.xplaneRoot.clear();
+        appState.installation.pluginFolder.clear();
         serverState = ServerState{};
         statusState = StatusState{};
     }

@@ -33,8 +33,8 @@ TEST(Progress, ThePassCountsFilesAndTheBytesOfALargeFileThenChecksAndTheRestoreC
 
     Heard pass;
     const ServerEndpoint none{"", 0};
-    PassResult result = runSuppressionPass(world.root(), world.plugin(), world.db, world.sink, true, none,
-                                           world.match(none), pass.sink);
+    PassResult result = runSuppressionPass({world.root(), world.plugin()}, world.db, world.match(none), {true, none},
+                                           {world.sink, pass.sink, nullptr});
     ASSERT_TRUE(result.ok) << result.message;
     EXPECT_EQ(pass.steps(), (std::vector<std::string>{"cutting", "checking"}));
     int lastFile = 0;
@@ -59,10 +59,11 @@ TEST(Progress, ThePassCountsFilesAndTheBytesOfALargeFileThenChecksAndTheRestoreC
     EXPECT_LE(byteReports, globalSize / BYTE_PROGRESS_STEP) << "every few MB, not every line";
 
     Heard restore;
-    int failures = 0;
+    RestoreReport report;
     const int cut = result.files;
     ASSERT_GE(cut, 1);
-    EXPECT_EQ(restoreAll(world.plugin(), world.sink, world.root(), &failures, restore.sink), cut);
+    report = restoreAll({world.root(), world.plugin()}, {world.sink, restore.sink, {}});
+    EXPECT_EQ(report.tried, cut);
     ASSERT_EQ(restore.reports.size(), static_cast<size_t>(cut));
     for (int i = 0; i < cut; ++i) {
         EXPECT_EQ(restore.reports[i].step, "restoring");

@@ -25,8 +25,8 @@ struct RestoreActions : ::testing::Test {
 
     void SetUp() override {
         std::lock_guard<std::mutex> lock(stateMutex);
-        appState.XPlaneRoot = xp.root();
-        appState.pluginFolder = plugin;
+        appState.installation.xplaneRoot = xp.root();
+        appState.installation.pluginFolder = plugin;
         appState.logLines.clear();
     }
 
@@ -41,7 +41,7 @@ struct RestoreActions : ::testing::Test {
 
 TEST_F(RestoreActions, RestoringNothingSaysSo) {
     writeWholeFile(plugin + "/vrn_taken.json", "{}");
-    EXPECT_TRUE(restoreOriginals().ok);
+    EXPECT_TRUE(restoreOriginals(appState.installation).ok);
     EXPECT_EQ(logSnapshot(),
               (std::vector<std::string>{"Restoring the original scenery...", "   (nothing was suppressed)"}));
     EXPECT_TRUE(fileStatus(plugin + "/vrn_taken.json").exists);
@@ -49,7 +49,7 @@ TEST_F(RestoreActions, RestoringNothingSaysSo) {
 
 TEST_F(RestoreActions, RestoringEverythingEndsWithTheAllClear) {
     std::string apt = cutPack("P");
-    EXPECT_TRUE(restoreOriginals().ok);
+    EXPECT_TRUE(restoreOriginals(appState.installation).ok);
     EXPECT_EQ(logSnapshot(), (std::vector<std::string>{"Restoring the original scenery...",
                                                        "   restored  " + apt + "  - restored original apt.dat",
                                                        "Original scenery files have been restored."}));
@@ -60,7 +60,7 @@ TEST_F(RestoreActions, AFileUpdatedSinceTheCutCountsAsNotPutBack) {
     std::string apt = cutPack("P");
     writeWholeFile(apt, "updated by the simulator\n");
     writeWholeFile(plugin + "/vrn_taken.json", "{}");
-    const TaskResult outcome = restoreOriginals();
+    const TaskResult outcome = restoreOriginals(appState.installation);
     EXPECT_FALSE(outcome.ok);
     EXPECT_EQ(outcome.message,
               "1 file(s) could NOT be put back - see the lines above. The scenery is NOT fully restored.");
@@ -77,13 +77,13 @@ TEST_F(RestoreActions, NothingIsRestoredWhileXPlaneRuns) {
     std::string sim = xp.temp / "X-Plane-x86_64";
     std::filesystem::copy_file(sleepProgram(), sim);
     ASSERT_TRUE(startProgram({sim, "1"}, "", true, NO_WAIT).started);
-    EXPECT_EQ(restoreOriginals().message, "X-Plane is running. Close it first.");
+    EXPECT_EQ(restoreOriginals(appState.installation).message, "X-Plane is running. Close it first.");
     EXPECT_EQ(logSnapshot(), std::vector<std::string>{"!! X-Plane is running. Close it first."});
     EXPECT_TRUE(exists(apt + ".varonel-orig"));
 }
 
 TEST_F(RestoreActions, ForgettingOutdatedCopiesDeletesOnlyTheirBackups) {
-    forgetOutdatedCopies();
+    forgetOutdatedCopies(appState.installation);
     EXPECT_EQ(logSnapshot(), std::vector<std::string>{"Removed 0 outdated copy/copies. Your scenery was not touched."});
 
     std::string kept = cutPack("Kept");
@@ -93,7 +93,7 @@ TEST_F(RestoreActions, ForgettingOutdatedCopiesDeletesOnlyTheirBackups) {
         std::lock_guard<std::mutex> lock(stateMutex);
         appState.logLines.clear();
     }
-    forgetOutdatedCopies();
+    forgetOutdatedCopies(appState.installation);
     EXPECT_EQ(logSnapshot(),
               (std::vector<std::string>{
                   "   forgot    " + updated + ".varonel-orig - the pack was updated since we suppressed it",

@@ -3,9 +3,9 @@
 
 #include <filesystem>
 
-#include "core/app_state.h"
 #include "actions/startup_actions.h"
 #include "actions/task_start.h"
+#include "core/app_state.h"
 #include "install/plugin_platform.h"
 #include "install/status_refresh.h"
 #include "tests/support/scoped_env.h"
@@ -28,8 +28,8 @@ struct Startup : ::testing::Test {
     void TearDown() override {
         waitUntilIdle(5000);
         std::lock_guard<std::mutex> lock(stateMutex);
-        appState.XPlaneRoot.clear();
-        appState.pluginFolder.clear();
+        appState.installation.xplaneRoot.clear();
+        appState.installation.pluginFolder.clear();
         appState.restoreOnQuit = true;
         statusState = StatusState{};
     }
@@ -54,8 +54,8 @@ TEST_F(Startup, ASteamInstallationIsFoundRememberedAndItsStatusRefreshedAfterEac
     tmp.write("local/Varonel/restore-on-quit.txt", "0");
     start();
 
-    EXPECT_EQ(appState.XPlaneRoot, steamRoot);
-    EXPECT_EQ(appState.pluginFolder, steamRoot + "Resources/plugins/Varonel");
+    EXPECT_EQ(appState.installation.xplaneRoot, steamRoot);
+    EXPECT_EQ(appState.installation.pluginFolder, steamRoot + "Resources/plugins/Varonel");
     EXPECT_FALSE(appState.restoreOnQuit);
     EXPECT_EQ(slurp(tmp / "local/Varonel/xproot.txt"), steamRoot);
     EXPECT_EQ(logSnapshot().back(), "X-Plane: " + steamRoot);
@@ -63,7 +63,7 @@ TEST_F(Startup, ASteamInstallationIsFoundRememberedAndItsStatusRefreshedAfterEac
     tmp.write(std::string("home/.steam/steam/steamapps/common/X-Plane 12/Resources/plugins/Varonel/") +
                   thisPlatform().pluginBinary,
               "");
-    startTask("test", [] { return TaskResult{}; });
+    startTask("test", [](const Installation&) { return TaskResult{}; });
     ASSERT_TRUE(waitUntilIdle(5000));
     std::lock_guard<std::mutex> lock(stateMutex);
     EXPECT_TRUE(statusState.pluginPresent);
@@ -73,8 +73,8 @@ TEST_F(Startup, WithoutAnInstallationTheFirstLineAsksForBrowseOrForTheOption) {
     start("", true);
     EXPECT_EQ(logSnapshot().back(), "!! X-Plane 12 was not found. Use --xplane DIR to point at it.");
     start();
-    EXPECT_EQ(appState.XPlaneRoot, "");
-    EXPECT_EQ(appState.pluginFolder, "");
+    EXPECT_EQ(appState.installation.xplaneRoot, "");
+    EXPECT_EQ(appState.installation.pluginFolder, "");
     EXPECT_EQ(logSnapshot().back(), "!! X-Plane 12 was not found. Use Browse to point at it.");
     EXPECT_FALSE(appState.searchedPlaces.empty());
     EXPECT_FALSE(exists(tmp / "local/Varonel/xproot.txt"));
@@ -86,7 +86,7 @@ TEST_F(Startup, AFolderGivenOnTheCommandLineIsMadeAbsoluteButNotRemembered) {
     std::filesystem::current_path(tmp.path());
     start("sim");
     std::filesystem::current_path(previous);
-    EXPECT_EQ(appState.XPlaneRoot, tmp / "sim/");
+    EXPECT_EQ(appState.installation.xplaneRoot, tmp / "sim/");
     EXPECT_FALSE(exists(tmp / "local/Varonel/xproot.txt"));
 }
 
@@ -94,15 +94,15 @@ TEST_F(Startup, AFolderOnTheCommandLineThatIsNoInstallationIsRefusedBeforeAnythi
     tmp.write("not-a-sim/Custom Scenery/scenery_packs.ini", "I\n");
     {
         std::lock_guard<std::mutex> lock(stateMutex);
-        appState.XPlaneRoot = "/previous/";
-        appState.pluginFolder = "/previous/Resources/plugins/Varonel";
+        appState.installation.xplaneRoot = "/previous/";
+        appState.installation.pluginFolder = "/previous/Resources/plugins/Varonel";
     }
     for (const std::string& folder : {tmp / "not-a-sim", tmp / "missing"}) {
         const TaskResult outcome = start(folder);
         EXPECT_FALSE(outcome.ok) << folder;
         EXPECT_EQ(outcome.message, "that folder is not an X-Plane 12 install");
         EXPECT_EQ(logSnapshot().back(), "!! that folder is not an X-Plane 12 install");
-        EXPECT_EQ(appState.XPlaneRoot, "/previous/");
+        EXPECT_EQ(appState.installation.xplaneRoot, "/previous/");
     }
     EXPECT_FALSE(exists(tmp / "local/Varonel/xproot.txt"));
 }

@@ -202,7 +202,7 @@ TEST(OldCopies, ALeftOverRowOfAChangedFileFailsEveryPassUntilTheOldCopyIsDeleted
                                         ? pack + ": " + pack + " changed since Varonel cut it"
                                         : "the scenery changed behind us - the originals were put back";
         for (int attempt = 0; attempt < 2; ++attempt) {
-            restoreAll(world.plugin(), LogSink(), world.root(), nullptr);
+            restoreAll({world.root(), world.plugin()});
             PassResult result = world.pass();
             EXPECT_FALSE(result.ok);
             EXPECT_EQ(result.message.substr(0, failure.size()), failure);
@@ -213,13 +213,13 @@ TEST(OldCopies, ALeftOverRowOfAChangedFileFailsEveryPassUntilTheOldCopyIsDeleted
         }
         {
             std::lock_guard<std::mutex> lock(stateMutex);
-            appState.XPlaneRoot = world.root();
-            appState.pluginFolder = world.plugin();
+            appState.installation.xplaneRoot = world.root();
+            appState.installation.pluginFolder = world.plugin();
         }
-        forgetOutdatedCopies();
+        forgetOutdatedCopies(appState.installation);
         PassResult result = world.pass();
         EXPECT_TRUE(result.ok) << result.message << "\n" << world.logText();
-        restoreAll(world.plugin(), LogSink(), world.root(), nullptr);
+        restoreAll({world.root(), world.plugin()});
         EXPECT_EQ(slurp(pack), update.content);
     }
 }

@@ -55,16 +55,14 @@ TEST_F(LogAndTasks, LinesAreStoredExactlyAsGiven) {
 TEST_F(LogAndTasks, ASecondRequestWhileATaskRunsIsDroppedSilently) {
     std::atomic<bool> release{false};
     std::atomic<int> secondRan{0};
-    run(
-        "first",
-        [&] {
+    run("first",
+        [&](const Installation&) {
             while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
             return TaskResult{};
         },
         {});
-    run(
-        "second",
-        [&] {
+    run("second",
+        [&](const Installation&) {
             ++secondRan;
             return TaskResult{};
         },
@@ -77,6 +75,32 @@ TEST_F(LogAndTasks, ASecondRequestWhileATaskRunsIsDroppedSilently) {
     ASSERT_TRUE(waitUntilIdle(5000));
     EXPECT_EQ(secondRan, 0);
     EXPECT_TRUE(logSnapshot().empty());
+}
+
+TEST_F(LogAndTasks, ATaskWorksOnTheInstallationItStartedWithWhateverBrowseDoesMeanwhile) {
+    {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        appState.installation = installationAt("/first/X-Plane 12/");
+    }
+    std::atomic<bool> release{false};
+    Installation seen;
+    run("restoring",
+        [&](const Installation& installation) {
+            while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            seen = installation;
+            return TaskResult{};
+        },
+        {});
+    {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        appState.installation = installationAt("/second/X-Plane 12/");
+    }
+    release = true;
+    ASSERT_TRUE(waitUntilIdle(5000));
+    EXPECT_EQ(seen.xplaneRoot, "/first/X-Plane 12/");
+    EXPECT_EQ(seen.pluginFolder, "/first/X-Plane 12/Resources/plugins/Varonel");
+    std::lock_guard<std::mutex> lock(stateMutex);
+    appState.installation = Installation{};
 }
 
 TEST_F(LogAndTasks, TheRefreshRunsAfterTheTaskAndTheOutcomeIsKeptBeforeTheBusyFlagDrops) {
@@ -93,7 +117,8 @@ TEST_F(LogAndTasks, TheRefreshRunsAfterTheTaskAndTheOutcomeIsKeptBeforeTheBusyFl
         }
         Seen seen;
         std::atomic<int> refreshes{0};
-        run("quiet", [&] { return outcome; },
+        run(
+            "quiet", [&](const Installation&) { return outcome; },
             [&] {
                 seen.busy = appState.taskBusy.load();
                 std::lock_guard<std::mutex> lock(stateMutex);
@@ -115,7 +140,8 @@ TEST_F(LogAndTasks, TheRefreshRunsAfterTheTaskAndTheOutcomeIsKeptBeforeTheBusyFl
 
 TEST_F(LogAndTasks, AnExceptionInATaskIsLoggedBecomesAFailedOutcomeAndTheLauncherGoesOn) {
     std::atomic<int> refreshes{0};
-    run("throws", []() -> TaskResult { throw std::runtime_error("boom"); }, [&] { ++refreshes; });
+    run(
+        "throws", [](const Installation&) -> TaskResult { throw std::runtime_error("boom"); }, [&] { ++refreshes; });
     ASSERT_TRUE(waitUntilIdle(5000));
     auto lines = logSnapshot();
     ASSERT_EQ(lines.size(), 1u);
@@ -130,9 +156,8 @@ TEST_F(LogAndTasks, AnExceptionInATaskIsLoggedBecomesAFailedOutcomeAndTheLaunche
 TEST_F(LogAndTasks, ProgressStartsEmptyAndIsClearedWhenTheTaskEnds) {
     publishProgress({"cutting", 9, 9, 1, 2});  // left over from a task that never cleared it
     TaskProgress atStart;
-    run(
-        "cutting",
-        [&] {
+    run("cutting",
+        [&](const Installation&) {
             {
                 std::lock_guard<std::mutex> lock(stateMutex);
                 atStart = appState.progress;

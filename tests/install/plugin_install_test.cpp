@@ -101,16 +101,16 @@ TEST_F(PluginInstall, AFirstInstallLandsTheSignedPackageAndLeavesNothingBehind) 
     // The status row now finds this system's plugin, so Launch can be offered.
     {
         std::lock_guard<std::mutex> lock(stateMutex);
-        appState.XPlaneRoot = root;
-        appState.pluginFolder = pluginFolder;
+        appState.installation.xplaneRoot = root;
+        appState.installation.pluginFolder = pluginFolder;
     }
     refreshStatus(false);
     {
         std::lock_guard<std::mutex> lock(stateMutex);
         EXPECT_TRUE(statusState.pluginPresent);
         EXPECT_EQ(statusState.pluginVersion, "1.4.0");
-        appState.XPlaneRoot.clear();
-        appState.pluginFolder.clear();
+        appState.installation.xplaneRoot.clear();
+        appState.installation.pluginFolder.clear();
         statusState = StatusState{};
     }
 }

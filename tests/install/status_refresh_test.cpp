@@ -31,8 +31,8 @@ struct StatusRefresh : ::testing::Test {
 
     void useFolder(const std::string& folder) {
         std::lock_guard<std::mutex> lock(stateMutex);
-        appState.XPlaneRoot = folder;
-        appState.pluginFolder = folder.empty() ? std::string() : folder + "Resources/plugins/Varonel";
+        appState.installation.xplaneRoot = folder;
+        appState.installation.pluginFolder = folder.empty() ? std::string() : folder + "Resources/plugins/Varonel";
     }
     StatusState status() {
         std::lock_guard<std::mutex> lock(stateMutex);

@@ -17,7 +17,7 @@ bool holds(const std::vector<std::string>& lines, const std::string& line) {
 TEST(StatusReport, AnUnknownInstallationListsWhereTheSearchLooked) {
     {
         std::lock_guard<std::mutex> lock(stateMutex);
-        appState.XPlaneRoot.clear();
+        appState.installation.xplaneRoot.clear();
         appState.searchedPlaces = {"beside the launcher: /opt/varonel", "remembered (/home/u/xproot.txt)"};
         statusState = StatusState{};
         statusState.outdatedCopyList = {"/sim/Custom Scenery/A/Earth nav data/apt.dat"};

@@ -101,7 +101,7 @@ TEST(Layers, AFolderIncludesOnlyItselfAndTheFoldersBelowIt) {
 
 TEST(Layers, TheFileHandlingLayersNeverReachTheProcessWideState) {
     static const std::regex global(
-        R"(\b(appState|stateMutex|LOG|appendLogLocked|taskPlaces|publishProgress|logSnapshot|waitUntilIdle)\b)");
+        R"(\b(appState|stateMutex|LOG|appendLogLocked|currentServer|publishProgress|logSnapshot|waitUntilIdle)\b)");
     for (const SourceFile& file : sourcesOf({"engine", "scenery", "pass"})) {
         const std::string code = codeOnly(file.text);
         std::smatch match;

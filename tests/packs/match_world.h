@@ -34,7 +34,9 @@ struct MatchWorld {
         xp.addPack("Other - Austria", identsAptDat({"LOWI", "LOWG"}));
         xp.addIniLine("SCENERY_PACK Custom Scenery/Aerosoft - LOWI Mountain/");
     }
-    MatchResult match(const ServerEndpoint& at) { return matchPacks(xp.root(), xp.pluginFolder(), airports, at, sink); }
+    MatchResult match(const ServerEndpoint& at) {
+        return matchPacks({xp.root(), xp.pluginFolder()}, airports, at, sink);
+    }
     int publisherRequests(const std::string& icao) const {
         int n = 0;
         for (const SeenRequest& request : server.requests())
@@ -42,4 +44,3 @@ struct MatchWorld {
         return n;
     }
 };
-

@@ -24,8 +24,11 @@
 #include "tests/support/xplane_folder.h"
 
 inline std::string airportBlock(const std::string& icao) {
-    return "1 1900 0 0 " + icao + " Test field\n"
-           "1302 icao_code " + icao + "\n"
+    return "1 1900 0 0 " + icao +
+           " Test field\n"
+           "1302 icao_code " +
+           icao +
+           "\n"
            "120 taxiway A\n"
            "111 47.0 11.000 1 101\n"
            "111 47.0 11.001 1 101\n"
@@ -81,14 +84,14 @@ struct PassWorld {
         return server->endpoint();
     }
     std::vector<PackAirport> match(const ServerEndpoint& at) {
-        return matchPacks(root(), plugin(), db.airports, at, sink).packs;
+        return matchPacks({root(), plugin()}, db.airports, at, sink).packs;
     }
     // Matches the packs against the server and runs the pass.
     PassResult pass(bool useServer = true) {
         ServerEndpoint at = useServer ? endpoint() : ServerEndpoint{"", 0};
         std::vector<PackAirport> packs = match(at);
         log.clear();
-        return runSuppressionPass(root(), plugin(), db, sink, true, at, packs);
+        return runSuppressionPass({root(), plugin()}, db, packs, {true, at}, {sink, {}, nullptr});
     }
     // The global file and six packs of one airport each: the packs are cut
     // side by side, the global file alone after them.
@@ -103,7 +106,8 @@ struct PassWorld {
     // The pass with every pack's airports on the base map, without a server.
     PassResult passOnBaseMaps() {
         log.clear();
-        return runSuppressionPass(root(), plugin(), db, sink, true, ServerEndpoint{"", 0}, baseMapPacks(root()));
+        return runSuppressionPass({root(), plugin()}, db, baseMapPacks(root()), {true, ServerEndpoint{"", 0}},
+                                  {sink, {}, nullptr});
     }
     bool logged(const std::string& line) const {
         for (const std::string& l : log)
@@ -130,9 +134,8 @@ struct PassWorld {
     }
     // Restores everything and checks that the scenery is as it was.
     void expectRestoredTo(const std::map<std::string, std::string>& before) const {
-        int failures = -1;
-        restoreAll(plugin(), LogSink(), root(), &failures);
-        EXPECT_EQ(failures, 0);
+        RestoreReport report = restoreAll({root(), plugin()});
+        EXPECT_EQ(report.failures, 0);
         EXPECT_EQ(scenery(), before);
         EXPECT_FALSE(exists(plugin() + "/vrn_taken.json"));
     }

@@ -235,7 +235,8 @@ TEST(SuppressionPass, AMissingPluginFolderIsCreatedSoTheCutsCanBeRecorded) {
     world.xp.writeGlobal(aptDat({airportBlock("LOWW")}));
     const std::string plugin = world.xp.temp / "Resources/plugins/Varonel";
     removeFolderTree(world.xp.temp / "Resources");
-    PassResult result = runSuppressionPass(world.root(), plugin, world.db, world.sink, true, ServerEndpoint{"", 0}, {});
+    PassResult result = runSuppressionPass({world.root(), plugin}, world.db, {}, {true, ServerEndpoint{"", 0}},
+                                           {world.sink, {}, nullptr});
     EXPECT_TRUE(result.ok) << result.message;
     EXPECT_EQ(manifestOnDisk(plugin).size(), 1u);
 }
@@ -294,8 +295,8 @@ TEST(SuppressionPass, CancelStopsThePassAtItsNextSafePointAndPutsEveryFileBack) 
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             cancel = true;
         });
-        const PassResult result =
-            runSuppressionPass(world.root(), world.plugin(), world.db, world.sink, true, at, packs, progress, &cancel);
+        const PassResult result = runSuppressionPass({world.root(), world.plugin()}, world.db, packs, {true, at},
+                                                     {world.sink, progress, &cancel});
         pilot.join();
         EXPECT_FALSE(result.ok);
         EXPECT_EQ(result.message, PASS_CANCELLED_TEXT);

@@ -26,7 +26,7 @@ namespace {
 
 // A restore sweeps the trash but for the earlier cuts a pass may put back.
 bool trashSwept(const std::string& plugin, const std::string& root) {
-    const std::vector<std::string> kept = earlierCutsOf(plugin, root);
+    const std::vector<std::string> kept = earlierCutsOf({root, plugin});
     for (const std::string& name : listFolder(plugin + "/trash"))
         if (std::find(kept.begin(), kept.end(), plugin + "/trash/" + name) == kept.end()) return false;
     return true;
@@ -119,7 +119,7 @@ TEST_F(CrashTest, ACutKilledAtAnyMomentIsUndoneByTheNextRestore) {
                 removeFile(earlierCut);
             } else if (!exists(earlierCut)) {
                 cutInstallation();
-                restoreAll(plugin, LogSink(), xp.root(), nullptr);
+                restoreAll({xp.root(), plugin});
                 ASSERT_TRUE(exists(earlierCut));
                 freshInstallation();
             }
@@ -129,8 +129,7 @@ TEST_F(CrashTest, ACutKilledAtAnyMomentIsUndoneByTheNextRestore) {
             if (slurp(apt) != originalBytes) ++killedWhileCut;
 
             std::vector<std::string> log;
-            restoreAll(
-                plugin, [&](const std::string& l) { log.push_back(l); }, xp.root(), nullptr);
+            restoreAll({xp.root(), plugin}, {[&](const std::string& l) { log.push_back(l); }, {}, {}});
             ASSERT_TRUE(slurp(apt) == originalBytes)
                 << "killed at moment " << moment << "; log: " << (log.empty() ? "" : log.front());
             EXPECT_FALSE(exists(apt + ".varonel-orig")) << moment;
@@ -163,13 +162,12 @@ TEST_F(CrashTest, ARestoreKilledAtAnyMomentIsFinishedByTheNextOneAndItsTrashSwep
         killProgram(child);
 
         std::vector<std::string> log;
-        restoreAll(
-            plugin, [&](const std::string& l) { log.push_back(l); }, xp.root(), nullptr);
+        restoreAll({xp.root(), plugin}, {[&](const std::string& l) { log.push_back(l); }, {}, {}});
         ASSERT_TRUE(slurp(apt) == originalBytes)
             << "killed at moment " << moment << "; log: " << (log.empty() ? "" : log.front());
         EXPECT_FALSE(exists(apt + ".varonel-orig")) << moment;
         EXPECT_EQ(temporaryFilesUnder(xp.temp.path()), std::vector<std::string>{}) << "killed at moment " << moment;
-        restoreAll(plugin, LogSink(), xp.root(), nullptr);
+        restoreAll({xp.root(), plugin});
         EXPECT_TRUE(trashSwept(plugin, xp.root())) << "killed at moment " << moment;
         EXPECT_TRUE(slurp(apt) == originalBytes) << moment;
     }
@@ -225,11 +223,10 @@ TEST(RestoreCrash, ARestoreStoppedBeforeItsOneManifestSaveIsFinishedByTheNextOne
         }
 
         std::vector<std::string> log;
-        int failures = -1;
-        EXPECT_EQ(restoreAll(
-                      plugin, [&](const std::string& l) { log.push_back(l); }, xp.root(), &failures),
-                  FILES);
-        EXPECT_EQ(failures, 0) << "stopped before " << stop << "; log: " << log.front();
+        const RestoreReport report =
+            restoreAll({xp.root(), plugin}, {[&](const std::string& l) { log.push_back(l); }, {}, {}});
+        EXPECT_EQ(report.tried, FILES);
+        EXPECT_EQ(report.failures, 0) << "stopped before " << stop << "; log: " << log.front();
         for (int i = 0; i < FILES; ++i) {
             EXPECT_TRUE(slurp(apts[i]) == originals[i]) << "stopped before " << stop;
             EXPECT_FALSE(exists(apts[i] + ".varonel-orig")) << stop;
@@ -237,7 +234,7 @@ TEST(RestoreCrash, ARestoreStoppedBeforeItsOneManifestSaveIsFinishedByTheNextOne
         }
         EXPECT_EQ(slurp(plugin + "/ftg_manifest.json"), "[]") << stop;
         EXPECT_EQ(temporaryFilesUnder(xp.temp.path()), std::vector<std::string>{}) << stop;
-        restoreAll(plugin, LogSink(), xp.root(), nullptr);
+        restoreAll({xp.root(), plugin});
         EXPECT_TRUE(trashSwept(plugin, xp.root())) << stop;
     }
 }

@@ -68,8 +68,7 @@ struct FileSafetyTest : ::testing::TestWithParam<bool> {
         EXPECT_TRUE(leftoverExplained(temporaryFilesUnder(xp.temp.path()), fault)) << why;
 
         std::vector<std::string> log;
-        restoreAll(
-            plugin, [&](const std::string& line) { log.push_back(line); }, xp.root(), nullptr);
+        restoreAll({xp.root(), plugin}, {[&](const std::string& line) { log.push_back(line); }, {}, {}});
         EXPECT_TRUE(temporaryFilesUnder(xp.temp.path()).empty()) << why << ": the restore sweeps what a run left";
         if (slurp(apt) == ORIGINAL) return;
         // Left to the user: the backup still holds the original and the log names the file.
@@ -108,11 +107,14 @@ TEST_P(FileSafetyTest, ASecondCutInterruptedAtAnyStepLosesNothing) {
 TEST_P(FileSafetyTest, ARestoreInterruptedAtAnyStepLosesNothing) {
     const std::string cut = cutVersion({&FIRST_CUT});
     startFrom({&FIRST_CUT});
-    int runs = forEachFault([&] { restoreAll(plugin, LogSink(), xp.root(), nullptr); },
-                            [&](const FaultInjector& fault) {
-                                checkAfter(fault, {ORIGINAL, cut});
-                                startFrom({&FIRST_CUT});
-                            });
+    int runs = forEachFault(
+        [&] {
+            restoreAll({xp.root(), plugin});
+        },
+        [&](const FaultInjector& fault) {
+            checkAfter(fault, {ORIGINAL, cut});
+            startFrom({&FIRST_CUT});
+        });
     EXPECT_GT(runs, 5);
 }
 
@@ -124,12 +126,15 @@ TEST_P(FileSafetyTest, ARestoreOfACutThatStoppedHalfWayLosesNothing) {
         writeCutMark(apt, PENDING_MARK_SIZE, 0);
     };
     arrange();
-    forEachFault([&] { restoreAll(plugin, LogSink(), xp.root(), nullptr); },
-                 [&](const FaultInjector& fault) {
-                     checkAfter(fault, {ORIGINAL});
-                     startFrom({});
-                     arrange();
-                 });
+    forEachFault(
+        [&] {
+            restoreAll({xp.root(), plugin});
+        },
+        [&](const FaultInjector& fault) {
+            checkAfter(fault, {ORIGINAL});
+            startFrom({});
+            arrange();
+        });
 }
 
 // A restore of several files saves the manifest once, after them all: a
@@ -152,33 +157,35 @@ TEST_P(FileSafetyTest, ARestoreOfManyFilesInterruptedAtAnyStepLosesNothing) {
         }
     };
     cutAll();
-    int runs = forEachFault([&] { restoreAll(plugin, LogSink(), xp.root(), nullptr); },
-                            [&](const FaultInjector& fault) {
-                                const std::string why = fault.describe();
-                                for (const std::string& path : apts) {
-                                    const std::string now = slurp(path);
-                                    EXPECT_TRUE(now == ORIGINAL || now == cut) << why << " " << path;
-                                    if (exists(path + ".varonel-orig")) {
-                                        EXPECT_TRUE(slurp(path + ".varonel-orig") == ORIGINAL) << why;
-                                    }
-                                }
-                                std::vector<std::string> log;
-                                restoreAll(
-                                    plugin, [&](const std::string& line) { log.push_back(line); }, xp.root(), nullptr);
-                                EXPECT_TRUE(temporaryFilesUnder(xp.temp.path()).empty()) << why;
-                                for (const std::string& path : apts) {
-                                    if (slurp(path) == ORIGINAL) continue;
-                                    // Left to the user: the backup still holds the original and the log names the file.
-                                    EXPECT_TRUE(slurp(path + ".varonel-orig") == ORIGINAL) << why << " " << path;
-                                    EXPECT_TRUE(std::any_of(log.begin(), log.end(),
-                                                            [&](const std::string& line) {
-                                                                return line.find(path) != std::string::npos &&
-                                                                       line.rfind("   FAILED", 0) == 0;
-                                                            }))
-                                        << why << " " << path;
-                                }
-                                cutAll();
-                            });
+    int runs = forEachFault(
+        [&] {
+            restoreAll({xp.root(), plugin});
+        },
+        [&](const FaultInjector& fault) {
+            const std::string why = fault.describe();
+            for (const std::string& path : apts) {
+                const std::string now = slurp(path);
+                EXPECT_TRUE(now == ORIGINAL || now == cut) << why << " " << path;
+                if (exists(path + ".varonel-orig")) {
+                    EXPECT_TRUE(slurp(path + ".varonel-orig") == ORIGINAL) << why;
+                }
+            }
+            std::vector<std::string> log;
+            restoreAll({xp.root(), plugin}, {[&](const std::string& line) { log.push_back(line); }, {}, {}});
+            EXPECT_TRUE(temporaryFilesUnder(xp.temp.path()).empty()) << why;
+            for (const std::string& path : apts) {
+                if (slurp(path) == ORIGINAL) continue;
+                // Left to the user: the backup still holds the original and the log names the file.
+                EXPECT_TRUE(slurp(path + ".varonel-orig") == ORIGINAL) << why << " " << path;
+                EXPECT_TRUE(std::any_of(log.begin(), log.end(),
+                                        [&](const std::string& line) {
+                                            return line.find(path) != std::string::npos &&
+                                                   line.rfind("   FAILED", 0) == 0;
+                                        }))
+                    << why << " " << path;
+            }
+            cutAll();
+        });
     EXPECT_GT(runs, 15);
 }
 
@@ -195,7 +202,11 @@ TEST_P(FileSafetyTest, AFullDiskDuringACutOrARestoreLeavesNoTemporaryFileAndACle
         std::initializer_list<const FileAirports*> from;
     } cases[] = {
         {"cut", [&] { cutAsThePassDoes(FIRST_CUT); }, {}},
-        {"restore", [&] { restoreAll(plugin, LogSink(), xp.root(), nullptr); }, {&FIRST_CUT}},
+        {"restore",
+         [&] {
+             restoreAll({xp.root(), plugin});
+         },
+         {&FIRST_CUT}},
     };
     for (const Case& c : cases) {
         startFrom(c.from);
@@ -206,7 +217,7 @@ TEST_P(FileSafetyTest, AFullDiskDuringACutOrARestoreLeavesNoTemporaryFileAndACle
                 const std::string now = slurp(apt);
                 EXPECT_TRUE(now == ORIGINAL || now == cut) << why;
                 EXPECT_TRUE(temporaryFilesUnder(xp.temp.path()).empty()) << why;
-                restoreAll(plugin, LogSink(), xp.root(), nullptr);
+                restoreAll({xp.root(), plugin});
                 EXPECT_TRUE(slurp(apt) == ORIGINAL) << why << ": a clean restore gives the original back";
                 EXPECT_FALSE(exists(backup)) << why;
                 startFrom(c.from);

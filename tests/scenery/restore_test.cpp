@@ -99,7 +99,7 @@ TEST_F(RestoreTest, ABackupStillLinkedToTheUntouchedFileIsSimplyRemoved) {
         ASSERT_TRUE(makeHardLink(apt, apt + ".varonel-orig"));
         if (marked) writeCutMark(apt, PENDING_MARK_SIZE, 0);
         log.clear();
-        EXPECT_EQ(restoreAll(plugin, sink, xp.root(), nullptr), 1);
+        EXPECT_EQ(restoreAll({xp.root(), plugin}, {sink, {}, {}}).tried, 1);
         EXPECT_EQ(log.at(0).rfind("   orphan    " + apt, 0), 0u) << log.at(0);
         EXPECT_EQ(log.at(1), "   restored  " + apt + "  - restored original apt.dat");
         EXPECT_EQ(slurp(apt), ORIGINAL);
@@ -171,10 +171,10 @@ TEST_F(RestoreTest, RestoringManyFilesReadsAndSavesTheManifestOnce) {
         if (path == manifest && op == FileOp::RENAME) ++saves;
         return false;
     });
-    int failures = -1;
-    EXPECT_EQ(restoreAll(plugin, sink, xp.root(), &failures), 3);
+    RestoreReport report = restoreAll({xp.root(), plugin}, {sink, {}, {}});
+    EXPECT_EQ(report.tried, 3);
     setFaultHook(nullptr);
-    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(report.failures, 0);
     EXPECT_EQ(reads, 1);
     EXPECT_EQ(saves, 1);
     for (const std::string& apt : apts) {
@@ -196,10 +196,10 @@ TEST_F(RestoreTest, AFailedSaveAtTheEndIsLoggedAndTheNextRestoreDropsTheRowsLeft
     writeTakenRecordFile();
 
     setFaultHook(failSaves);
-    int failures = -1;
-    EXPECT_EQ(restoreAll(plugin, sink, xp.root(), &failures), 3);
+    RestoreReport report = restoreAll({xp.root(), plugin}, {sink, {}, {}});
+    EXPECT_EQ(report.tried, 3);
     setFaultHook(nullptr);
-    EXPECT_EQ(failures, 0) << "every file came back";
+    EXPECT_EQ(report.failures, 0) << "every file came back";
     EXPECT_EQ(log.back(),
               "!! could not save " + manifest + " - it still names the files put back; the next restore clears that");
     EXPECT_EQ(slurp(manifest), rowsBefore);
@@ -212,8 +212,9 @@ TEST_F(RestoreTest, AFailedSaveAtTheEndIsLoggedAndTheNextRestoreDropsTheRowsLeft
     EXPECT_TRUE(temporaryFilesUnder(xp.temp.path()).empty());
 
     log.clear();
-    EXPECT_EQ(restoreAll(plugin, sink, xp.root(), &failures), 3);
-    EXPECT_EQ(failures, 0);
+    report = restoreAll({xp.root(), plugin}, {sink, {}, {}});
+    EXPECT_EQ(report.tried, 3);
+    EXPECT_EQ(report.failures, 0);
     for (size_t i = 0; i < apts.size(); ++i)
         EXPECT_EQ(log.at(i), "   restored  " + apts[i] +
                                  "  - its backup is gone and it is no longer the cut file (put back already?) - "
@@ -228,8 +229,9 @@ TEST_F(RestoreTest, AFailedSaveAtTheEndIsLoggedAndTheNextRestoreDropsTheRowsLeft
     setFaultHook(nullptr);
     EXPECT_TRUE(outcome.ok);
     EXPECT_EQ(slurp(single), ORIGINAL);
-    EXPECT_EQ(restoreAll(plugin, sink, xp.root(), &failures), 1);
-    EXPECT_EQ(failures, 0);
+    report = restoreAll({xp.root(), plugin}, {sink, {}, {}});
+    EXPECT_EQ(report.tried, 1);
+    EXPECT_EQ(report.failures, 0);
     EXPECT_EQ(slurp(manifest), "[]");
 }
 
@@ -239,7 +241,7 @@ TEST_F(RestoreTest, TheReplacedCutFileAndManifestWaitInTheTrashUntilTheNextResto
     const std::string manifest = plugin + "/ftg_manifest.json";
     const std::string rows = slurp(manifest);
     const std::string trash = plugin + "/trash";
-    EXPECT_EQ(restoreAll(plugin, sink, xp.root(), nullptr), 1);
+    EXPECT_EQ(restoreAll({xp.root(), plugin}, {sink, {}, {}}).tried, 1);
     EXPECT_EQ(slurp(apt), ORIGINAL);
     EXPECT_EQ(slurp(manifest), "[]");
     // Neither the rename of the backup nor the save freed what it replaced.
@@ -252,7 +254,7 @@ TEST_F(RestoreTest, TheReplacedCutFileAndManifestWaitInTheTrashUntilTheNextResto
     // apt.dats a pass may put back in place.
     std::string unlinked = cutPack("Q");
     setFaultHook([](FileOp op, const std::string&) { return op == FileOp::LINK; });
-    EXPECT_EQ(restoreAll(plugin, sink, xp.root(), nullptr), 1);
+    EXPECT_EQ(restoreAll({xp.root(), plugin}, {sink, {}, {}}).tried, 1);
     setFaultHook(nullptr);
     EXPECT_EQ(slurp(unlinked), ORIGINAL);
     EXPECT_EQ(slurp(apt), ORIGINAL);
@@ -270,7 +272,7 @@ TEST_F(RestoreTest, ATrashThatIsALinkIsLeftAloneAndSoIsTheFolderItPointsTo) {
     const std::map<std::string, std::string> before = filesUnder(elsewhere.path());
     if (!makeFolderLink(elsewhere.path(), plugin + "/trash")) GTEST_SKIP() << "this system makes no folder links";
     std::string apt = cutPack("P");
-    EXPECT_EQ(restoreAll(plugin, sink, xp.root(), nullptr), 1);
+    EXPECT_EQ(restoreAll({xp.root(), plugin}, {sink, {}, {}}).tried, 1);
     EXPECT_EQ(slurp(apt), ORIGINAL);
     EXPECT_EQ(log.front(), "!! " + plugin +
                                "/trash is a link, not a folder Varonel made - it and what it points to "
@@ -286,7 +288,7 @@ TEST_F(RestoreTest, AFolderNamedLikeATemporaryFileIsSweptWhenEmptyAndNamedWhenNo
     ASSERT_TRUE(createFolders(plugin + "/ftg_manifest.json.varonel-part"));
     ASSERT_TRUE(createFolders(apt + ".varonel-tmp"));
     const std::string notes = xp.temp.write("Custom Scenery/P/Earth nav data/apt.dat.varonel-part/notes.txt", "kept");
-    EXPECT_EQ(restoreAll(plugin, sink, xp.root(), nullptr), 1);
+    EXPECT_EQ(restoreAll({xp.root(), plugin}, {sink, {}, {}}).tried, 1);
     EXPECT_EQ(slurp(apt), ORIGINAL);
     EXPECT_EQ(slurp(plugin + "/ftg_manifest.json"), "[]");
     EXPECT_FALSE(exists(plugin + "/ftg_manifest.json.varonel-part"));
@@ -301,7 +303,7 @@ TEST_F(RestoreTest, AFolderNamedLikeATemporaryFileIsSweptWhenEmptyAndNamedWhenNo
 TEST_F(RestoreTest, ABackupIsPutBackWithoutAWarningWhenThePluginFolderIsGone) {
     std::string apt = cutPack("P", false);
     ASSERT_TRUE(removeFolderTree(plugin));
-    EXPECT_EQ(restoreAll(plugin, sink, xp.root(), nullptr), 1);
+    EXPECT_EQ(restoreAll({xp.root(), plugin}, {sink, {}, {}}).tried, 1);
     EXPECT_EQ(slurp(apt), ORIGINAL);
     for (const std::string& line : log) EXPECT_NE(line.rfind("!! ", 0), 0u) << line;
 }
@@ -309,7 +311,7 @@ TEST_F(RestoreTest, ABackupIsPutBackWithoutAWarningWhenThePluginFolderIsGone) {
 TEST_F(RestoreTest, TheSameCutAfterARestorePutsTheEarlierCutBackAndADifferentOneLeavesIt) {
     std::string apt = cutPack("P");
     const std::string cutText = slurp(apt);
-    ASSERT_EQ(restoreAll(plugin, sink, xp.root(), nullptr), 1);
+    ASSERT_EQ(restoreAll({xp.root(), plugin}, {sink, {}, {}}).tried, 1);
     const std::string earlier = trashPathOf(plugin, apt);
     ASSERT_TRUE(slurp(earlier) == cutText);
 
@@ -322,7 +324,7 @@ TEST_F(RestoreTest, TheSameCutAfterARestorePutsTheEarlierCutBackAndADifferentOne
     EXPECT_NE(slurp(apt), cutText);
     EXPECT_TRUE(slurp(earlier) == cutText);
     recordCut(plugin, apt, claimed, "r2", "launcher", true);
-    ASSERT_EQ(restoreAll(plugin, sink, xp.root(), nullptr), 1);
+    ASSERT_EQ(restoreAll({xp.root(), plugin}, {sink, {}, {}}).tried, 1);
     ASSERT_EQ(slurp(apt), ORIGINAL);
 
     // The first map again gives the earlier cut's bytes: that file is put in place.
@@ -331,7 +333,7 @@ TEST_F(RestoreTest, TheSameCutAfterARestorePutsTheEarlierCutBackAndADifferentOne
     EXPECT_TRUE(slurp(apt) == cutText);
     EXPECT_FALSE(exists(earlier));
     recordCut(plugin, apt, claimed, "r1", "launcher", true);
-    ASSERT_EQ(restoreAll(plugin, sink, xp.root(), nullptr), 1);
+    ASSERT_EQ(restoreAll({xp.root(), plugin}, {sink, {}, {}}).tried, 1);
     EXPECT_EQ(slurp(apt), ORIGINAL);
     EXPECT_TRUE(slurp(earlier) == cutText);
 }
@@ -360,8 +362,8 @@ TEST_F(RestoreTest, TheAuditAccountsForEveryBackupTheManifestMisses) {
     std::string missing = cutPack("Missing", false);
     removeFile(missing);
 
-    int failures = -1;
-    int tried = restoreAll(plugin, sink, xp.root(), &failures);
+    RestoreReport report = restoreAll({xp.root(), plugin}, {sink, {}, {}});
+    int tried = report.tried;
     EXPECT_EQ(log,
               (std::vector<std::string>{
                   "   orphan    " + orphan + " - a backup with no manifest row; putting it back",
@@ -373,12 +375,12 @@ TEST_F(RestoreTest, TheAuditAccountsForEveryBackupTheManifestMisses) {
                   "   restored  " + missing + "  - restored original apt.dat",
               }));
     EXPECT_EQ(tried, 3);
-    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(report.failures, 0);
     for (const std::string& apt : {recorded, orphan, missing}) EXPECT_EQ(slurp(apt), ORIGINAL) << apt;
     for (const std::string& apt : {left, unknown}) EXPECT_EQ(slurp(apt + ".varonel-orig"), ORIGINAL) << apt;
 
     // The same work without a log.
-    EXPECT_EQ(restoreAll(plugin, LogSink(), xp.root(), nullptr), 0);
+    EXPECT_EQ(restoreAll({xp.root(), plugin}).tried, 0);
 }
 
 TEST_F(RestoreTest, TheTakenRecordStaysOnlyWhileAFailedFileStillCarriesTheCut) {
@@ -398,10 +400,9 @@ TEST_F(RestoreTest, TheTakenRecordStaysOnlyWhileAFailedFileStillCarriesTheCut) {
         if (c.changeTheFile) writeWholeFile(apt, "updated\n");
         writeTakenRecordFile();
         if (c.failRenames) setFaultHook([](FileOp op, const std::string&) { return op == FileOp::RENAME; });
-        int failures = -1;
-        restoreAll(plugin, LogSink(), xp.root(), &failures);
+        RestoreReport report = restoreAll({xp.root(), plugin});
         setFaultHook(nullptr);
-        EXPECT_EQ(failures, c.failRenames || c.changeTheFile ? 1 : 0) << c.situation;
+        EXPECT_EQ(report.failures, c.failRenames || c.changeTheFile ? 1 : 0) << c.situation;
         EXPECT_EQ(takenRecordExists(), c.recordKept) << c.situation;
         // What failed is cleared away, so the next case starts clean.
         removeFile(apt + ".varonel-orig");
@@ -412,9 +413,9 @@ TEST_F(RestoreTest, TheTakenRecordStaysOnlyWhileAFailedFileStillCarriesTheCut) {
 
 TEST_F(RestoreTest, WithNothingSuppressedTheTakenRecordIsLeftAlone) {
     writeTakenRecordFile();
-    int failures = -1;
-    EXPECT_EQ(restoreAll(plugin, sink, xp.root(), &failures), 0);
-    EXPECT_EQ(failures, 0);
+    RestoreReport report = restoreAll({xp.root(), plugin}, {sink, {}, {}});
+    EXPECT_EQ(report.tried, 0);
+    EXPECT_EQ(report.failures, 0);
     EXPECT_TRUE(takenRecordExists());
     EXPECT_TRUE(log.empty());
 }
@@ -431,8 +432,8 @@ TEST_F(RestoreTest, OutdatedCopiesAreTheBackupsWhoseFileChangedSinceTheCut) {
     std::string noRecord = cutPack("NoRecord", false);
     removeCutMark(noRecord);
     writeWholeFile(noRecord, "updated\n");
-    EXPECT_EQ(outdatedCopies(xp.root(), plugin), (std::vector<std::string>{changed, unlisted}));
-    EXPECT_EQ(outdatedCopies("", plugin), (std::vector<std::string>{changed, unlisted}));
+    EXPECT_EQ(outdatedCopies({xp.root(), plugin}), (std::vector<std::string>{changed, unlisted}));
+    EXPECT_EQ(outdatedCopies({"", plugin}), (std::vector<std::string>{changed, unlisted}));
     (void)current;
 }
 
@@ -447,7 +448,7 @@ TEST_F(RestoreTest, APipeInPlaceOfAnAptDatOrOfTheIniNeverHangsAndIsNamed) {
     ASSERT_EQ(startProgram({"/usr/bin/mkfifo", pipe}, "", true, 10000).exitCode, 0);
 
     // Nobody ever writes into the pipe: a reader that opened it would wait for ever.
-    EXPECT_EQ(restoreAll(plugin, sink, xp.root(), nullptr), 1);
+    EXPECT_EQ(restoreAll({xp.root(), plugin}, {sink, {}, {}}).tried, 1);
     EXPECT_EQ(slurp(cut), ORIGINAL);
     EXPECT_TRUE(std::find(log.begin(), log.end(),
                           "!! " + pipe + " is not a regular file (a pipe or a device?) - it was left alone") !=
@@ -457,7 +458,7 @@ TEST_F(RestoreTest, APipeInPlaceOfAnAptDatOrOfTheIniNeverHangsAndIsNamed) {
     removeFile(ini);
     ASSERT_EQ(startProgram({"/usr/bin/mkfifo", ini}, "", true, 10000).exitCode, 0);
     log.clear();
-    restoreAll(plugin, sink, xp.root(), nullptr);
+    restoreAll({xp.root(), plugin}, {sink, {}, {}});
     EXPECT_EQ(log.front(), "!! " + ini + " is not a regular file (a pipe or a device?) - it was left alone");
 }
 

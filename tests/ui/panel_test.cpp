@@ -26,8 +26,8 @@ bool same(const ImVec4& a, const ImVec4& b) { return a.x == b.x && a.y == b.y &&
 
 void resetSharedState() {
     std::lock_guard<std::mutex> lock(stateMutex);
-    appState.XPlaneRoot.clear();
-    appState.pluginFolder.clear();
+    appState.installation.xplaneRoot.clear();
+    appState.installation.pluginFolder.clear();
     appState.logLines.clear();
     appState.taskLabel.clear();
     appState.progress = TaskProgress();
@@ -51,8 +51,8 @@ struct PanelTest : ::testing::Test {
         resetSharedState();
         {
             std::lock_guard<std::mutex> lock(stateMutex);
-            appState.XPlaneRoot = temp.path() + "/";
-            appState.pluginFolder = temp / "Resources/plugins/Varonel";
+            appState.installation.xplaneRoot = temp.path() + "/";
+            appState.installation.pluginFolder = temp / "Resources/plugins/Varonel";
             appState.server = {"127.0.0.1", 1};
             statusState.pluginPresent = true;
             statusState.pluginVersion = "1.0.0";
@@ -122,8 +122,8 @@ struct PanelTest : ::testing::Test {
 TEST_F(PanelTest, WithoutAnXPlaneFolderTheRowIsRedLaunchWaitsAndUpdateStaysOpen) {
     {
         std::lock_guard<std::mutex> lock(stateMutex);
-        appState.XPlaneRoot.clear();
-        appState.pluginFolder.clear();
+        appState.installation.xplaneRoot.clear();
+        appState.installation.pluginFolder.clear();
         appState.searchedPlaces = {"/opt/steam/X-Plane 12/", "/home/pilot/X-Plane 12/"};
         statusState.pluginPresent = false;
     }

@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     });
     std::puts("ready");
     std::fflush(stdout);
-    const PassResult result = runSuppressionPass(root, plugin, database, LogSink(), true, ServerEndpoint{"", 0}, packs);
+    const PassResult result = runSuppressionPass({root, plugin}, database, packs, {true, ServerEndpoint{"", 0}});
     // With the renames and flushes it made, for a caller choosing where to stop it.
     std::printf("done %s %d %d\n", result.ok ? "ok" : result.message.c_str(), renames.load(), flushes.load());
     std::fflush(stdout);

@@ -40,11 +40,10 @@ int restore(const std::string& root, const std::string& plugin, const std::strin
         });
     std::puts("ready");
     std::fflush(stdout);
-    int failures = 0;
-    int files = restoreAll(plugin, LogSink(), root, &failures);
-    std::printf("done %d of %d restored\n", files - failures, files);
+    const RestoreReport report = restoreAll({root, plugin});
+    std::printf("done %d of %d restored\n", report.tried - report.failures, report.tried);
     std::fflush(stdout);
-    return failures == 0 ? 0 : 1;
+    return report.failures == 0 ? 0 : 1;
 }
 
 }  // namespace
