@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
     const int code = runCommandLine(argc, argv);
     // Every file the command wrote is flushed and closed by now. Leaving
     // without the destructors spares freeing the light database and the rest
-    // piece by piece (~5 ms after a suppress); the system takes it all back.
+    // piece by piece; the system takes it all back.
     std::fflush(stdout);
     std::fflush(stderr);
     std::_Exit(code);

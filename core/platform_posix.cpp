@@ -329,8 +329,7 @@ void keepFreedMemoryForReuse() {
     void* probe = std::malloc(PROBE_SIZE);
     // Huge pages start past the probe and the heap's top header after it: a
     // 4 KB page written before the advice keeps its whole 2 MB range from ever
-    // becoming a huge page, which had half of all starts run without one
-    // (~450 more page faults, ~5 ms of a restore).
+    // becoming a huge page.
     const uintptr_t from =
         (reinterpret_cast<uintptr_t>(probe) + PROBE_SIZE + 2 * 4096 + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
     const uintptr_t to = reinterpret_cast<uintptr_t>(::sbrk(0)) & ~(HUGE_PAGE - 1);

@@ -114,8 +114,7 @@ std::string mapTag(const std::string& pack, const FilePlan& plan) {
 }
 
 // Pack files cut side by side. Each small file's cut is mostly waiting for
-// the disk (a backup, two marks and the rewrite, each flushed in order); 20
-// packs one after another took ~75 ms.
+// the disk (a backup, two marks and the rewrite, each flushed in order).
 constexpr size_t FILES_CUT_AT_ONCE = 4;
 
 // One file's share of the pass: planned in file order, cut (perhaps beside

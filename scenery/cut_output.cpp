@@ -8,8 +8,7 @@
 namespace {
 
 // Small enough to stay in the core's cache between the read that fills it
-// and the comparison that reads it back: with 1 MB, comparing a 170 MB
-// earlier cut cost ~20 ms more CPU time.
+// and the comparison that reads it back.
 constexpr size_t READ_AHEAD = 128 << 10;
 
 }  // namespace

@@ -289,7 +289,7 @@ bool recordCutUnsaved(ManifestCopy& manifest, const std::string& path, const std
     std::vector<std::string> addedTexts;
     // A file's rows differ in their airport only. Where only texts are kept,
     // the first plain one is dumped and the others are its text with their
-    // own airport in place (~8 ms less for the 1,946 rows of the global file).
+    // own airport in place, which spares dumping each of the global file's rows.
     RowPattern pattern;
     for (const std::string& identifier : claimed) {
         ManifestRow row;
