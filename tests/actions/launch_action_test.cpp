@@ -21,10 +21,12 @@ namespace {
 
 struct LaunchTask : ::testing::Test {
     SimFolder sim;
+    ServerEndpoint savedServer;
 
     void SetUp() override {
         ASSERT_TRUE(waitUntilIdle(5000));
         std::lock_guard<std::mutex> lock(stateMutex);
+        savedServer = appState.server;
         appState.logLines.clear();
         appState.XPlaneRoot = sim.root;
         appState.pluginFolder = sim.root + "Resources/plugins/Varonel";
@@ -33,10 +35,18 @@ struct LaunchTask : ::testing::Test {
     }
     void TearDown() override {
         std::lock_guard<std::mutex> lock(stateMutex);
+        appState.server = savedServer;
         appState.XPlaneRoot.clear();
         appState.pluginFolder.clear();
         appState.suppressOnLaunch = true;
         appState.quitRequested = false;
+    }
+
+    // Update & Suppress runs before the start, against `server`.
+    void suppressOnLaunchWith(const ServerEndpoint& server) {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        appState.server = server;
+        appState.suppressOnLaunch = true;
     }
 
     bool logged(const std::string& line) {
@@ -45,6 +55,9 @@ struct LaunchTask : ::testing::Test {
         return false;
     }
 };
+
+// A loopback port nobody listens on.
+const ServerEndpoint CLOSED_PORT{"127.0.0.1", 1};
 
 void setLogTime(const std::string& path, fs::file_time_type when) { fs::last_write_time(path, when); }
 
@@ -109,7 +122,8 @@ TEST_F(LaunchTask, ASimulatorThatNeverShowsUpLeavesTheLauncherOpenAfterNinetyChe
     EXPECT_EQ(logSnapshot().back(),
               "!! X-Plane did not come up within three minutes. Press Restore originals if you are done.");
     EXPECT_FALSE(outcome.ok);
-    EXPECT_EQ(outcome.message, "X-Plane did not come up within three minutes. Press Restore originals if you are done.");
+    EXPECT_EQ(outcome.message,
+              "X-Plane did not come up within three minutes. Press Restore originals if you are done.");
     EXPECT_FALSE(appState.quitRequested);
 }
 
@@ -135,21 +149,9 @@ TEST_F(LaunchTask, WithSuppressionOffTheOriginalsArePutBackBeforeAMissingSimulat
 }
 
 TEST_F(LaunchTask, AFailedSuppressionStillStartsTheSimulator) {
-    ServerEndpoint saved;
-    {
-        std::lock_guard<std::mutex> lock(stateMutex);
-        saved = appState.server;
-        // A closed loopback port: no maps, so the pass cannot run.
-        appState.server.host = "127.0.0.1";
-        appState.server.port = 1;
-        appState.suppressOnLaunch = true;
-    }
+    suppressOnLaunchWith(CLOSED_PORT);  // no maps, so the pass cannot run
     sim.writeScript("exit 0");
     const TaskResult outcome = launchTaskWith([&](int) { sim.tmp.write("X-Plane 12/Log.txt", "new log"); });
-    {
-        std::lock_guard<std::mutex> lock(stateMutex);
-        appState.server = saved;
-    }
     EXPECT_TRUE(outcome.ok) << "the launch is what counts, not the preparation";
     EXPECT_TRUE(logged("Starting X-Plane anyway."));
     EXPECT_TRUE(logged("X-Plane is running. Closing the launcher."));
@@ -180,21 +182,11 @@ TEST_F(LaunchTask, TheSimulatorHoldsNoneOfTheLaunchersConnectionsOrFiles) {
 #endif
     DevServer server(std::string(VARONEL_SOURCE_DIR) + "/demo/server-data");
     ASSERT_TRUE(server.running()) << server.failure();
-    ServerEndpoint saved;
-    {
-        std::lock_guard<std::mutex> lock(stateMutex);
-        saved = appState.server;
-        appState.server = server.endpoint();
-        appState.suppressOnLaunch = true;
-    }
+    suppressOnLaunchWith(server.endpoint());
     sim.copySleep("bin/sim");
     const std::string pidFile = sim.root + "sim.pid";
     sim.writeScript("echo $$ > \"" + pidFile + "\"; exec \"" + sim.root + "bin/sim\" 30");
     launchTaskWith([](int) { std::this_thread::sleep_for(std::chrono::milliseconds(20)); });
-    {
-        std::lock_guard<std::mutex> lock(stateMutex);
-        appState.server = saved;
-    }
     ASSERT_TRUE(logged("X-Plane is running. Closing the launcher."));
     EXPECT_GE(server.requests().size(), 2u);
     std::string pid = slurp(pidFile);
@@ -221,23 +213,12 @@ TEST_F(LaunchTask, WithoutAnInstallationNothingIsPreparedOrStarted) {
 }
 
 TEST_F(LaunchTask, ACancelledPreparationNeverStartsTheSimulator) {
-    ServerEndpoint saved;
-    {
-        std::lock_guard<std::mutex> lock(stateMutex);
-        saved = appState.server;
-        appState.server.host = "127.0.0.1";
-        appState.server.port = 1;
-        appState.suppressOnLaunch = true;
-    }
+    suppressOnLaunchWith(CLOSED_PORT);
     const std::string started = sim.root + "started";
     sim.writeScript("touch '" + started + "'");
     appState.cancelRequested = true;  // pressed while the scenery was being prepared
     const TaskResult outcome = launchTaskWith([](int) {});
     appState.cancelRequested = false;
-    {
-        std::lock_guard<std::mutex> lock(stateMutex);
-        appState.server = saved;
-    }
     EXPECT_FALSE(outcome.ok);
     EXPECT_EQ(outcome.message, LAUNCH_CANCELLED_TEXT);
     EXPECT_FALSE(logged("Starting X-Plane anyway."));
