@@ -197,7 +197,18 @@ TEST_F(LaunchTask, TheSimulatorHoldsNoneOfTheLaunchersConnectionsOrFiles) {
     for (const std::string& held : descriptorsBeyondTheStandardOnes("self"))
         socketKept = socketKept || held.find("socket:") != std::string::npos;
     EXPECT_TRUE(socketKept);
-    EXPECT_EQ(descriptorsBeyondTheStandardOnes(pid), std::vector<std::string>{});
+    // The shell that starts the simulator and the simulator's own start open
+    // files for a moment; a descriptor handed over by the launcher stays.
+    const std::string simulator = fs::weakly_canonical(sim.root + "bin/sim").string();
+    std::vector<std::string> held;
+    for (int tries = 0; tries < 100; ++tries) {
+        std::error_code error;
+        const bool started = fs::read_symlink("/proc/" + pid + "/exe", error).string() == simulator;
+        held = descriptorsBeyondTheStandardOnes(pid);
+        if (started && held.empty()) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(held, std::vector<std::string>{});
     askProgramToEnd(std::stoll(pid));
 }
 
