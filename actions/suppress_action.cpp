@@ -12,6 +12,7 @@
 #include "core/app_state.h"
 #include "core/sim_process.h"
 #include "net/server_state.h"
+#include "pass/pass_journal.h"
 #include "pass/suppression_pass.h"
 #include "scenery/backups.h"
 #include "scenery/manifest.h"
@@ -90,6 +91,14 @@ TaskResult updateAndSuppressLocked(const TaskPlaces& places, const LauncherUpdat
     // A copy of thousands of airports' geometry cost tens of ms.
     const GeometryDb& database = serverState.db;
 
+    // From here files change: a pass stopped dead is recognised by its
+    // journal at the next start.
+    if (!beginPassJournal(places.pluginFolder)) {
+        const std::string message = "could not write " + passJournalPath(places.pluginFolder) + " - nothing was changed";
+        LOG("!! " + message);
+        return {false, message};
+    }
+
     // Every cut starts from the untouched files.
     publishStep("restoring");
     LOG("Restoring any previous pass...");
@@ -108,6 +117,9 @@ TaskResult updateAndSuppressLocked(const TaskPlaces& places, const LauncherUpdat
     // for the next attempt, which finds the same cuts unless something changed.
     emptyTrash(places.pluginFolder, result.ok ? std::vector<std::string>()
                                               : earlierCutsOf(places.pluginFolder, places.root));
+    // A rollback that could not put everything back leaves the journal: the
+    // pass did not finish, and Restore originals is what the files need.
+    if (result.ok || !readSuppressionStatus(places.pluginFolder).suppressed) endPassJournal(places.pluginFolder);
     if (!result.ok) {
         LOG("!! " + result.message);
         return {false, result.message};

@@ -27,6 +27,7 @@ PanelCopy copyPanelState() {
         c.pluginPresent = statusState.pluginPresent;
         c.pluginVersion = statusState.pluginVersion;
         c.suppression = statusState.suppression;
+        c.passUnfinished = statusState.passUnfinished;
         c.outdatedCopyList = statusState.outdatedCopyList;
         c.publishedPluginKnown = serverState.publishedPluginKnown;
         c.publishedPluginVersion = serverState.publishedPlugin.version;
@@ -86,8 +87,10 @@ bool cutFromOlderMap(bool dbLoaded, const std::string& dbRevision, const std::st
 }
 
 StatusLine sceneryLine(const PanelCopy& c) {
-    if (!c.suppression.suppressed) return line(colWarn, sceneryStatusText(c.suppression));
-    StatusLine out = line(colGood, sceneryStatusText(c.suppression));
+    const std::string text = sceneryStatusText(c.suppression, c.passUnfinished);
+    if (c.passUnfinished) return line(colWarn, text, colWarn);
+    if (!c.suppression.suppressed) return line(colWarn, text);
+    StatusLine out = line(colGood, text);
     if (cutFromOlderMap(c.dbLoaded, c.dbRevision, c.suppression.mapRevision)) {
         out.note = "from an older map";
         out.noteColour = colWarn;
@@ -118,7 +121,7 @@ ButtonStates buttonStates(const PanelCopy& c) {
     s.deleteOldCopies = idle;
     s.launch = sceneryFree && !c.XPlaneRoot.empty() && c.pluginPresent;
     s.updateAndSuppress = sceneryFree;
-    s.restoreOriginals = sceneryFree && c.suppression.suppressed;
+    s.restoreOriginals = sceneryFree && (c.suppression.suppressed || c.passUnfinished);
     s.showAllOrHide = idle;
     s.packChoices = idle;
     s.cancelShown = c.taskBusy && c.taskCancellable;

@@ -10,6 +10,7 @@
 #include "actions/restore_actions.h"
 #include "core/app_state.h"
 #include "net/server_state.h"
+#include "pass/pass_journal.h"
 #include "scenery/backups.h"
 #include "scenery/manifest.h"
 #include "tests/actions/actions_world.h"
@@ -248,4 +249,27 @@ TEST(UpdateAndSuppress, CancelDuringTheFetchLeavesTheLastPassExactlyInPlace) {
     EXPECT_EQ(lines.back(), std::string("!! ") + CANCELLED_NOTHING_CHANGED_TEXT);
     EXPECT_EQ(world.scenery(), suppressed);
     EXPECT_EQ(loadManifest(world.plugin()), rows);
+}
+
+TEST(UpdateAndSuppress, ItsJournalLastsOnlyWhileItRunsAndRestoreOriginalsClearsOneLeftBehind) {
+    ActionsWorld world;
+    world.geometry("r1", {{"LOWW", airportGeometry()}});
+    world.xp.writeGlobal(aptDat({airportBlock("LOWW")}));
+    world.aim(world.endpoint());
+    const auto original = world.scenery();
+    bool ok = false;
+    world.updateAndSuppressLogging(ok);
+    ASSERT_TRUE(ok);
+    EXPECT_FALSE(passUnfinished(world.plugin()));
+
+    // A pass stopped dead leaves its journal beside its cuts.
+    ASSERT_TRUE(beginPassJournal(world.plugin()));
+    EXPECT_TRUE(restoreOriginals().ok);
+    EXPECT_FALSE(passUnfinished(world.plugin()));
+    EXPECT_EQ(world.scenery(), original);
+
+    // Also when it stopped before its first row was saved.
+    ASSERT_TRUE(beginPassJournal(world.plugin()));
+    EXPECT_TRUE(restoreOriginals().ok);
+    EXPECT_FALSE(passUnfinished(world.plugin()));
 }

@@ -92,6 +92,18 @@ TEST(PanelRows, EachRowShowsItsStateInWordsAndColour) {
     cut.suppression.mapRevision = "r6";
     EXPECT_EQ(sceneryLine(cut).note, "from an older map");
     EXPECT_STREQ(colourName(sceneryLine(cut).noteColour), "warn");
+
+    // A pass stopped dead: amber whatever the manifest still counts, and
+    // Restore originals is there to press.
+    for (bool suppressed : {true, false}) {
+        PanelCopy unfinished = installed();
+        unfinished.suppression.suppressed = suppressed;
+        unfinished.passUnfinished = true;
+        EXPECT_EQ(sceneryLine(unfinished).text, "the last Update & Suppress did not finish - press Restore originals");
+        EXPECT_STREQ(colourName(sceneryLine(unfinished).dot), "warn");
+        EXPECT_STREQ(colourName(sceneryLine(unfinished).textColour), "warn");
+        EXPECT_TRUE(buttonStates(unfinished).restoreOriginals);
+    }
 }
 
 TEST(PanelRows, BridgeRowFollowsWhatXPilotHas) {
