@@ -6,4 +6,11 @@
 // the frame loop reads it after each frame and sets it back to 0.
 extern int requestedClientHeight;
 
-void drawCustomSceneries(const PanelCopy& copy, const ButtonStates& enabled);
+// The section's heading and counters; false when the section is not shown.
+bool drawCustomSceneries(const PanelCopy& copy, const ButtonStates& enabled);
+
+// The list itself, `height` tall (the panel shares its room with the log).
+void drawPackList(const PanelCopy& copy, const ButtonStates& enabled, float height, bool scrollBar);
+
+// One pack row's height with its spacing, in the panel's style.
+float packRowHeight();

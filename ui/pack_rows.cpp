@@ -81,16 +81,3 @@ void partitionPackRows(std::vector<PackRow>& rows) {
         return !row.resolved && !row.doNotSuppress && !row.candidateMaps.empty();
     });
 }
-
-PackListHeight packListHeight(size_t rowCount, const PackListMetrics& m) {
-    const float row = m.textLineWithSpacing + m.frameWithSpacing + m.itemSpacingY;
-    const float pad = 2 * m.windowPaddingY;
-    const float room = m.availableHeight - (2 * m.textLineWithSpacing + m.frameWithSpacing + pad);
-    const float want = static_cast<float>(std::min<size_t>(rowCount, 3)) * row + pad - m.itemSpacingY;
-    PackListHeight out;
-    if (room < want) out.requestedClientHeight = static_cast<int>(want - room + m.displayHeight + 1);
-    out.height = std::min(std::max(room, row + pad - m.itemSpacingY), want);
-    const float allRows = static_cast<float>(rowCount) * row + pad - m.itemSpacingY;
-    out.scrollBar = allRows > out.height + 1;
-    return out;
-}

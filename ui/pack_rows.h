@@ -47,24 +47,3 @@ PackList buildPackList(const std::vector<PackAirport>& packs, const std::set<uin
 // Rows still waiting for the user's pick first (not resolved, not kept out,
 // with maps to choose from); each group keeps the packs' order.
 void partitionPackRows(std::vector<PackRow>& rows);
-
-// The list's measures, in pixels, as the panel knows them when it lays out
-// the list.
-struct PackListMetrics {
-    float textLineWithSpacing = 0;
-    float frameWithSpacing = 0;
-    float itemSpacingY = 0;
-    float windowPaddingY = 0;
-    float availableHeight = 0;  // left in the panel where the list starts
-    float displayHeight = 0;    // the window's client height now
-};
-
-struct PackListHeight {
-    float height = 0;             // of the bordered list region
-    bool scrollBar = false;       // all rows do not fit
-    int requestedClientHeight = 0;  // 0: the window is tall enough
-};
-
-// At most three rows tall; when even that does not fit, asks the window to
-// grow by what is missing (plus one pixel).
-PackListHeight packListHeight(size_t rowCount, const PackListMetrics& m);

@@ -120,8 +120,9 @@ ButtonStates buttonStates(const PanelCopy& c) {
     s.bridge = idle;
     s.deleteOldCopies = idle;
     s.launch = sceneryFree && !c.XPlaneRoot.empty() && c.pluginPresent;
-    s.updateAndSuppress = sceneryFree;
-    s.restoreOriginals = sceneryFree && (c.suppression.suppressed || c.passUnfinished);
+    // Without an X-Plane folder there is no scenery to cut or put back.
+    s.updateAndSuppress = sceneryFree && !c.XPlaneRoot.empty();
+    s.restoreOriginals = s.updateAndSuppress && (c.suppression.suppressed || c.passUnfinished);
     s.showAllOrHide = idle;
     s.packChoices = idle;
     s.cancelShown = c.taskBusy && c.taskCancellable;

@@ -27,6 +27,12 @@ TEST(FolderDialog, ZenityComesFirstThenKdialogThenNone) {
     EXPECT_EQ(kde[0], kdialogFolder + "/kdialog");
     EXPECT_EQ(kde[1], "--getexistingdirectory");
 
+    // Either opens at the X-Plane folder known, not at the picker's "Recent".
+    EXPECT_EQ(folderDialogCommand(zenityFolder, "/home/pilot/X-Plane 12/").back(),
+              "--filename=/home/pilot/X-Plane 12/");
+    EXPECT_EQ(folderDialogCommand(kdialogFolder, "/home/pilot/X-Plane 12/")[2], "/home/pilot/X-Plane 12/");
+    EXPECT_EQ(folderDialogStart("/sim/X-Plane 12/"), "/sim/X-Plane 12/");
+
     EXPECT_TRUE(folderDialogCommand(empty).empty());
     EXPECT_TRUE(folderDialogCommand("").empty());
     // A folder named like the program is not the program.

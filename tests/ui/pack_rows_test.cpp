@@ -102,35 +102,3 @@ TEST(PackRows, PacksWaitingForAPickComeFirstAndEachGroupKeepsItsOrder) {
     partitionPackRows(list.rows);
     EXPECT_EQ(airports(list.rows), std::vector<std::string>({"W1", "W2", "A1", "N1", "K1", "E1", "A2"}));
 }
-
-TEST(PackRows, ListHeightShowsAtMostThreeRowsAndAsksTheWindowToGrowWhenThoseDoNotFit) {
-    // A row is 26 + 35 + 9 = 70 px; the padding 28; three rows want 3*70 + 28 - 9 = 229.
-    PackListMetrics m;
-    m.textLineWithSpacing = 26;
-    m.frameWithSpacing = 35;
-    m.itemSpacingY = 9;
-    m.windowPaddingY = 14;
-    m.displayHeight = 800;
-    const float reserved = 2 * 26 + 35 + 28;  // the lines below the list and the padding
-
-    struct Case {
-        size_t rows;
-        float available;
-        float height;
-        bool scrollBar;
-        int request;
-    } cases[] = {
-        {8, 1000, 229, true, 0},                       // room to spare: three rows and a scroll bar
-        {3, 1000, 229, false, 0},                      // exactly three rows: no scroll bar
-        {1, 1000, 89, false, 0},                       // one row wants 70 + 28 - 9
-        {8, reserved + 129, 129, true, 229 - 129 + 800 + 1},  // short: grows by the rest, plus one
-        {8, reserved + 10, 89, true, 229 - 10 + 800 + 1},     // never below one row
-    };
-    for (const Case& c : cases) {
-        m.availableHeight = c.available;
-        PackListHeight h = packListHeight(c.rows, m);
-        EXPECT_FLOAT_EQ(h.height, c.height) << c.rows << " rows in " << c.available;
-        EXPECT_EQ(h.scrollBar, c.scrollBar) << c.rows << " rows in " << c.available;
-        EXPECT_EQ(h.requestedClientHeight, c.request) << c.rows << " rows in " << c.available;
-    }
-}

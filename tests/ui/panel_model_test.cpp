@@ -167,7 +167,7 @@ TEST(PanelButtons, TaskButtonsWaitWhileATaskOrXPlaneRuns) {
         {"idle, all set", false, false, true, true, true, true, true, true, true, true, true, true, true, true},
         {"a task runs", true, false, true, true, true, true, false, false, false, false, false, false, false, false},
         {"X-Plane runs", false, true, true, true, true, true, false, false, false, false, true, true, true, true},
-        {"no X-Plane folder", false, false, false, true, false, false, false, true, false, false, true, true, true,
+        {"no X-Plane folder", false, false, false, true, false, false, false, false, false, false, true, true, true,
          true},
         {"no plugin", false, false, true, false, true, true, false, true, true, true, true, true, true, true},
         {"no version answer", false, false, true, true, false, false, true, true, false, false, true, true, true,
