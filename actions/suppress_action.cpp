@@ -12,6 +12,7 @@
 #include "core/app_state.h"
 #include "core/sim_process.h"
 #include "net/server_state.h"
+#include "packs/pack_state.h"
 #include "pass/pass_journal.h"
 #include "pass/suppression_pass.h"
 #include "scenery/backups.h"
@@ -120,6 +121,14 @@ TaskResult updateAndSuppressLocked(const TaskPlaces& places, const LauncherUpdat
     // A rollback that could not put everything back leaves the journal: the
     // pass did not finish, and Restore originals is what the files need.
     if (result.ok || !readSuppressionStatus(places.pluginFolder).suppressed) endPassJournal(places.pluginFolder);
+    {
+        // A failed pass put everything back: no row may say it darkened anything.
+        std::lock_guard<std::mutex> lock(stateMutex);
+        packState.lastOutcomes.clear();
+        if (result.ok)
+            for (PackOutcome& outcome : result.outcomes)
+                packState.lastOutcomes[packOutcomeKey(outcome.aptDat, outcome.airport)] = std::move(outcome);
+    }
     if (!result.ok) {
         LOG("!! " + result.message);
         return {false, result.message};

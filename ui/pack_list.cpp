@@ -76,6 +76,13 @@ void packRow(int id, const PackRow& row, const ButtonStates& enabled) {
     textIn(colour, row.airport);
     ImGui::SameLine(VALUE_COLUMN);
     textIn(colour, row.packName);
+    if (row.outcome.state != OutcomeState::NONE) {
+        ImGui::SameLine(0, 16);
+        textIn(row.outcome.state == OutcomeState::DARKENED     ? colGood
+               : row.outcome.state == OutcomeState::LEFT_ALONE ? colWarn
+                                                               : colDim,
+               row.outcome.text);
+    }
     ImGui::Indent(VALUE_COLUMN);
     mapChoice(row, enabled);
     ImGui::SameLine(VALUE_COLUMN + MAP_COLUMN_WIDTH);
@@ -88,6 +95,14 @@ void packRow(int id, const PackRow& row, const ButtonStates& enabled) {
 }  // namespace
 
 int requestedClientHeight = 0;
+
+namespace {
+
+// What the pilot typed into the search box: widget state, like an open tree
+// node, kept for the window's life.
+char packSearch[128] = {};
+
+}  // namespace
 
 bool drawCustomSceneries(const PanelCopy& c, const ButtonStates& enabled) {
     const std::vector<PackRow>& rows = c.packList.rows;
@@ -102,15 +117,30 @@ bool drawCustomSceneries(const PanelCopy& c, const ButtonStates& enabled) {
         counterLine(colGood, colText, "Picked. Press Update & Suppress.");
     }
     counters(c, enabled);
+    if (rows.size() >= SEARCH_FROM_ROWS) {
+        ImGui::SetNextItemWidth(300);
+        ImGui::InputTextWithHint("##packsearch", "Search by airport or pack name", packSearch, sizeof packSearch);
+        noteItem("pack search", true);
+    }
     return true;
+}
+
+std::vector<PackRow> shownPackRows(const PanelCopy& c) {
+    if (c.packList.rows.size() < SEARCH_FROM_ROWS) return c.packList.rows;
+    return matchingRows(c.packList.rows, packSearch);
 }
 
 float packRowHeight() {
     return ImGui::GetTextLineHeightWithSpacing() + ImGui::GetFrameHeightWithSpacing() + ImGui::GetStyle().ItemSpacing.y;
 }
 
-void drawPackList(const PanelCopy& c, const ButtonStates& enabled, float height, bool scrollBar) {
-    const std::vector<PackRow>& rows = c.packList.rows;
+void drawPackList(const std::vector<PackRow>& rows, const ButtonStates& enabled, float height, bool scrollBar) {
+    if (rows.empty()) {
+        ImGui::BeginChild("packs", ImVec2(0, height), true);
+        textIn(colDim, "No scenery pack matches the search.");
+        ImGui::EndChild();
+        return;
+    }
     ImGui::BeginChild("packs", ImVec2(0, height), true, scrollBar ? ImGuiWindowFlags_AlwaysVerticalScrollbar : 0);
     for (size_t i = 0; i < rows.size(); ++i) packRow(static_cast<int>(i), rows[i], enabled);
     ImGui::EndChild();

@@ -25,6 +25,7 @@ PackRow rowOf(uint64_t index, const PackAirport& pack) {
     row.candidateMaps = pack.candidateMaps;
     row.doNotSuppress = pack.doNotSuppress;
     row.resolved = isResolved(pack.matchStatus);
+    row.aptDat = pack.aptDat;
     return row;
 }
 
@@ -80,4 +81,32 @@ void partitionPackRows(std::vector<PackRow>& rows) {
     std::stable_partition(rows.begin(), rows.end(), [](const PackRow& row) {
         return !row.resolved && !row.doNotSuppress && !row.candidateMaps.empty();
     });
+}
+
+RowOutcome rowOutcome(const PackOutcome* outcome) {
+    if (!outcome) return {};
+    if (!outcome->darkened) return {OutcomeState::LEFT_ALONE, "not suppressed: " + outcome->whyNot};
+    if (outcome->lightRuns == 0) return {OutcomeState::NOTHING_TO_DARKEN, "suppressed - no lights to darken"};
+    return {OutcomeState::DARKENED, std::to_string(outcome->lightRuns) + " light run(s) darkened"};
+}
+
+namespace {
+
+std::string lowered(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+}  // namespace
+
+std::vector<PackRow> matchingRows(const std::vector<PackRow>& rows, const std::string& query) {
+    if (query.empty()) return rows;
+    const std::string wanted = lowered(query);
+    std::vector<PackRow> out;
+    for (const PackRow& row : rows)
+        if (lowered(row.airport).find(wanted) != std::string::npos ||
+            lowered(row.packName).find(wanted) != std::string::npos)
+            out.push_back(row);
+    return out;
 }

@@ -8,6 +8,14 @@
 
 #include "packs/pack_airport.h"
 
+// The line a row shows for what the last pass did with it, and its state.
+enum class OutcomeState { NONE, DARKENED, NOTHING_TO_DARKEN, LEFT_ALONE };
+struct RowOutcome {
+    OutcomeState state = OutcomeState::NONE;
+    std::string text;
+};
+RowOutcome rowOutcome(const PackOutcome* outcome);
+
 struct PackRow {
     uint64_t index = 0;  // into the shared pack list
     std::string packName;
@@ -17,7 +25,10 @@ struct PackRow {
     std::vector<std::string> candidateMaps;
     bool doNotSuppress = false;
     bool resolved = false;  // the user picked a map or the pack's name matched one
+    std::string aptDat;     // the pack's apt.dat, with the airport the key of its last outcome
+    RowOutcome outcome;     // what the last Update & Suppress did with it
 };
+
 
 struct PackCounters {
     int needPick = 0;
@@ -47,3 +58,10 @@ PackList buildPackList(const std::vector<PackAirport>& packs, const std::set<uin
 // Rows still waiting for the user's pick first (not resolved, not kept out,
 // with maps to choose from); each group keeps the packs' order.
 void partitionPackRows(std::vector<PackRow>& rows);
+
+// The rows whose airport or pack name holds `query` (any case); all of them
+// for an empty query.
+std::vector<PackRow> matchingRows(const std::vector<PackRow>& rows, const std::string& query);
+
+// The list shows its search box from this many rows on.
+inline constexpr size_t SEARCH_FROM_ROWS = 16;

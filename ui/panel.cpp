@@ -1,5 +1,6 @@
 #include "ui/panel.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "actions/bridge_action.h"
@@ -335,6 +336,7 @@ void draw(ImFont* boldFont) {
     options(c);
     outdatedCopies(c, enabled);
     const bool listShown = drawCustomSceneries(c, enabled) && !c.packList.rows.empty();
+    const std::vector<PackRow> rows = listShown ? shownPackRows(c) : std::vector<PackRow>();
 
     const ImGuiStyle& style = ImGui::GetStyle();
     PanelLayoutInput in;
@@ -343,14 +345,14 @@ void draw(ImFont* boldFont) {
     in.belowList = actionBlockHeight(c) + (listShown ? SPLITTER_HEIGHT + style.ItemSpacing.y + style.ItemSpacing.y : 0);
     in.windowPaddingY = style.WindowPadding.y;
     in.itemSpacingY = style.ItemSpacing.y;
-    in.rowCount = listShown ? c.packList.rows.size() : 0;
+    in.rowCount = listShown ? std::max<size_t>(rows.size(), 1) : 0;  // a search that matches nothing says so
     in.rowHeight = packRowHeight();
     in.logLineHeight = ImGui::GetTextLineHeightWithSpacing();
     in.preferredListHeight = draggedListHeight();
     const PanelLayout layout = layOutListAndLog(in);
     if (layout.requestedClientHeight > 0) requestedClientHeight = layout.requestedClientHeight;
     if (listShown) {
-        drawPackList(c, enabled, layout.listHeight, layout.listScrollBar);
+        drawPackList(rows, enabled, layout.listHeight, layout.listScrollBar);
         splitter(layout.listHeight);
     }
     const std::vector<std::string> lines = logSnapshot();

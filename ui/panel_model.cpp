@@ -39,6 +39,10 @@ PanelCopy copyPanelState() {
         c.matchingPacks = packState.matchingPacks;
         c.showAllPacks = packState.showAllPacks;
         c.packList = buildPackList(packState.packs, packState.touchedPacks, packState.showAllPacks);
+        for (PackRow& row : c.packList.rows) {
+            const auto found = packState.lastOutcomes.find(packOutcomeKey(row.aptDat, row.airport));
+            row.outcome = rowOutcome(found == packState.lastOutcomes.end() ? nullptr : &found->second);
+        }
     }
     partitionPackRows(c.packList.rows);
     return c;

@@ -102,3 +102,30 @@ TEST(PackRows, PacksWaitingForAPickComeFirstAndEachGroupKeepsItsOrder) {
     partitionPackRows(list.rows);
     EXPECT_EQ(airports(list.rows), std::vector<std::string>({"W1", "W2", "A1", "N1", "K1", "E1", "A2"}));
 }
+
+TEST(PackRows, EachRowSaysWhatTheLastPassDidWithItsPack) {
+    EXPECT_EQ(rowOutcome(nullptr).state, OutcomeState::NONE);
+    PackOutcome darkened{"/p/apt.dat", "LOWI", true, 62, ""};
+    EXPECT_EQ(rowOutcome(&darkened).text, "62 light run(s) darkened");
+    EXPECT_EQ(rowOutcome(&darkened).state, OutcomeState::DARKENED);
+    PackOutcome nothing{"/p/apt.dat", "LOWI", true, 0, ""};
+    EXPECT_EQ(rowOutcome(&nothing).state, OutcomeState::NOTHING_TO_DARKEN);
+    PackOutcome leftAlone{"/p/apt.dat", "LOWI", false, 0, "no AEROSOFT map published for it"};
+    EXPECT_EQ(rowOutcome(&leftAlone).text, "not suppressed: no AEROSOFT map published for it");
+    EXPECT_EQ(rowOutcome(&leftAlone).state, OutcomeState::LEFT_ALONE);
+}
+
+TEST(PackRows, TheSearchFindsPacksByAirportOrNameInAnyCase) {
+    std::vector<PackRow> rows(3);
+    rows[0].airport = "LOWI";
+    rows[0].packName = "Aerosoft - LOWI Mountain";
+    rows[1].airport = "KSEA";
+    rows[1].packName = "KSEA Demo Area";
+    rows[2].airport = "EDDM";
+    rows[2].packName = "Munich Airport";
+    EXPECT_EQ(airports(matchingRows(rows, "")), std::vector<std::string>({"LOWI", "KSEA", "EDDM"}));
+    EXPECT_EQ(airports(matchingRows(rows, "aerosoft")), std::vector<std::string>({"LOWI"}));
+    EXPECT_EQ(airports(matchingRows(rows, "ksea")), std::vector<std::string>({"KSEA"}));
+    EXPECT_EQ(airports(matchingRows(rows, "munich A")), std::vector<std::string>({"EDDM"}));
+    EXPECT_TRUE(matchingRows(rows, "Nowhere").empty());
+}
