@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "actions/launcher_update.h"
+#include "actions/startup_actions.h"
 #include "apps/cli_run.h"
 #include "core/app_state.h"
 #include "core/platform.h"
 #include "core/single_instance.h"
-#include "actions/launcher_update.h"
-#include "actions/startup_actions.h"
 #include "ui/window.h"
 
 int main(int argc, char** argv) {

@@ -95,7 +95,7 @@ bool waitUntilIdle(int timeoutMs);
 
 // What a background task works on, copied under the lock at its start.
 struct TaskPlaces {
-    std::string root;          // XPlaneRoot
+    std::string root;  // XPlaneRoot
     std::string pluginFolder;
     ServerEndpoint server;
 };

@@ -66,8 +66,9 @@ std::vector<std::string> statusReport() {
         lines.push_back("   bridge target: " + s.bridge.bridgeTarget);
         lines.push_back(std::string("   packaged bridge: ") + (s.bridge.packagedBridgePresent ? "present" : "missing"));
     }
-    lines.push_back(row("Options", std::string("suppress scenery lights ") + (appState.suppressOnLaunch ? "on" : "off") +
-                                       ", restore on X-Plane quit " + (appState.restoreOnQuit ? "on" : "off")));
+    lines.push_back(row("Options", std::string("suppress scenery lights ") +
+                                       (appState.suppressOnLaunch ? "on" : "off") + ", restore on X-Plane quit " +
+                                       (appState.restoreOnQuit ? "on" : "off")));
     lines.push_back(row("Old copies", std::to_string(s.outdatedCopyList.size())));
     for (const std::string& path : s.outdatedCopyList) lines.push_back("   " + path + ".varonel-orig");
     return lines;

@@ -38,6 +38,5 @@ struct PackOutcome {
 // The map of a settled record applies as chosen; the other states leave the
 // airport alone.
 inline bool isSettled(MatchStatus status) {
-    return status == MatchStatus::USER_PICK || status == MatchStatus::NAME_MATCH ||
-           status == MatchStatus::NO_ADDON_MAP;
+    return status == MatchStatus::USER_PICK || status == MatchStatus::NAME_MATCH || status == MatchStatus::NO_ADDON_MAP;
 }

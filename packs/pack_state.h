@@ -11,8 +11,8 @@
 
 struct PackState {
     std::vector<PackAirport> packs;
-    std::string matchNote;             // first publisher-list error of the last matching
-    std::set<uint64_t> touchedPacks;   // indices picked or toggled since the last matching
+    std::string matchNote;            // first publisher-list error of the last matching
+    std::set<uint64_t> touchedPacks;  // indices picked or toggled since the last matching
     bool matchingPacks = false;
     bool showAllPacks = false;
     // What the last Update & Suppress did, by apt.dat + 0x1F + airport; empty

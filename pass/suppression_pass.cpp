@@ -77,7 +77,8 @@ const AirportGeometry* packGeometry(const PackAirport& record, const AirportGeom
         return nullptr;
     }
     ++plan.ownMapAirports;
-    if (std::find(plan.publishersUsed.begin(), plan.publishersUsed.end(), record.chosenMap) == plan.publishersUsed.end())
+    if (std::find(plan.publishersUsed.begin(), plan.publishersUsed.end(), record.chosenMap) ==
+        plan.publishersUsed.end())
         plan.publishersUsed.push_back(record.chosenMap);
     return &variant->second;
 }
@@ -273,13 +274,17 @@ PassResult runSuppressionPass(const std::string& root, const std::string& plugin
             for (const std::string& airport : work.claimed) {
                 tables.toClaim.erase(airport);
                 const auto runs = work.taken.find(airport);
-                result.outcomes.push_back({work.file, airport, true,
-                                           runs == work.taken.end() ? 0 : static_cast<int>(runs->second.size()), {}});
+                result.outcomes.push_back({work.file,
+                                           airport,
+                                           true,
+                                           runs == work.taken.end() ? 0 : static_cast<int>(runs->second.size()),
+                                           {}});
             }
             for (size_t i = 0; i < work.plan.notSuppressed.size(); ++i) {
                 tables.toClaim.erase(work.plan.notSuppressed[i]);
                 ++result.notSuppressed;
-                result.outcomes.push_back({work.file, work.plan.notSuppressed[i], false, 0, work.plan.whyNotSuppressed[i]});
+                result.outcomes.push_back(
+                    {work.file, work.plan.notSuppressed[i], false, 0, work.plan.whyNotSuppressed[i]});
             }
             for (auto& [airport, runs] : work.taken) tables.taken[airport] = std::move(runs);
             if (outcome.rewritten) {

@@ -4,9 +4,7 @@
 
 #include "packs/pack_table.h"
 
-bool isResolved(MatchStatus status) {
-    return status == MatchStatus::USER_PICK || status == MatchStatus::NAME_MATCH;
-}
+bool isResolved(MatchStatus status) { return status == MatchStatus::USER_PICK || status == MatchStatus::NAME_MATCH; }
 
 std::string packStatusText(const PackAirport& pack) {
     if (isResolved(pack.matchStatus) && !pack.doNotSuppress) return {};

@@ -29,7 +29,6 @@ struct PackRow {
     RowOutcome outcome;     // what the last Update & Suppress did with it
 };
 
-
 struct PackCounters {
     int needPick = 0;
     int pickedNow = 0;

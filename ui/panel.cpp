@@ -65,14 +65,15 @@ void header(const PanelCopy& c, const ButtonStates& enabled, ImFont* boldFont) {
     if (boldFont) ImGui::PopFont();
     ImGui::SameLine();
     const std::string plugin = !c.pluginVersion.empty() ? c.pluginVersion
-                               : c.pluginPresent       ? "installed (version unknown)"
-                                                       : "not installed";
+                               : c.pluginPresent        ? "installed (version unknown)"
+                                                        : "not installed";
     textIn(colDim, std::string("Launcher v") + launcherVersion + "   \xC2\xB7   plugin " + plugin);
     if (c.launcherUpdated) {
         ImGui::SameLine();
         textIn(colWarn, "- updated");
         ImGui::SameLine();
-        if (smallButton("Restart now", enabled.restartNow)) restartNow();  // a restart that cannot start the new build leaves this one running
+        if (smallButton("Restart now", enabled.restartNow))
+            restartNow();  // a restart that cannot start the new build leaves this one running
     }
 }
 
@@ -216,9 +217,7 @@ void progressBar(const TaskProgress& progress, float width, float height) {
     noteItem("progress: " + text, true, colWarn);
 }
 
-float buttonWidth(const char* label) {
-    return ImGui::CalcTextSize(label).x + 2 * ImGui::GetStyle().FramePadding.x;
-}
+float buttonWidth(const char* label) { return ImGui::CalcTextSize(label).x + 2 * ImGui::GetStyle().FramePadding.x; }
 
 bool closingShown(const PanelCopy& c) { return c.taskBusy && programClosing.closes > 0; }
 
@@ -237,7 +236,8 @@ void actionButtons(const PanelCopy& c, const ButtonStates& enabled) {
         statusDot(colWarn);
         textIn(colWarn, closingText(c.taskLabel, programClosing));
     }
-    if (panelButton("Launch X-Plane", ImVec2(190, ACTION_BUTTON_HEIGHT), enabled.launch)) startLaunch(launcherUpdateStep());
+    if (panelButton("Launch X-Plane", ImVec2(190, ACTION_BUTTON_HEIGHT), enabled.launch))
+        startLaunch(launcherUpdateStep());
     ImGui::SameLine();
     if (panelButton("Update & Suppress", ImVec2(180, ACTION_BUTTON_HEIGHT), enabled.updateAndSuppress))
         startUpdateAndSuppress(launcherUpdateStep());
@@ -297,15 +297,13 @@ void splitter(float listHeight) {
     ImGui::InvisibleButton("##splitter", ImVec2(ImGui::GetContentRegionAvail().x, SPLITTER_HEIGHT));
     const bool hovered = ImGui::IsItemHovered(), active = ImGui::IsItemActive();
     if (hovered || active) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNS);
-    if (active && ImGui::GetIO().MouseDelta.y != 0)
-        storage->SetFloat(id, listHeight + ImGui::GetIO().MouseDelta.y);
+    if (active && ImGui::GetIO().MouseDelta.y != 0) storage->SetFloat(id, listHeight + ImGui::GetIO().MouseDelta.y);
     const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
     const float middle = (min.y + max.y) / 2;
     const float half = 24;
-    ImGui::GetWindowDrawList()->AddRectFilled(ImVec2((min.x + max.x) / 2 - half, middle - 1.5f),
-                                              ImVec2((min.x + max.x) / 2 + half, middle + 1.5f),
-                                              ImGui::GetColorU32(hovered || active ? colDim : ImVec4(colDim.x, colDim.y, colDim.z, 0.5f)),
-                                              1.5f);
+    ImGui::GetWindowDrawList()->AddRectFilled(
+        ImVec2((min.x + max.x) / 2 - half, middle - 1.5f), ImVec2((min.x + max.x) / 2 + half, middle + 1.5f),
+        ImGui::GetColorU32(hovered || active ? colDim : ImVec4(colDim.x, colDim.y, colDim.z, 0.5f)), 1.5f);
     noteItem("splitter", true);
 }
 

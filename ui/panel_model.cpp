@@ -72,7 +72,9 @@ StatusLine xplaneLine(const PanelCopy& c) {
 
 StatusLine pluginLine(const PanelCopy& c) {
     const bool offered = updateOffered(c);
-    StatusLine out = line(!c.pluginPresent ? colBad : offered ? colWarn : colGood,
+    StatusLine out = line(!c.pluginPresent ? colBad
+                          : offered        ? colWarn
+                                           : colGood,
                           pluginStatusText(c.pluginPresent, c.pluginVersion));
     if (offered) {
         out.note = "-> " + c.publishedPluginVersion + " available";

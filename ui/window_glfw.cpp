@@ -50,8 +50,8 @@
 #include "ui/folder_dialog.h"
 #include "ui/palette.h"
 #include "ui/panel.h"
-#include "ui/widgets.h"
 #include "ui/style.h"
+#include "ui/widgets.h"
 #include "ui/window_rules.h"
 
 namespace {
@@ -255,8 +255,7 @@ void runFrameLoop() {
         else if (framesLeft > 0)
             glfwPollEvents();
         else
-            glfwWaitEventsTimeout(ticking ? TICK_SECONDS
-                                         : std::max(0.01, lastRefresh + REFRESH_SECONDS - now));
+            glfwWaitEventsTimeout(ticking ? TICK_SECONDS : std::max(0.01, lastRefresh + REFRESH_SECONDS - now));
         if (closeNow()) break;
         if (appState.quitRequested && !appState.taskBusy) break;
 

@@ -32,23 +32,24 @@ TEST(UpdateAndSuppress, APassThatFindsNothingLogsExactlyTheSummaryAndTheVerified
     world.xp.writeGlobal(aptDat({airportBlock("LOWW")}));
     world.aim(world.endpoint());
     bool ok = false;
-    EXPECT_EQ(world.updateAndSuppressLogging(ok),
-              (std::vector<std::string>{
-                  "Fetching the published maps from 127.0.0.1...",
-                  "Database: 1 airport(s), 0 bar(s), 0 add-on map(s)  [rev r1]",
-                  "Restoring any previous pass...",
-                  "Matching your scenery packs...",
-                  "   " + world.xp.globalAptDat() + "  - defines none of them",
-                  "Suppressed 0 airport(s) across 0 file(s), 0 exclusion(s).",
-                  "Verified: Varonel scenery files have been imported.",
-              }));
+    EXPECT_EQ(world.updateAndSuppressLogging(ok), (std::vector<std::string>{
+                                                      "Fetching the published maps from 127.0.0.1...",
+                                                      "Database: 1 airport(s), 0 bar(s), 0 add-on map(s)  [rev r1]",
+                                                      "Restoring any previous pass...",
+                                                      "Matching your scenery packs...",
+                                                      "   " + world.xp.globalAptDat() + "  - defines none of them",
+                                                      "Suppressed 0 airport(s) across 0 file(s), 0 exclusion(s).",
+                                                      "Verified: Varonel scenery files have been imported.",
+                                                  }));
     EXPECT_TRUE(ok);
 }
 
 TEST(UpdateAndSuppress, TheSummaryCountsAirportsFilesSplitsAndWhatWasLeftAlone) {
     ActionsWorld world;
-    world.geometry("r1", {{"LOWI", airportGeometry({"Aerosoft"})}, {"LOWG", airportGeometry({"Aerosoft"})},
-                          {"LOWW", airportGeometry()}, {"KSEA", airportGeometry({"Aerosoft"})}});
+    world.geometry("r1", {{"LOWI", airportGeometry({"Aerosoft"})},
+                          {"LOWG", airportGeometry({"Aerosoft"})},
+                          {"LOWW", airportGeometry()},
+                          {"KSEA", airportGeometry({"Aerosoft"})}});
     world.publishers("LOWI", {"Aerosoft"});
     world.publishers("LOWG", {"Aerosoft"});
     world.publishers("KSEA", {"Aerosoft", "Northwind"});
@@ -105,8 +106,9 @@ TEST(UpdateAndSuppress, WithoutTheMapsTheSceneryIsLeftAsItIsPreviousPassIncluded
     world.server->stop();
     auto lines = world.updateAndSuppressLogging(ok);
     EXPECT_FALSE(ok);
-    EXPECT_EQ(tail(lines, 2), (std::vector<std::string>{"!! no answer from 127.0.0.1",
-                                                        "Your scenery is left exactly as it is - nothing was touched."}));
+    EXPECT_EQ(tail(lines, 2),
+              (std::vector<std::string>{"!! no answer from 127.0.0.1",
+                                        "Your scenery is left exactly as it is - nothing was touched."}));
     EXPECT_EQ(world.outcome.message, "no answer from 127.0.0.1");
     EXPECT_EQ(world.scenery(), cut);
 }
@@ -277,8 +279,10 @@ TEST(UpdateAndSuppress, ItsJournalLastsOnlyWhileItRunsAndRestoreOriginalsClearsO
 
 TEST(UpdateAndSuppress, EachPackRowHearsWhatThePassDidWithItUntilAPassFails) {
     ActionsWorld world;
-    world.geometry("r1", {{"LOWI", airportGeometry({"Aerosoft"})}, {"KSEA", airportGeometry({"Aerosoft"})},
-                          {"LOWS", airportGeometry()}, {"LOWW", airportGeometry()}});
+    world.geometry("r1", {{"LOWI", airportGeometry({"Aerosoft"})},
+                          {"KSEA", airportGeometry({"Aerosoft"})},
+                          {"LOWS", airportGeometry()},
+                          {"LOWW", airportGeometry()}});
     world.publishers("LOWI", {"Aerosoft"});
     world.publishers("KSEA", {"Aerosoft", "Northwind"});
     world.xp.writeGlobal(aptDat({airportBlock("LOWW")}));

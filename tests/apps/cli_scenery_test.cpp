@@ -86,8 +86,8 @@ bool contains(const std::string& text, const std::string& part) { return text.fi
 void startSuppressHeldHalfWay(const CliWorld& world, ChildProgram& child) {
     world.server.setFaults(R"({"/api/ftg/EDDM/net": {"mode": "stall", "ms": 3000}})");
     int error = 0;
-    ASSERT_TRUE(startProgramWithOutput({std::string(VARONEL_BINARY_DIR) + "/apps/varonel-cli", "--xplane",
-                                        world.xplane, "--host", world.host(), "suppress"},
+    ASSERT_TRUE(startProgramWithOutput({std::string(VARONEL_BINARY_DIR) + "/apps/varonel-cli", "--xplane", world.xplane,
+                                        "--host", world.host(), "suppress"},
                                        child, error))
         << error;
     std::string line;
@@ -96,7 +96,8 @@ void startSuppressHeldHalfWay(const CliWorld& world, ChildProgram& child) {
     FAIL() << "the pack was never cut";
 }
 
-const char* const UNFINISHED_ROW = "Scenery:        the last Update & Suppress did not finish - press Restore originals";
+const char* const UNFINISHED_ROW =
+    "Scenery:        the last Update & Suppress did not finish - press Restore originals";
 
 }  // namespace
 
@@ -149,7 +150,8 @@ TEST(CliScenery, SuppressThenRestoreGivesEveryFileBackByteForByte) {
 
     Outcome suppress = world.cli({"suppress"});
     EXPECT_EQ(suppress.exitCode, 0) << suppress.out << suppress.err;
-    EXPECT_TRUE(contains(suppress.out, "\nSuppressed 3 airport(s) across 2 file(s), 6 exclusion(s).\n")) << suppress.out;
+    EXPECT_TRUE(contains(suppress.out, "\nSuppressed 3 airport(s) across 2 file(s), 6 exclusion(s).\n"))
+        << suppress.out;
     EXPECT_TRUE(contains(suppress.out, "\nVerified: Varonel scenery files have been imported.\n"));
     EXPECT_EQ(suppress.err, "");
     EXPECT_NE(world.scenery(), before);
@@ -168,8 +170,9 @@ TEST(CliScenery, APackListedUnderTwoSpellingsIsCutAndRestoredOnce) {
     std::filesystem::create_directory_symlink(world.xplane + "/Custom Scenery/Aerosoft - LOWI Mountain",
                                               world.xplane + "/Custom Scenery/LOWI Alias");
     const std::string ini = world.xplane + "/Custom Scenery/scenery_packs.ini";
-    writeWholeFile(ini, slurp(ini) + "SCENERY_PACK Custom Scenery/LOWI Alias/\n"
-                                     "SCENERY_PACK Custom Scenery/./Aerosoft - LOWI Mountain/\n");
+    writeWholeFile(ini, slurp(ini) +
+                            "SCENERY_PACK Custom Scenery/LOWI Alias/\n"
+                            "SCENERY_PACK Custom Scenery/./Aerosoft - LOWI Mountain/\n");
     const auto before = world.scenery();
 
     Outcome suppress = world.cli({"suppress"});
@@ -189,8 +192,8 @@ TEST(CliScenery, AForeignBackupBesideAPackNeverTakesThePacksPlace) {
 
     Outcome suppress = world.cli({"suppress"});
     EXPECT_NE(suppress.exitCode, 0) << suppress.out;
-    EXPECT_TRUE(contains(suppress.err + suppress.out, apt + " has a backup Varonel has no record of (" + apt +
-                                                          ".varonel-orig)"))
+    EXPECT_TRUE(contains(suppress.err + suppress.out,
+                         apt + " has a backup Varonel has no record of (" + apt + ".varonel-orig)"))
         << suppress.out << suppress.err;
     world.cli({"restore"});
     EXPECT_EQ(world.scenery(), before);  // the pack's own apt.dat byte for byte, the foreign file left as it was
@@ -240,8 +243,7 @@ TEST(CliScenery, TwoLaunchersRacingOnOneFolderNeverLoseAnOriginal) {
         for (const auto& [path, original] : before) {
             if (path.size() < 7 || path.compare(path.size() - 7, 7, "apt.dat") != 0) continue;
             if (slurp(path) == original) continue;
-            EXPECT_EQ(slurp(path + ".varonel-orig"), original)
-                << "round " << round << ": " << path << "\n" << said;
+            EXPECT_EQ(slurp(path + ".varonel-orig"), original) << "round " << round << ": " << path << "\n" << said;
         }
     }
     EXPECT_TRUE(refusedOnce) << "the two runs never met";

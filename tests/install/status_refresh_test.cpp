@@ -72,7 +72,7 @@ TEST_F(StatusRefresh, ThePluginVersionIsTheFirstLineWithoutTrailingLineEndsAndSp
         const char* version;
     };
     const Case cases[] = {{"1.4.0\r\n", "1.4.0"}, {"", ""},           {"1.4.0 \t \r\n", "1.4.0 \t"},
-                          {"2.0\nsecond", "2.0"},  {"  1.5", "  1.5"}, {"\n1.6", ""}};
+                          {"2.0\nsecond", "2.0"}, {"  1.5", "  1.5"}, {"\n1.6", ""}};
     for (const Case& c : cases) {
         tmp.write("X-Plane 12/Resources/plugins/Varonel/version.txt", c.content);
         EXPECT_EQ(readPluginVersion(pluginFolder), c.version) << "content: \"" << c.content << "\"";
@@ -120,9 +120,10 @@ TEST_F(StatusRefresh, OnlyFilesThatStillCarryTheirCutCountAsSuppressed) {
     useFolder(root);
     createFolders(pluginFolder);
     for (const char* pack : {"A", "B"}) {
-        const std::string aptDat = tmp.write(std::string("X-Plane 12/Custom Scenery/") + pack + "/Earth nav data/apt.dat",
-                                             std::string("cut ") + pack);
-        tmp.write(std::string("X-Plane 12/Custom Scenery/") + pack + "/Earth nav data/apt.dat.varonel-orig", "original");
+        const std::string aptDat = tmp.write(
+            std::string("X-Plane 12/Custom Scenery/") + pack + "/Earth nav data/apt.dat", std::string("cut ") + pack);
+        tmp.write(std::string("X-Plane 12/Custom Scenery/") + pack + "/Earth nav data/apt.dat.varonel-orig",
+                  "original");
         recordCut(pluginFolder, aptDat, {std::string("X") + pack}, "rev7", "launcher", true);
         const FileStatus cut = fileStatus(aptDat);
         writeCutMark(aptDat, cut.size, cut.mtime);

@@ -19,8 +19,8 @@ TEST(FolderDialog, ZenityComesFirstThenKdialogThenNone) {
     std::vector<std::string> both = folderDialogCommand(kdialogFolder + ":" + zenityFolder);
     ASSERT_FALSE(both.empty());
     EXPECT_EQ(both[0], zenityFolder + "/zenity");
-    EXPECT_EQ(both, std::vector<std::string>({zenityFolder + "/zenity", "--file-selection", "--directory",
-                                               "--title=Where is X-Plane 12?"}));
+    EXPECT_EQ(both, std::vector<std::string>(
+                        {zenityFolder + "/zenity", "--file-selection", "--directory", "--title=Where is X-Plane 12?"}));
 
     std::vector<std::string> kde = folderDialogCommand(empty + "::" + kdialogFolder);
     ASSERT_FALSE(kde.empty());

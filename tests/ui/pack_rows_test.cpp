@@ -70,7 +70,7 @@ TEST(PackRows, UntouchedPacksAreCountedAndOnlyThoseNeedingAPickStayListedWhenHid
 TEST(PackRows, TouchedPacksStayListedAndCountAsWhatTheyAreNow) {
     std::vector<PackAirport> packs = {
         pack("AAAA", MatchStatus::USER_PICK, {"One", "Two"}, false, "Two"),  // picked just now
-        pack("BBBB", MatchStatus::NAME_MATCH, {"Pub"}, true),               // resolved, then kept out
+        pack("BBBB", MatchStatus::NAME_MATCH, {"Pub"}, true),                // resolved, then kept out
         pack("CCCC", MatchStatus::NO_LIST, {}, false),                       // touched, nothing to pick
         pack("DDDD", MatchStatus::NO_ADDON_MAP),                             // touched, base map
         pack("EEEE", MatchStatus::NEEDS_PICK, {"One"}),                      // touched, still open

@@ -11,12 +11,12 @@
 #include "net/server_state.h"
 #include "packs/match_rules.h"
 #include "packs/pack_state.h"
-#include "tests/support/scoped_env.h"
 #include "tests/support/pack_record.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
+#include "ui/folder_dialog.h"
 #include "ui/palette.h"
 #include "ui/panel.h"
-#include "ui/folder_dialog.h"
 #include "ui/panel_probe.h"
 #include "ui/style.h"
 
@@ -404,8 +404,7 @@ TEST_F(PanelTest, NothingMovesUnderThePointerWhenAStatusOrAPickChanges) {
     {
         std::lock_guard<std::mutex> lock(stateMutex);
         // Two rows whose map texts differ in length.
-        packState.packs = {packRecord("KSEA Demo Area", "KSEA", {"One", "Two"}),
-                           packRecord("Plain Field", "KPLN", {})};
+        packState.packs = {packRecord("KSEA Demo Area", "KSEA", {"One", "Two"}), packRecord("Plain Field", "KPLN", {})};
         packState.packs[1].matchStatus = MatchStatus::NO_ADDON_MAP;
         packState.showAllPacks = true;
     }
