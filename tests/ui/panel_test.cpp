@@ -409,10 +409,13 @@ TEST_F(PanelTest, NothingMovesUnderThePointerWhenAStatusOrAPickChanges) {
         packState.showAllPacks = true;
     }
     frames(2);
-    const float serverRow = item("Sim").min.y;
+    const float simRow = item("Sim").min.y;
     const float column = item("Do not suppress").min.x;
-    for (const SeenItem& box : seen)
-        if (box.text == "Do not suppress") EXPECT_FLOAT_EQ(box.min.x, column) << "one column for every row";
+    for (const SeenItem& box : seen) {
+        if (box.text == "Do not suppress") {
+            EXPECT_FLOAT_EQ(box.min.x, column) << "one column for every row";
+        }
+    }
     const SeenItem before = item("Do not suppress");
 
     // The plugin row gains its Install button: the rows below stay put.
@@ -424,7 +427,7 @@ TEST_F(PanelTest, NothingMovesUnderThePointerWhenAStatusOrAPickChanges) {
     }
     frames(2);
     ASSERT_NE(find("Install"), nullptr);
-    EXPECT_FLOAT_EQ(item("Sim").min.y, serverRow);
+    EXPECT_FLOAT_EQ(item("Sim").min.y, simRow);
 
     // A pick brings "Picked. Press Update & Suppress.": the list stays put.
     click("KSEA combo: Pick the map");
