@@ -8,6 +8,7 @@
 #include "core/platform.h"
 #include "core/sim_process.h"
 #include "packs/inventory.h"
+#include "pass/pass_journal.h"
 #include "scenery/backups.h"
 #include "scenery/cut_mark.h"
 #include "scenery/manifest.h"
@@ -24,6 +25,7 @@ TaskResult restoreOriginalsLocked(const TaskPlaces& places) {
     int failures = 0;
     int tried = restoreAll(places.pluginFolder, LOG, places.root, &failures, publishProgress);
     if (tried == 0) {
+        endPassJournal(places.pluginFolder);
         LOG("   (nothing was suppressed)");
         return {};
     }
@@ -34,6 +36,7 @@ TaskResult restoreOriginalsLocked(const TaskPlaces& places) {
         LOG("!! " + result.message);
         return result;
     }
+    endPassJournal(places.pluginFolder);
     LOG("Original scenery files have been restored.");
     return {};
 }

@@ -12,6 +12,8 @@
 #include "core/app_state.h"
 #include "core/sim_process.h"
 #include "net/server_state.h"
+#include "packs/pack_state.h"
+#include "pass/pass_journal.h"
 #include "pass/suppression_pass.h"
 #include "scenery/backups.h"
 #include "scenery/manifest.h"
@@ -27,7 +29,8 @@ void logSummary(const PassResult& result, int pickCount) {
     if (result.notSuppressed != 0)
         LOG("   " + std::to_string(result.notSuppressed) + " airport(s) not suppressed - reasons above.");
     if (result.lightRuns != 0)
-        LOG("   " + std::to_string(result.lightRuns) + " light run(s) recorded to put back while nobody is controlling.");
+        LOG("   " + std::to_string(result.lightRuns) +
+            " light run(s) recorded to put back while nobody is controlling.");
     LOG(SUPPRESSED_LINE);
     if (pickCount != 0)
         LOG(std::to_string(pickCount) + " scenery pack(s) need a map picked - the list is above the buttons.");
@@ -50,9 +53,8 @@ TaskResult updateAndSuppressLocked(const TaskPlaces& places, const LauncherUpdat
     // else touches the plugin folder. The earlier cuts stay for the pass.
     std::jthread trashSweep;
     try {
-        trashSweep = std::jthread([folder = places.pluginFolder, root = places.root] {
-            emptyTrash(folder, earlierCutsOf(folder, root));
-        });
+        trashSweep = std::jthread(
+            [folder = places.pluginFolder, root = places.root] { emptyTrash(folder, earlierCutsOf(folder, root)); });
     } catch (const std::system_error&) {
         // The restore below empties it instead.
     }
@@ -90,6 +92,15 @@ TaskResult updateAndSuppressLocked(const TaskPlaces& places, const LauncherUpdat
     // A copy of thousands of airports' geometry cost tens of ms.
     const GeometryDb& database = serverState.db;
 
+    // From here files change: a pass stopped dead is recognised by its
+    // journal at the next start.
+    if (!beginPassJournal(places.pluginFolder)) {
+        const std::string message =
+            "could not write " + passJournalPath(places.pluginFolder) + " - nothing was changed";
+        LOG("!! " + message);
+        return {false, message};
+    }
+
     // Every cut starts from the untouched files.
     publishStep("restoring");
     LOG("Restoring any previous pass...");
@@ -106,8 +117,19 @@ TaskResult updateAndSuppressLocked(const TaskPlaces& places, const LauncherUpdat
     // Earlier cuts the pass did not put back in place go. After a failed
     // pass the trash holds the cuts its rollback just took back: they stay
     // for the next attempt, which finds the same cuts unless something changed.
-    emptyTrash(places.pluginFolder, result.ok ? std::vector<std::string>()
-                                              : earlierCutsOf(places.pluginFolder, places.root));
+    emptyTrash(places.pluginFolder,
+               result.ok ? std::vector<std::string>() : earlierCutsOf(places.pluginFolder, places.root));
+    // A rollback that could not put everything back leaves the journal: the
+    // pass did not finish, and Restore originals is what the files need.
+    if (result.ok || !readSuppressionStatus(places.pluginFolder).suppressed) endPassJournal(places.pluginFolder);
+    {
+        // A failed pass put everything back: no row may say it darkened anything.
+        std::lock_guard<std::mutex> lock(stateMutex);
+        packState.lastOutcomes.clear();
+        if (result.ok)
+            for (PackOutcome& outcome : result.outcomes)
+                packState.lastOutcomes[packOutcomeKey(outcome.aptDat, outcome.airport)] = std::move(outcome);
+    }
     if (!result.ok) {
         LOG("!! " + result.message);
         return {false, result.message};

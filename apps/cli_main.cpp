@@ -14,6 +14,7 @@
 #include "apps/cli_scenery.h"
 #include "core/app_state.h"
 #include "core/platform.h"
+#include "install/status_refresh.h"
 #include "install/status_report.h"
 #include "net/server_state.h"
 
@@ -38,11 +39,13 @@ int usage(FILE* out) {
     return out == stdout ? 0 : 2;
 }
 
+// Exit code 1 while an Update & Suppress stopped dead leaves its files to restore.
 int status() {
     std::vector<std::string> seen;
     drainLog(seen);
     for (const std::string& line : statusReport()) std::printf("%s\n", line.c_str());
-    return 0;
+    std::lock_guard<std::mutex> lock(stateMutex);
+    return statusState.passUnfinished ? 1 : 0;
 }
 
 // Exit code 0 once X-Plane is up; the launcher's own window would close then.

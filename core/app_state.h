@@ -37,6 +37,9 @@ struct AppState {
     bool taskCancellable = false;
     std::atomic<bool> cancelRequested{false};
     std::atomic<bool> quitRequested{false};
+    // True while the running task holds an X-Plane folder to change its
+    // files: a close then waits for the task's next safe point.
+    std::atomic<bool> changingFiles{false};
     TaskResult lastResult;
     TaskProgress progress;
 
@@ -92,7 +95,7 @@ bool waitUntilIdle(int timeoutMs);
 
 // What a background task works on, copied under the lock at its start.
 struct TaskPlaces {
-    std::string root;          // XPlaneRoot
+    std::string root;  // XPlaneRoot
     std::string pluginFolder;
     ServerEndpoint server;
 };

@@ -1,11 +1,14 @@
 #include "install/status_refresh.h"
 
+#include <map>
 #include <mutex>
 
 #include "core/app_state.h"
 #include "core/platform.h"
 #include "core/sim_process.h"
 #include "install/plugin_platform.h"
+#include "pass/pass_journal.h"
+#include "scenery/cut_mark.h"
 #include "scenery/restore.h"
 #include "xplane/user_settings.h"
 
@@ -19,13 +22,34 @@ std::string readPluginVersion(const std::string& pluginFolder) {
     return line;
 }
 
+SuppressionStatus cutsInPlace(const ManifestCopy& manifest) {
+    // As the outdated-copies scan judges a file: its row, and its mark when
+    // it has one, still describe it.
+    std::map<std::string, bool> inPlace;
+    ManifestCopy counted;
+    for (const ManifestRow& row : manifest.rows) {
+        auto known = inPlace.find(row.file);
+        if (known == inPlace.end()) {
+            const CutRecord recorded = lookupCut(manifest, row.file);
+            const CutRecord mark = readCutMark(row.file);
+            known = inPlace
+                        .emplace(row.file, recorded.valid && cutRecordHolds(recorded, row.file) &&
+                                               (!mark.valid || cutRecordHolds(mark, row.file)))
+                        .first;
+        }
+        if (known->second) counted.rows.push_back(row);
+    }
+    return suppressionStatusOf(counted);
+}
+
 namespace {
 
 // An unknown installation has no manifest (and must not be looked for at
 // "/"): its copy is empty.
 StatusState readStatusWith(const std::string& root, const std::string& pluginFolder, const ManifestCopy& manifest) {
     StatusState status;
-    status.suppression = suppressionStatusOf(manifest);
+    status.suppression = cutsInPlace(manifest);
+    status.passUnfinished = passUnfinished(pluginFolder);
     status.xplaneRunning = isXPlaneRunning(root);
     status.pluginPresent = !pluginFolder.empty() && fileStatus(pluginBinaryPath(pluginFolder)).exists;
     status.pluginVersion = readPluginVersion(pluginFolder);

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "core/app_state.h"
+#include "pass/pass_journal.h"
 
 namespace {
 
@@ -21,7 +22,8 @@ std::string pluginStatusText(bool pluginPresent, const std::string& pluginVersio
     return "Varonel " + pluginVersion;
 }
 
-std::string sceneryStatusText(const SuppressionStatus& suppression) {
+std::string sceneryStatusText(const SuppressionStatus& suppression, bool passUnfinished) {
+    if (passUnfinished) return PASS_UNFINISHED_TEXT;
     if (!suppression.suppressed) return "Original - lights not suppressed";
     return "Varonel modified - lights suppressed (" + std::to_string(suppression.airportCount) + " airports in " +
            std::to_string(suppression.fileCount) + " file(s))";
@@ -51,7 +53,7 @@ std::vector<std::string> statusReport() {
         lines.push_back(row("Plugin folder", appState.pluginFolder));
     }
     lines.push_back(row("Plugin", pluginStatusText(s.pluginPresent, s.pluginVersion)));
-    lines.push_back(row("Scenery", sceneryStatusText(s.suppression)));
+    lines.push_back(row("Scenery", sceneryStatusText(s.suppression, s.passUnfinished)));
     if (s.suppression.suppressed)
         lines.push_back("   map " + (s.suppression.mapRevision.empty() ? "unknown" : s.suppression.mapRevision) +
                         ", cut by " + s.suppression.owner);
@@ -64,8 +66,9 @@ std::vector<std::string> statusReport() {
         lines.push_back("   bridge target: " + s.bridge.bridgeTarget);
         lines.push_back(std::string("   packaged bridge: ") + (s.bridge.packagedBridgePresent ? "present" : "missing"));
     }
-    lines.push_back(row("Options", std::string("suppress scenery lights ") + (appState.suppressOnLaunch ? "on" : "off") +
-                                       ", restore on X-Plane quit " + (appState.restoreOnQuit ? "on" : "off")));
+    lines.push_back(row("Options", std::string("suppress scenery lights ") +
+                                       (appState.suppressOnLaunch ? "on" : "off") + ", restore on X-Plane quit " +
+                                       (appState.restoreOnQuit ? "on" : "off")));
     lines.push_back(row("Old copies", std::to_string(s.outdatedCopyList.size())));
     for (const std::string& path : s.outdatedCopyList) lines.push_back("   " + path + ".varonel-orig");
     return lines;

@@ -12,14 +12,17 @@
 
 struct PassResult {
     bool ok = false;
-    int airports = 0;      // airports claimed over all files (also those with nothing to take)
-    int files = 0;         // files rewritten and recorded
-    int exclusions = 0;    // feature splits over all files
-    int ownMapPacks = 0;   // pack files in which an airport got the pack's own map
-    int unclaimed = 0;     // database airports no file gave up
-    int lightRuns = 0;     // runs recorded for the plugin
-    int notSuppressed = 0; // airports left alone because their pack was not ready
-    std::string message;   // why the pass failed
+    int airports = 0;       // airports claimed over all files (also those with nothing to take)
+    int files = 0;          // files rewritten and recorded
+    int exclusions = 0;     // feature splits over all files
+    int ownMapPacks = 0;    // pack files in which an airport got the pack's own map
+    int unclaimed = 0;      // database airports no file gave up
+    int lightRuns = 0;      // runs recorded for the plugin
+    int notSuppressed = 0;  // airports left alone because their pack was not ready
+    std::string message;    // why the pass failed
+    // Per file and airport, in file order: what was darkened and what was
+    // left alone, and why.
+    std::vector<PackOutcome> outcomes;
 };
 
 // The message of a pass stopped by Cancel.

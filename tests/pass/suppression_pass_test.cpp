@@ -33,8 +33,8 @@ TEST(SuppressionPass, AnInstallationWithoutAnyAptDatFailsAndTouchesNothing) {
 
 TEST(SuppressionPass, PackAirportsGetTheirOwnMapAndTheGlobalFileTheRestThenRestoreGivesEverythingBack) {
     PassWorld world;
-    world.geometry("r1", {{"LOWI", airportGeometry({"Aerosoft"})}, {"LOWW", airportGeometry()},
-                          {"EDDM", airportGeometry()}});
+    world.geometry("r1",
+                   {{"LOWI", airportGeometry({"Aerosoft"})}, {"LOWW", airportGeometry()}, {"EDDM", airportGeometry()}});
     world.publishers("LOWI", {"Aerosoft", "Digital Design"});
     world.xp.writeGlobal(aptDat({airportBlock("EDDM"), airportBlock("LOWI"), airportBlock("LOWW")}));
     const std::string pack = world.xp.addPack("Aerosoft - LOWI Mountain", aptDat({airportBlock("LOWI")}));
@@ -77,14 +77,28 @@ TEST(SuppressionPass, AnAirportWhosePackIsNotReadyIsLeftAloneEverywhereAndCounte
         std::vector<std::string> publishers;
         const char* fault;  // faults.json, or null
         bool dismissed;
-        const char* line;  // after "   LOWI not suppressed - "
+        const char* line;    // after "   LOWI not suppressed - "
+        const char* whyNot;  // the pack row's outcome
     };
     const Case cases[] = {
-        {"needs a pick", {"Aerosoft", "Northwind"}, nullptr, false, "KSEA Demo Area: needs a publisher picked"},
-        {"no publisher list", {"Aerosoft"}, R"({"/api/scenery/publishers": {"mode": "status", "status": 500}})",
-         false, "KSEA Demo Area: no publisher list from the server"},
-        {"dismissed", {}, nullptr, true, "KSEA Demo Area"},
-        {"no map of the picked publisher", {"KSEA Demo Area"}, nullptr, false,
+        {"needs a pick",
+         {"Aerosoft", "Northwind"},
+         nullptr,
+         false,
+         "KSEA Demo Area: needs a publisher picked",
+         "needs a publisher picked"},
+        {"no publisher list",
+         {"Aerosoft"},
+         R"({"/api/scenery/publishers": {"mode": "status", "status": 500}})",
+         false,
+         "KSEA Demo Area: no publisher list from the server",
+         "no publisher list from the server"},
+        {"dismissed", {}, nullptr, true, "KSEA Demo Area", "you keep it out"},
+        {"no map of the picked publisher",
+         {"KSEA Demo Area"},
+         nullptr,
+         false,
+         "no KSEA Demo Area map published for it",
          "no KSEA Demo Area map published for it"},
     };
     for (const Case& c : cases) {
@@ -94,7 +108,7 @@ TEST(SuppressionPass, AnAirportWhosePackIsNotReadyIsLeftAloneEverywhereAndCounte
         world.publishers("LOWI", c.publishers);
         world.xp.writeGlobal(aptDat({airportBlock("LOWI"), airportBlock("LOWW")}));
         // A second pack further down also defines LOWI: it must not claim it either.
-        world.xp.addPack("KSEA Demo Area", aptDat({airportBlock("LOWI")}));
+        const std::string pack = world.xp.addPack("KSEA Demo Area", aptDat({airportBlock("LOWI")}));
         world.xp.addPack("Aerosoft - LOWI", aptDat({airportBlock("LOWI")}));
         if (c.fault) {
             world.endpoint();
@@ -111,6 +125,15 @@ TEST(SuppressionPass, AnAirportWhosePackIsNotReadyIsLeftAloneEverywhereAndCounte
         EXPECT_EQ(result.notSuppressed, 1);
         EXPECT_EQ(result.airports, 1);
         EXPECT_EQ(result.ownMapPacks, 0);
+        // The pack's row hears it from the result, not from the log.
+        ASSERT_EQ(result.outcomes.size(), 2u);
+        EXPECT_EQ(result.outcomes[0].aptDat, pack);
+        EXPECT_EQ(result.outcomes[0].airport, "LOWI");
+        EXPECT_FALSE(result.outcomes[0].darkened);
+        EXPECT_EQ(result.outcomes[0].whyNot, c.whyNot);
+        EXPECT_EQ(result.outcomes[1].airport, "LOWW");
+        EXPECT_TRUE(result.outcomes[1].darkened);
+        EXPECT_GT(result.outcomes[1].lightRuns, 0);
         for (const auto& [path, content] : world.scenery()) {
             if (path.size() < 7 || path.compare(path.size() - 7, 7, "apt.dat") != 0) continue;
             EXPECT_NE(content.find(airportBlock("LOWI")), std::string::npos) << path;
@@ -139,8 +162,8 @@ TEST(SuppressionPass, TheFirstOfTwoPacksWithOneAirportClaimsIt) {
 TEST(SuppressionPass, AnAirportWhoseChosenGeometryIsEmptyIsClaimedNowhere) {
     PassWorld world;
     // LOWI has only a publisher's map; the pack uses the base map.
-    world.geometry("r1", {{"LOWI", {{"variants", {{"Aerosoft", {{"lead", publisherLead()}}}}}}},
-                          {"LOWW", airportGeometry()}});
+    world.geometry(
+        "r1", {{"LOWI", {{"variants", {{"Aerosoft", {{"lead", publisherLead()}}}}}}}, {"LOWW", airportGeometry()}});
     world.publishers("LOWI", {});
     world.xp.writeGlobal(aptDat({airportBlock("LOWI"), airportBlock("LOWW")}));
     const std::string pack = world.xp.addPack("Innsbruck", aptDat({airportBlock("LOWI")}));
@@ -196,7 +219,8 @@ TEST(SuppressionPass, APackFileThatCannotBeCutRollsBackThePacksCutBesideIt) {
     world.geometry("r1", geometry);
     world.xp.writeGlobal(aptDat({airportBlock("LOWW")}));
     std::vector<std::string> packs;
-    for (const std::string& airport : airports) packs.push_back(world.xp.addPack("Pack " + airport, aptDat({airportBlock(airport)})));
+    for (const std::string& airport : airports)
+        packs.push_back(world.xp.addPack("Pack " + airport, aptDat({airportBlock(airport)})));
     // The second pack has a backup nobody recorded: its cut fails while the
     // packs after it are being cut.
     writeWholeFile(packs[1] + ".varonel-orig", "someone else's copy");
@@ -263,7 +287,8 @@ TEST(SuppressionPass, CancelStopsThePassAtItsNextSafePointAndPutsEveryFileBack) 
         world.xp.writeGlobal(aptDat({airportBlock("LOWI"), airportBlock("LOWW")}));
         world.xp.addPack("Aerosoft - LOWI", aptDat({airportBlock("LOWI")}));
         world.data.write("ftg/airports.json", R"({"airports": [{"platform": "xplane", "icao": "LOWW"}]})");
-        world.data.write("ftg/LOWW/net.json", R"({"available": true, "nodes": {"a": [47.0, 11.002], "b": [47.0, 11.003]},
+        world.data.write("ftg/LOWW/net.json",
+                         R"({"available": true, "nodes": {"a": [47.0, 11.002], "b": [47.0, 11.003]},
                                                   "edges": [{"a": "a", "b": "b"}]})");
         const auto before = world.scenery();
         const ServerEndpoint at = world.endpoint();
@@ -281,7 +306,8 @@ TEST(SuppressionPass, CancelStopsThePassAtItsNextSafePointAndPutsEveryFileBack) 
         };
         std::thread pilot([&] {
             if (std::string(c.faults) == "{}") return;
-            for (int i = 0; i < 1000 && !networkAsked(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            for (int i = 0; i < 1000 && !networkAsked(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
             cancel = true;
         });
         const PassResult result =
