@@ -11,7 +11,9 @@
 set -euo pipefail
 export WINEPREFIX="$1" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 display_file="$WINEPREFIX/../wine-display"
-if [ -z "${DISPLAY:-}" ] && [ -s "$display_file" ]; then
+# The private X server of an earlier start, while it still runs.
+if [ -z "${DISPLAY:-}" ] && [ -s "$display_file" ] &&
+  kill -0 "$(cat "$WINEPREFIX/../wine-display.pid" 2>/dev/null || echo 0)" 2>/dev/null; then
   export DISPLAY=":$(head -n 1 "$display_file")"
 fi
 case "$2" in

@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <mutex>
 #include <vector>
 
 #include "core/app_state.h"
 #include "tests/actions/actions_world.h"
+#include "ui/folder_dialog.h"
 #include "ui/panel_probe.h"
 #include "ui/window.h"
 #include "ui/window_win32.h"
@@ -136,6 +138,37 @@ TEST_F(WindowClicks, UpdateAndSuppressThenRestoreOriginalsCutTheSceneryAndGiveIt
     ASSERT_TRUE(click(seen, "Restore originals"));
     untilTheTaskEnds();
     EXPECT_EQ(world.scenery(), original);
+}
+
+TEST_F(WindowClicks, BrowseOpensTheSystemsPickerOverTheWindowWhileThePanelKeepsDrawing) {
+    if (openWindow() != WindowOpen::OPENED) GTEST_SKIP() << "no display to open a window on";
+    std::vector<SeenItem> seen;
+    panelProbe = &seen;
+    ASSERT_TRUE(click(seen, "Browse..."));
+    HWND picker = nullptr;
+    for (int i = 0; i < 3000 && !picker; ++i) {
+        frames(1);
+        picker = ::FindWindowW(nullptr, L"Where is X-Plane 12?");
+        ::Sleep(10);
+    }
+    ASSERT_NE(picker, nullptr);
+    EXPECT_TRUE(folderDialogOpen());
+    EXPECT_EQ(::GetWindow(picker, GW_OWNER), mainWindow);
+    EXPECT_FALSE(::IsWindowEnabled(mainWindow)) << "the picker is modal to the window";
+    seen.clear();
+    frames(1);
+    EXPECT_FALSE(seen.empty()) << "the panel stopped drawing";
+
+    // Cancelled: nothing changes and the window takes input again.
+    ::PostMessageW(picker, WM_COMMAND, IDCANCEL, 0);
+    for (int i = 0; i < 3000 && folderDialogOpen(); ++i) {
+        frames(1);
+        ::Sleep(10);
+    }
+    EXPECT_FALSE(folderDialogOpen());
+    EXPECT_TRUE(::IsWindowEnabled(mainWindow));
+    std::lock_guard<std::mutex> lock(stateMutex);
+    EXPECT_EQ(appState.XPlaneRoot, "");
 }
 
 TEST_F(OpenWindow, ClosingTheWindowEndsTheFrameLoop) {
