@@ -71,6 +71,7 @@ constexpr DWORD REFRESH_MS = 2000;
 constexpr DWORD BUSY_FRAME_MS = 33;
 constexpr DWORD TICK_MS = 100;
 constexpr int FRAMES_AFTER_INPUT = 3;
+constexpr UINT SYSTEM_TIMER = 0x118;  // WM_SYSTIMER, not in the public headers
 
 struct Graphics {
     ID3D11Device* device = nullptr;
@@ -409,7 +410,9 @@ void runFrameLoop() {
             ::TranslateMessage(&message);
             ::DispatchMessageW(&message);
             if (message.message == WM_QUIT) quit = true;
-            inputSeen = true;
+            // Timers are no news: the system's own (0x118, the caret's and the
+            // tool tips') arrive a few times a second and would keep drawing.
+            if (message.message != WM_TIMER && message.message != SYSTEM_TIMER) inputSeen = true;
         }
         if (quit) break;
         if (appState.quitRequested && !appState.taskBusy) break;
