@@ -14,6 +14,7 @@
 #include "apps/cli_scenery.h"
 #include "core/app_state.h"
 #include "core/platform.h"
+#include "core/program_arguments.h"
 #include "install/status_refresh.h"
 #include "install/status_report.h"
 #include "net/server_state.h"
@@ -89,7 +90,7 @@ int refresh() {
 
 int runCommandLine(int argc, char** argv) {
     StartupOptions options;
-    options.arguments.assign(argv, argv + argc);
+    options.arguments = programArguments(argc, argv);
     std::string command;
     std::vector<std::string> operands;  // what follows the command
     bool reinstall = false;

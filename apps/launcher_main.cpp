@@ -13,13 +13,14 @@
 #include "apps/cli_run.h"
 #include "core/app_state.h"
 #include "core/platform.h"
+#include "core/program_arguments.h"
 #include "core/single_instance.h"
 #include "ui/window.h"
 
 int main(int argc, char** argv) {
     keepFreedMemoryForReuse();  // before any thread: the pass streams large files block by block
     StartupOptions options;
-    options.arguments.assign(argv, argv + argc);
+    options.arguments = programArguments(argc, argv);
     // --xplane DIR serves the demo and tests; it is used for this run only.
     for (size_t i = 1; i + 1 < options.arguments.size(); ++i)
         if (options.arguments[i] == "--xplane") options.xplaneFolder = options.arguments[i + 1];

@@ -10,6 +10,7 @@
 //  [ ] registry reads (there is no registry; the callers look at files instead)
 #include "core/platform.h"
 #include "core/platform_shared.h"
+#include "core/program_arguments.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -660,6 +661,8 @@ std::string userDataFolder() {
     std::string root = userDataRoot();
     return root.empty() ? std::string() : root + "/Varonel";
 }
+
+std::vector<std::string> programArguments(int argc, char** argv) { return {argv, argv + argc}; }
 
 std::string ownExecutablePath() {
     static std::once_flag once;

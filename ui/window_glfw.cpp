@@ -10,11 +10,6 @@
 // There is no tray icon here: without a desktop toolkit's main loop there is
 // no dependable one on Linux, so minimising works as any window's does.
 //
-// VARONEL_SCREENSHOT names a PNG to write from the back buffer, and
-// VARONEL_SCREENSHOT_AT when: "first" (the first frame), "idle" (the default:
-// once no task runs) or "busy" (a second into a running task). The window
-// closes after writing it; tests and the benchmark use this.
-//
 // Implemented:
 //  [x] the panel in one window 900 pixels wide, as tall as the work area allows, growing when the list needs it
 //  [x] Roboto from X-Plane's folder or the system, the palette and style sizes
@@ -31,7 +26,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -50,6 +44,7 @@
 #include "ui/folder_dialog.h"
 #include "ui/palette.h"
 #include "ui/panel.h"
+#include "ui/screenshot.h"
 #include "ui/style.h"
 #include "ui/widgets.h"
 #include "ui/window_rules.h"
@@ -123,18 +118,6 @@ void growWindow(int requested) {
 }
 
 // ---- Screenshots for tests and the benchmark ---------------------------------
-
-struct ScreenshotRequest {
-    std::string path;
-    std::string when = "idle";
-};
-
-ScreenshotRequest screenshotRequest() {
-    ScreenshotRequest request;
-    if (const char* path = std::getenv("VARONEL_SCREENSHOT")) request.path = path;
-    if (const char* when = std::getenv("VARONEL_SCREENSHOT_AT")) request.when = when;
-    return request;
-}
 
 bool writeScreenshot(const std::string& path) {
     int width = 0, height = 0;
@@ -232,8 +215,7 @@ WindowOpen openWindow() {
 
 void runFrameLoop() {
     const ScreenshotRequest shot = screenshotRequest();
-    const auto started = std::chrono::steady_clock::now();
-    auto busySince = started;
+    auto busySince = std::chrono::steady_clock::now();
     int framesLeft = FRAMES_AFTER_INPUT;
     int idleFrames = 0;
     bool wasBusy = appState.taskBusy;
@@ -279,10 +261,8 @@ void runFrameLoop() {
         renderFrame(window, [] { draw(boldFont); });
         idleFrames = busy ? 0 : idleFrames + 1;
         if (!shot.path.empty()) {
-            const auto elapsed = std::chrono::steady_clock::now() - (busy ? busySince : started);
-            const bool due = shot.when == "first" || (shot.when == "idle" && idleFrames >= FRAMES_AFTER_INPUT) ||
-                             (shot.when == "busy" && busy && elapsed > std::chrono::seconds(1));
-            if (due) {
+            const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - busySince;
+            if (screenshotDue(shot, busy, idleFrames >= FRAMES_AFTER_INPUT, elapsed.count())) {
                 // Said before the read-back, so timing the first frame leaves out the PNG.
                 std::printf("frame drawn\n");
                 std::fflush(stdout);

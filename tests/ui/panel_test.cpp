@@ -343,6 +343,7 @@ TEST_F(PanelTest, RestoreOnQuitIsStoredAndSuppressOnLaunchIsNot) {
     EXPECT_EQ(slurp(temp / "data/Varonel/restore-on-quit.txt"), "0");
 }
 
+#ifndef _WIN32  // Windows' own folder picker is always there
 TEST_F(PanelTest, WithoutADialogProgramBrowseAsksForTheFolderAsText) {
     TempFolder other;
     other.write("Resources/version.txt", "12.1.0\n");
@@ -365,6 +366,7 @@ TEST_F(PanelTest, WithoutADialogProgramBrowseAsksForTheFolderAsText) {
     EXPECT_EQ(find("Use this folder"), nullptr);
     EXPECT_NE(find(resolvedPath(typed) + "/"), nullptr);
 }
+#endif
 
 TEST_F(PanelTest, ThePluginButtonStartsTheInstallTaskWhenAPluginIsPublished) {
     frames(2);
