@@ -55,8 +55,9 @@ std::string trashNameOf(const std::string& path) {
 std::string refusalText(HoldOutcome outcome, const std::string& trash) {
     switch (outcome) {
         case HoldOutcome::LINK:
-            return trash + " is a link, not a folder Varonel made - it and what it points to were left alone "
-                           "(remove the link)";
+            return trash +
+                   " is a link, not a folder Varonel made - it and what it points to were left alone "
+                   "(remove the link)";
         case HoldOutcome::NOT_A_FOLDER: return trash + " is not a folder - it was left alone (move it away)";
         case HoldOutcome::NOT_OURS: return trash + " belongs to another user - it was left alone";
         case HoldOutcome::FAILED: return trash + " could not be opened (" + systemErrorText(lastFileError()) + ")";

@@ -31,11 +31,10 @@ bool CutOutput::open(const std::string& targetPath, const std::string& earlierCu
     // An earlier cut that is the target itself (a restore stopped half-way)
     // or its backup is no earlier cut: put in place it would leave the
     // backup and the apt.dat one file.
-    comparing = !earlierName.empty() &&
-                holdOwnFolder(earlier.substr(0, slash), false, earlierFolder) == HoldOutcome::HELD &&
-                heldEntryStatus(earlierFolder, earlierName).isRegular && !sameFileOnDisk(earlier, target) &&
-                !sameFileOnDisk(earlier, backupPathOf(target)) &&
-                openHeldEntryForRead(earlierFolder, earlierName, earlierFile);
+    comparing =
+        !earlierName.empty() && holdOwnFolder(earlier.substr(0, slash), false, earlierFolder) == HoldOutcome::HELD &&
+        heldEntryStatus(earlierFolder, earlierName).isRegular && !sameFileOnDisk(earlier, target) &&
+        !sameFileOnDisk(earlier, backupPathOf(target)) && openHeldEntryForRead(earlierFolder, earlierName, earlierFile);
     if (comparing) {
         ahead.resize(READ_AHEAD);
         return true;

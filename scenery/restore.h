@@ -57,5 +57,4 @@ void auditBackups(const std::string& root, const std::vector<std::string>& aptDa
 std::vector<std::string> outdatedCopies(const std::string& root, const std::string& manifestFolder,
                                         const LogSink& log = {});
 // The same with the manifest already read.
-std::vector<std::string> outdatedCopies(const std::string& root, const ManifestCopy& manifest,
-                                        const LogSink& log = {});
+std::vector<std::string> outdatedCopies(const std::string& root, const ManifestCopy& manifest, const LogSink& log = {});

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include <windows.h>
+
 #include <shobjidl.h>
 
 #include "core/platform_win32.h"

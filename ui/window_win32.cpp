@@ -27,8 +27,8 @@
 //  [x] keyboard navigation between controls
 // Missing:
 //  [ ] a tray menu (the tray icon only brings the window back)
-#include "ui/window.h"
 #include "ui/window_win32.h"
+#include "ui/window.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -58,8 +58,7 @@
 #include "ui/window_rules.h"
 
 // Declared by the library's header only inside "#if 0", to keep <windows.h> out of it.
-extern IMGUI_IMPL_API LRESULT ImGui_ImplWin32_WndProcHandler(HWND window, UINT message, WPARAM wParam,
-                                                             LPARAM lParam);
+extern IMGUI_IMPL_API LRESULT ImGui_ImplWin32_WndProcHandler(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 HWND mainWindow = nullptr;
 
@@ -128,8 +127,8 @@ bool createGraphics(HWND window) {
     const D3D_FEATURE_LEVEL levels[] = {D3D_FEATURE_LEVEL_11_0, D3D_FEATURE_LEVEL_10_0};
     D3D_FEATURE_LEVEL level{};
     if (FAILED(::D3D11CreateDeviceAndSwapChain(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, levels, 2,
-                                               D3D11_SDK_VERSION, &chain, &graphics.swapChain, &graphics.device,
-                                               &level, &graphics.context)) ||
+                                               D3D11_SDK_VERSION, &chain, &graphics.swapChain, &graphics.device, &level,
+                                               &graphics.context)) ||
         !createTarget()) {
         releaseGraphics();
         return false;
@@ -211,7 +210,8 @@ bool writeScreenshot(const std::string& path) {
             const int width = static_cast<int>(desc.Width), height = static_cast<int>(desc.Height);
             std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4);
             for (int y = 0; y < height; ++y) {
-                const auto* row = static_cast<const unsigned char*>(mapped.pData) + static_cast<size_t>(y) * mapped.RowPitch;
+                const auto* row =
+                    static_cast<const unsigned char*>(mapped.pData) + static_cast<size_t>(y) * mapped.RowPitch;
                 unsigned char* out = pixels.data() + static_cast<size_t>(y) * width * 4;
                 std::copy(row, row + width * 4, out);
                 for (int x = 0; x < width; ++x) out[x * 4 + 3] = 255;
@@ -302,48 +302,47 @@ double secondsNow() {
 LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (ImGui_ImplWin32_WndProcHandler(window, message, wParam, lParam)) return 1;
     switch (message) {
-    case WM_SIZE:
-        if (!graphics.device) return 0;
-        if (wParam == SIZE_MINIMIZED) {
-            if (trayAdded) ::ShowWindow(window, SW_HIDE);
+        case WM_SIZE:
+            if (!graphics.device) return 0;
+            if (wParam == SIZE_MINIMIZED) {
+                if (trayAdded) ::ShowWindow(window, SW_HIDE);
+                return 0;
+            }
+            release(graphics.target);
+            graphics.swapChain->ResizeBuffers(0, LOWORD(lParam), HIWORD(lParam), DXGI_FORMAT_UNKNOWN, 0);
+            createTarget();
+            return 0;
+        case WM_SYSCOMMAND:
+            if ((wParam & 0xfff0) == SC_KEYMENU) return 0;  // Alt alone opens no window menu
+            break;
+        case WM_DPICHANGED: {
+            const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+            ::SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                           suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+            uiScale = HIWORD(wParam) / 96.0f;
+            if (ImGui::GetCurrentContext()) {
+                loadScaledFonts();
+                ImGui_ImplDX11_InvalidateDeviceObjects();  // the font texture is made again at the next frame
+            }
             return 0;
         }
-        release(graphics.target);
-        graphics.swapChain->ResizeBuffers(0, LOWORD(lParam), HIWORD(lParam), DXGI_FORMAT_UNKNOWN, 0);
-        createTarget();
-        return 0;
-    case WM_SYSCOMMAND:
-        if ((wParam & 0xfff0) == SC_KEYMENU) return 0;  // Alt alone opens no window menu
-        break;
-    case WM_DPICHANGED: {
-        const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
-        ::SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
-                       suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
-        uiScale = HIWORD(wParam) / 96.0f;
-        if (ImGui::GetCurrentContext()) {
-            loadScaledFonts();
-            ImGui_ImplDX11_InvalidateDeviceObjects();  // the font texture is made again at the next frame
-        }
-        return 0;
-    }
-    case TRAY_CALLBACK_MESSAGE:
-        if (lParam == WM_LBUTTONUP || lParam == WM_LBUTTONDBLCLK) {
-            ::ShowWindow(window, SW_SHOW);
-            ::ShowWindow(window, SW_RESTORE);
-            ::SetForegroundWindow(window);
-        }
-        return 0;
-    case WM_CLOSE:
-        // A close while a task changes files waits for its next safe point:
-        // the frame loop ends the window once the task has stopped.
-        if (closeRequested(programClosing, secondsNow())) ::DestroyWindow(window);
-        return 0;
-    case WM_DESTROY:
-        removeTrayIcon();
-        ::PostQuitMessage(0);
-        return 0;
-    default:
-        break;
+        case TRAY_CALLBACK_MESSAGE:
+            if (lParam == WM_LBUTTONUP || lParam == WM_LBUTTONDBLCLK) {
+                ::ShowWindow(window, SW_SHOW);
+                ::ShowWindow(window, SW_RESTORE);
+                ::SetForegroundWindow(window);
+            }
+            return 0;
+        case WM_CLOSE:
+            // A close while a task changes files waits for its next safe point:
+            // the frame loop ends the window once the task has stopped.
+            if (closeRequested(programClosing, secondsNow())) ::DestroyWindow(window);
+            return 0;
+        case WM_DESTROY:
+            removeTrayIcon();
+            ::PostQuitMessage(0);
+            return 0;
+        default: break;
     }
     return ::DefWindowProcW(window, message, wParam, lParam);
 }
@@ -364,8 +363,9 @@ WindowOpen openWindow() {
     // The size rules hold in 96-DPI pixels.
     uiScale = ImGui_ImplWin32_GetDpiScaleForMonitor(::MonitorFromPoint(POINT{100, 100}, MONITOR_DEFAULTTOPRIMARY));
     const int height = initialWindowHeight(static_cast<int>(primaryWorkAreaHeight() / uiScale));
-    mainWindow = ::CreateWindowW(CLASS_NAME, TITLE, WS_OVERLAPPEDWINDOW, 100, 100, static_cast<int>(WINDOW_WIDTH * uiScale),
-                                 static_cast<int>(height * uiScale), nullptr, nullptr, instance, nullptr);
+    mainWindow =
+        ::CreateWindowW(CLASS_NAME, TITLE, WS_OVERLAPPEDWINDOW, 100, 100, static_cast<int>(WINDOW_WIDTH * uiScale),
+                        static_cast<int>(height * uiScale), nullptr, nullptr, instance, nullptr);
     if (!mainWindow) {
         ::UnregisterClassW(CLASS_NAME, instance);
         return WindowOpen::NO_DISPLAY;

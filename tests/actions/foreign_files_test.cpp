@@ -23,8 +23,8 @@ const std::string NUL(1, '\0');
 struct Action {
     const char* name;
     std::function<TaskResult()> run;
-    bool restores;    // else it looks for old copies
-    bool needsMaps;   // gets as far as its restore only with the maps
+    bool restores;   // else it looks for old copies
+    bool needsMaps;  // gets as far as its restore only with the maps
 };
 
 const Action ACTIONS[] = {
@@ -74,8 +74,8 @@ TEST(ForeignFiles, AManifestRowNamingAFileOutsideTheSceneryLeavesItAlone) {
          false},
         {"an absolute path elsewhere", [](auto&, auto& away) { return away + "/victim.txt"; }, true},
         {"a relative path", [](auto&, auto&) { return std::string("victim.txt"); }, true},
-        {"a path through ..",
-         [&](auto& root, auto& away) { return root + "../" + awayName(away) + "/victim.txt"; }, true},
+        {"a path through ..", [&](auto& root, auto& away) { return root + "../" + awayName(away) + "/victim.txt"; },
+         true},
     };
     for (const Action& action : ACTIONS) {
         for (const Row& row : rows) {
@@ -115,7 +115,8 @@ TEST(ForeignFiles, ASceneryPacksLineWithANulByteLeavesThePacksFilesAlone) {
         SCOPED_TRACE(action.name);
         ActionsWorld world;
         prepare(world, action);
-        const std::string hidden = world.xp.temp.write("Custom Scenery/Hidden/Earth nav data/apt.dat", "the pack's own");
+        const std::string hidden =
+            world.xp.temp.write("Custom Scenery/Hidden/Earth nav data/apt.dat", "the pack's own");
         world.xp.addIniLine("SCENERY_PACK Custom Scenery/Hidden/Earth nav data/apt.dat" + NUL);
         action.run();
         EXPECT_EQ(slurp(hidden), "the pack's own");
