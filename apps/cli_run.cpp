@@ -37,7 +37,7 @@ void showProgress() {
 
 std::string megabytes(int64_t bytes) { return std::to_string((bytes + (1 << 19)) >> 20); }
 
-// Ctrl-C or SIGTERM while a task runs: a task that changes files is asked to
+// Ctrl-C, SIGTERM or a closed terminal while a task runs: a task that changes files is asked to
 // stop at its next safe point and the tool ends when it has (a second one
 // ends it a few seconds later at the latest); any other task ends with the
 // tool at once, as Ctrl-C always did.
@@ -49,6 +49,9 @@ void onInterrupt(int signal) {
     lastSignal = signal;
     interrupts = interrupts + 1;
 }
+
+// The terminal or console window closed: taken as a SIGTERM.
+void onConsoleGone() { onInterrupt(SIGTERM); }
 
 double secondsNow() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -102,6 +105,7 @@ TaskResult runTaskToEnd(const std::function<void()>& start, std::vector<std::str
     programClosing = Closing{};
     std::signal(SIGINT, onInterrupt);
     std::signal(SIGTERM, onInterrupt);
+    onConsoleClose(onConsoleGone);
     start();
     while (!waitUntilIdle(100)) {
         if (passOnInterrupt()) {
@@ -115,6 +119,7 @@ TaskResult runTaskToEnd(const std::function<void()>& start, std::vector<std::str
     }
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
+    onConsoleClose(nullptr);
     wipeProgress();
     drainLog(seen);
     std::lock_guard<std::mutex> lock(stateMutex);

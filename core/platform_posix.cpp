@@ -798,3 +798,13 @@ void releaseFolderLock(FolderLock& lock) {
     ::close(static_cast<int>(lock.value));  // closing the last descriptor drops the flock
     lock.value = -1;
 }
+
+namespace {
+void (*consoleCloseHandler)() = nullptr;
+void onHangUp(int) { consoleCloseHandler(); }
+}  // namespace
+
+void onConsoleClose(void (*handler)()) {
+    consoleCloseHandler = handler;
+    ::signal(SIGHUP, handler ? onHangUp : SIG_DFL);
+}

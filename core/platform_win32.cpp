@@ -916,3 +916,24 @@ void releaseFolderLock(FolderLock& lock) {
     ::CloseHandle(reinterpret_cast<HANDLE>(lock.value));  // closing the handle drops the lock
     lock.value = -1;
 }
+
+namespace {
+
+void (*consoleCloseHandler)() = nullptr;
+
+BOOL WINAPI onConsoleEvent(DWORD event) {
+    if (event != CTRL_CLOSE_EVENT && event != CTRL_LOGOFF_EVENT && event != CTRL_SHUTDOWN_EVENT) return FALSE;
+    consoleCloseHandler();
+    // Returning would end the program at once: the main thread ends it when
+    // its task has stopped, or the system does a few seconds from now.
+    ::Sleep(INFINITE);
+    return TRUE;
+}
+
+}  // namespace
+
+void onConsoleClose(void (*handler)()) {
+    if (consoleCloseHandler) ::SetConsoleCtrlHandler(onConsoleEvent, FALSE);
+    consoleCloseHandler = handler;
+    if (handler) ::SetConsoleCtrlHandler(onConsoleEvent, TRUE);
+}

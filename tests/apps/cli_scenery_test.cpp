@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <map>
 
+#include <signal.h>
+
 #include "core/platform.h"
 #include "core/single_instance.h"
 #include "tests/support/child_program.h"
@@ -122,20 +124,24 @@ TEST(CliScenery, APassKilledHalfWayIsReportedUnfinishedUntilRestored) {
 }
 
 TEST(CliScenery, APassAskedToEndPutsEveryFileBackBeforeTheToolEnds) {
-    CliWorld world;
-    ASSERT_TRUE(world.server.running()) << world.server.failure();
-    const auto before = world.scenery();
-    ChildProgram child;
-    startSuppressHeldHalfWay(world, child);
-    askProgramToEnd(child.id);  // SIGTERM, as a closed terminal or a shutdown sends
-    std::string line, said;
-    while (readProgramLine(child, line, 20000)) said += line + "\n";
-    stopProgram(child);
-    EXPECT_TRUE(contains(said, "cancelled - the originals were put back")) << said;
-    EXPECT_EQ(world.scenery(), before);
-    Outcome status = world.cli({"status"});
-    EXPECT_EQ(status.exitCode, 0) << status.out;
-    EXPECT_FALSE(contains(status.out, "did not finish")) << status.out;
+    // SIGTERM, as a shutdown sends; SIGHUP, as a closed terminal sends.
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        CliWorld world;
+        ASSERT_TRUE(world.server.running()) << world.server.failure();
+        const auto before = world.scenery();
+        ChildProgram child;
+        startSuppressHeldHalfWay(world, child);
+        ::kill(static_cast<pid_t>(child.id), signal);
+        std::string line, said;
+        while (readProgramLine(child, line, 20000)) said += line + "\n";
+        stopProgram(child);
+        EXPECT_TRUE(contains(said, "cancelled - the originals were put back")) << said;
+        EXPECT_EQ(world.scenery(), before);
+        Outcome status = world.cli({"status"});
+        EXPECT_EQ(status.exitCode, 0) << status.out;
+        EXPECT_FALSE(contains(status.out, "did not finish")) << status.out;
+    }
 }
 
 TEST(CliScenery, SuppressThenRestoreGivesEveryFileBackByteForByte) {
