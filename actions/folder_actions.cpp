@@ -29,6 +29,7 @@ TaskResult acceptPickedFolder(const std::string& picked) {
         packState.packs.clear();
         packState.matchNote.clear();
         packState.touchedPacks.clear();
+        packState.lastOutcomes.clear();
     }
     rememberXPlaneRoot(candidate);
     refreshStatus(true);

@@ -14,7 +14,10 @@ TaskResult refused(const std::string& message) {
 // by the window after a failed task would refuse all its later actions.
 struct HeldLock {
     FolderLock lock;
-    ~HeldLock() { releaseFolderLock(lock); }
+    ~HeldLock() {
+        appState.changingFiles = false;
+        releaseFolderLock(lock);
+    }
 };
 
 }  // namespace
@@ -34,5 +37,6 @@ TaskResult whileFolderLocked(const Installation& installation, const std::functi
         return refused("could not take the lock " + path + " (" + systemErrorText(held.lock.errorCode) +
                        ") - nothing was changed");
     }
+    appState.changingFiles = true;
     return body();
 }

@@ -8,22 +8,33 @@
 #include "install/plugin_install.h"
 #include "install/signature.h"
 #include "install/status_refresh.h"
+#include "net/server_api.h"
 #include "net/server_state.h"
 
 const char* pluginTaskLabel(bool pluginPresent) { return pluginPresent ? UPDATE_PLUGIN_LABEL : INSTALL_PLUGIN_LABEL; }
 
 namespace {
 
-TaskResult installPluginWith(const Installation& installation, bool sameVersionAgain) {
-    VersionInfo published;
-    bool known = false;
-    ServerEndpoint server;
-    {
-        std::lock_guard<std::mutex> lock(stateMutex);
-        server = appState.server;
-        published = serverState.publishedPlugin;
-        known = serverState.publishedPluginKnown;
+// The server's answer as it is now: a signature or version the maker has
+// mended since the last refresh is the one installed, without a restart.
+// Where the server does not answer, the last refresh's answer stands.
+bool publishedPluginNow(const ServerEndpoint& server, VersionInfo& published) {
+    VersionInfo fresh;
+    std::string failure;
+    const bool answered = fetchVersionInfo(server, PLUGIN_PLATFORM, fresh, failure);
+    std::lock_guard<std::mutex> lock(stateMutex);
+    if (answered) {
+        serverState.publishedPlugin = fresh;
+        serverState.publishedPluginKnown = true;
     }
+    published = serverState.publishedPlugin;
+    return serverState.publishedPluginKnown;
+}
+
+TaskResult installPluginWith(const Installation& installation, bool sameVersionAgain) {
+    const ServerEndpoint server = currentServer();
+    VersionInfo published;
+    const bool known = publishedPluginNow(server, published);
     // The install writes into the plugin folder, as a pass does: never beside one.
     return whileFolderLocked(installation, [&]() -> TaskResult {
         std::string message = NO_PUBLISHED_PLUGIN_TEXT;

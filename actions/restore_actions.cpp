@@ -8,6 +8,7 @@
 #include "core/platform.h"
 #include "core/sim_process.h"
 #include "packs/inventory.h"
+#include "pass/pass_journal.h"
 #include "scenery/backups.h"
 #include "scenery/cut_mark.h"
 #include "scenery/manifest.h"
@@ -23,6 +24,7 @@ TaskResult restoreOriginalsLocked(const Installation& installation) {
     LOG("Restoring the original scenery...");
     const RestoreReport report = restoreAll(installation, {LOG, publishProgress, {}});
     if (report.tried == 0) {
+        endPassJournal(installation.pluginFolder);
         LOG("   (nothing was suppressed)");
         return {};
     }
@@ -33,6 +35,7 @@ TaskResult restoreOriginalsLocked(const Installation& installation) {
         LOG("!! " + result.message);
         return result;
     }
+    endPassJournal(installation.pluginFolder);
     LOG("Original scenery files have been restored.");
     return {};
 }

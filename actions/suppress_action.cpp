@@ -12,6 +12,8 @@
 #include "core/app_state.h"
 #include "core/sim_process.h"
 #include "net/server_state.h"
+#include "packs/pack_state.h"
+#include "pass/pass_journal.h"
 #include "pass/suppression_pass.h"
 #include "scenery/backups.h"
 #include "scenery/manifest.h"
@@ -91,6 +93,15 @@ TaskResult updateAndSuppressLocked(const Installation& installation, const Launc
     // A copy of thousands of airports' geometry cost tens of ms.
     const GeometryDb& database = serverState.db;
 
+    // From here files change: a pass stopped dead is recognised by its
+    // journal at the next start.
+    if (!beginPassJournal(installation.pluginFolder)) {
+        const std::string message =
+            "could not write " + passJournalPath(installation.pluginFolder) + " - nothing was changed";
+        LOG("!! " + message);
+        return {false, message};
+    }
+
     // Every cut starts from the untouched files.
     publishStep("restoring");
     LOG("Restoring any previous pass...");
@@ -108,6 +119,17 @@ TaskResult updateAndSuppressLocked(const Installation& installation, const Launc
     // pass the trash holds the cuts its rollback just took back: they stay
     // for the next attempt, which finds the same cuts unless something changed.
     emptyTrash(installation.pluginFolder, result.ok ? std::vector<std::string>() : earlierCutsOf(installation));
+    // A rollback that could not put everything back leaves the journal: the
+    // pass did not finish, and Restore originals is what the files need.
+    if (result.ok || !Manifest::read(installation.pluginFolder).status().suppressed) endPassJournal(installation.pluginFolder);
+    {
+        // A failed pass put everything back: no row may say it darkened anything.
+        std::lock_guard<std::mutex> lock(stateMutex);
+        packState.lastOutcomes.clear();
+        if (result.ok)
+            for (PackOutcome& outcome : result.outcomes)
+                packState.lastOutcomes[packOutcomeKey(outcome.aptDat, outcome.airport)] = std::move(outcome);
+    }
     if (!result.ok) {
         LOG("!! " + result.message);
         return {false, result.message};

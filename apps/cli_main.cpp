@@ -14,6 +14,8 @@
 #include "apps/cli_scenery.h"
 #include "core/app_state.h"
 #include "core/platform.h"
+#include "core/program_arguments.h"
+#include "install/status_refresh.h"
 #include "install/status_report.h"
 #include "net/server_state.h"
 
@@ -38,11 +40,13 @@ int usage(FILE* out) {
     return out == stdout ? 0 : 2;
 }
 
+// Exit code 1 while an Update & Suppress stopped dead leaves its files to restore.
 int status() {
     std::vector<std::string> seen;
     drainLog(seen);
     for (const std::string& line : statusReport()) std::printf("%s\n", line.c_str());
-    return 0;
+    std::lock_guard<std::mutex> lock(stateMutex);
+    return statusState.passUnfinished ? 1 : 0;
 }
 
 // Exit code 0 once X-Plane is up; the launcher's own window would close then.
@@ -86,7 +90,7 @@ int refresh() {
 
 int runCommandLine(int argc, char** argv) {
     StartupOptions options;
-    options.arguments.assign(argv, argv + argc);
+    options.arguments = programArguments(argc, argv);
     std::string command;
     std::vector<std::string> operands;  // what follows the command
     bool reinstall = false;
@@ -136,7 +140,7 @@ int main(int argc, char** argv) {
     const int code = runCommandLine(argc, argv);
     // Every file the command wrote is flushed and closed by now. Leaving
     // without the destructors spares freeing the light database and the rest
-    // piece by piece (~5 ms after a suppress); the system takes it all back.
+    // piece by piece; the system takes it all back.
     std::fflush(stdout);
     std::fflush(stderr);
     std::_Exit(code);

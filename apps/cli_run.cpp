@@ -1,8 +1,10 @@
 #include "apps/cli_run.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 
+#include "actions/closing.h"
 #include "core/app_state.h"
 #include "core/platform.h"
 #include "core/single_instance.h"
@@ -35,29 +37,40 @@ void showProgress() {
 
 std::string megabytes(int64_t bytes) { return std::to_string((bytes + (1 << 19)) >> 20); }
 
-// Ctrl-C while a task runs: the first one is the window's Cancel (the task
-// stops at its next safe point), a second one ends the tool as before.
-volatile std::sig_atomic_t interrupted = 0;
+// Ctrl-C, SIGTERM or a closed terminal while a task runs: a task that changes files is asked to
+// stop at its next safe point and the tool ends when it has (a second one
+// ends it a few seconds later at the latest); any other task ends with the
+// tool at once, as Ctrl-C always did.
+volatile std::sig_atomic_t interrupts = 0;
+std::sig_atomic_t interruptsSeen = 0;
+volatile std::sig_atomic_t lastSignal = 0;
 
-void onInterrupt(int) {
-    interrupted = 1;
-    std::signal(SIGINT, SIG_DFL);
+void onInterrupt(int signal) {
+    lastSignal = signal;
+    interrupts = interrupts + 1;
 }
 
-// The Ctrl-C seen since the last look, as Cancel; a task that cannot stop
-// ends with the tool at once, as Ctrl-C always did.
-void passOnInterrupt() {
-    if (interrupted != 1) return;
-    interrupted = 2;
-    bool cancellable = false;
-    {
-        std::lock_guard<std::mutex> lock(stateMutex);
-        cancellable = appState.taskCancellable;
+// The terminal or console window closed: taken as a SIGTERM.
+void onConsoleGone() { onInterrupt(SIGTERM); }
+
+double secondsNow() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The interrupts seen since the last look. True when the tool must end now.
+bool passOnInterrupt() {
+    while (interruptsSeen < interrupts) {
+        ++interruptsSeen;
+        if (closeRequested(programClosing, secondsNow())) return true;
+        std::string label;
+        {
+            std::lock_guard<std::mutex> lock(stateMutex);
+            label = appState.taskLabel;
+        }
+        wipeProgress();
+        std::fprintf(stderr, "%s\n", closingText(label, programClosing).c_str());
     }
-    if (!cancellable) std::raise(SIGINT);
-    requestCancel();
-    wipeProgress();
-    std::fputs("Cancelling at the next safe point - Ctrl-C again stops at once.\n", stderr);
+    return mayEndNow(programClosing, secondsNow());
 }
 
 }  // namespace
@@ -87,15 +100,26 @@ void drainLog(std::vector<std::string>& seen) {
 TaskResult runTaskToEnd(const std::function<void()>& start, std::vector<std::string>& seen) {
     const bool terminal = standardErrorIsTerminal();
     waitUntilIdle(24 * 3600 * 1000);
-    interrupted = 0;
+    interrupts = 0;
+    interruptsSeen = 0;
+    programClosing = Closing{};
     std::signal(SIGINT, onInterrupt);
+    std::signal(SIGTERM, onInterrupt);
+    onConsoleClose(onConsoleGone);
     start();
     while (!waitUntilIdle(100)) {
-        passOnInterrupt();
+        if (passOnInterrupt()) {
+            wipeProgress();
+            drainLog(seen);
+            std::signal(lastSignal, SIG_DFL);
+            std::raise(lastSignal);
+        }
         drainLog(seen);
         if (terminal) showProgress();
     }
     std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    onConsoleClose(nullptr);
     wipeProgress();
     drainLog(seen);
     std::lock_guard<std::mutex> lock(stateMutex);

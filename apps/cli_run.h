@@ -14,9 +14,11 @@ void drainLog(std::vector<std::string>& seen);
 
 // Calls `start` (an action that starts a task) and prints the task's lines
 // until it has ended. On a terminal, standard error carries one line showing
-// the task's progress, redrawn in place. A first Ctrl-C is Cancel for a task
-// that can stop (a second one, or one during any other task, ends the tool).
-// Returns the task's outcome.
+// the task's progress, redrawn in place. Ctrl-C, SIGTERM or a closed
+// terminal while the task changes files asks it to stop at its next safe
+// point and ends the tool when it has; a second one ends it a few seconds later at the latest; during any
+// other task the tool ends at once (actions/closing.h). Returns the task's
+// outcome.
 TaskResult runTaskToEnd(const std::function<void()>& start, std::vector<std::string>& seen);
 
 // The progress line's text, such as "suppressing... cutting file 3 of 21, 45 of 170 MB".

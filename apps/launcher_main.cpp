@@ -8,18 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "actions/launcher_update.h"
+#include "actions/startup_actions.h"
 #include "apps/cli_run.h"
 #include "core/app_state.h"
 #include "core/platform.h"
+#include "core/program_arguments.h"
 #include "core/single_instance.h"
-#include "actions/launcher_update.h"
-#include "actions/startup_actions.h"
 #include "ui/window.h"
 
 int main(int argc, char** argv) {
     keepFreedMemoryForReuse();  // before any thread: the pass streams large files block by block
     StartupOptions options;
-    options.arguments.assign(argv, argv + argc);
+    options.arguments = programArguments(argc, argv);
     // --xplane DIR serves the demo and tests; it is used for this run only.
     for (size_t i = 1; i + 1 < options.arguments.size(); ++i)
         if (options.arguments[i] == "--xplane") options.xplaneFolder = options.arguments[i + 1];
@@ -42,9 +43,10 @@ int main(int argc, char** argv) {
     }
     startStartupCheck(launcherUpdateStep());
     runFrameLoop();
-    // A task still running is not waited for: it ends with the process, before
-    // the shared state it uses is torn down.
+    // A task still running here changes no files (a close waits for one that
+    // does): it ends with the process, before the shared state it uses is
+    // torn down. Leaving without the destructors spares freeing the light
+    // database piece by piece; the system takes it all back.
     std::fflush(stdout);
-    if (appState.taskBusy) std::_Exit(0);
-    return 0;
+    std::_Exit(0);
 }

@@ -32,6 +32,9 @@ struct AppState {
     bool taskCancellable = false;
     std::atomic<bool> cancelRequested{false};
     std::atomic<bool> quitRequested{false};
+    // True while the running task holds an X-Plane folder to change its
+    // files: a close then waits for the task's next safe point.
+    std::atomic<bool> changingFiles{false};
     TaskResult lastResult;
     TaskProgress progress;
 

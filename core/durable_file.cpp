@@ -11,8 +11,7 @@ namespace {
 constexpr int64_t WRITE_BACK_STEP = 4 << 20;
 // How much written data waits before it is flushed on the way. A started
 // write-back is not enough where a flush also empties the disk's own cache (a
-// virtual disk): the flush of a 170 MB file at the end took ~110 ms after its
-// data had been written back, and ~10 ms when it was flushed every 16 MB.
+// virtual disk): one flush at the end of a large file then waits for all of it.
 constexpr int64_t EARLY_FLUSH_STEP = 16 << 20;
 
 }  // namespace

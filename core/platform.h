@@ -340,3 +340,12 @@ struct FolderLock {
 bool acquireFolderLock(const std::string& lockFile, FolderLock& lock);
 // Releases a held lock; nothing happens for one not held.
 void releaseFolderLock(FolderLock& lock);
+
+// ---- The console ------------------------------------------------------------
+
+// Calls `handler` (on a thread of the system's) when the terminal or console
+// window the program runs in goes away: a closed terminal (SIGHUP), a closed
+// console window, a log-off. On Windows the system ends the program a few
+// seconds later whatever it does; until then the program may finish what it
+// is doing and end itself.
+void onConsoleClose(void (*handler)());

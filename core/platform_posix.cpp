@@ -10,6 +10,7 @@
 //  [ ] registry reads (there is no registry; the callers look at files instead)
 #include "core/platform.h"
 #include "core/platform_shared.h"
+#include "core/program_arguments.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -329,8 +330,7 @@ void keepFreedMemoryForReuse() {
     void* probe = std::malloc(PROBE_SIZE);
     // Huge pages start past the probe and the heap's top header after it: a
     // 4 KB page written before the advice keeps its whole 2 MB range from ever
-    // becoming a huge page, which had half of all starts run without one
-    // (~450 more page faults, ~5 ms of a restore).
+    // becoming a huge page.
     const uintptr_t from =
         (reinterpret_cast<uintptr_t>(probe) + PROBE_SIZE + 2 * 4096 + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
     const uintptr_t to = reinterpret_cast<uintptr_t>(::sbrk(0)) & ~(HUGE_PAGE - 1);
@@ -662,6 +662,8 @@ std::string userDataFolder() {
     return root.empty() ? std::string() : root + "/Varonel";
 }
 
+std::vector<std::string> programArguments(int argc, char** argv) { return {argv, argv + argc}; }
+
 std::string ownExecutablePath() {
     static std::once_flag once;
     static std::string path;
@@ -795,4 +797,14 @@ void releaseFolderLock(FolderLock& lock) {
     if (!lock.held()) return;
     ::close(static_cast<int>(lock.value));  // closing the last descriptor drops the flock
     lock.value = -1;
+}
+
+namespace {
+void (*consoleCloseHandler)() = nullptr;
+void onHangUp(int) { consoleCloseHandler(); }
+}  // namespace
+
+void onConsoleClose(void (*handler)()) {
+    consoleCloseHandler = handler;
+    ::signal(SIGHUP, handler ? onHangUp : SIG_DFL);
 }

@@ -7,19 +7,49 @@
 //  [x] registry reads, LOCALAPPDATA, the module path, system error texts
 //  [x] the single-instance mutex and the folder lock (LockFileEx)
 //  [x] the fault hook the tests use to fail the N-th file operation
-// Missing:
-//  [ ] UTF-16 paths: the narrow "A" calls take the process code page, so names outside it fail
-//  [ ] paths past 260 characters (no "\\?\" prefix)
+//  [x] UTF-8 inside, UTF-16 to the system: every path, environment variable,
+//      registry value, module path, command line and error text goes through the wide calls
+//  [x] paths past 260 characters (the "\\?\" prefix on long absolute paths)
 #include "core/platform.h"
 #include "core/platform_shared.h"
+#include "core/program_arguments.h"
 #include "core/platform_win32.h"
 
 #include <algorithm>
+#include <iterator>
 #include <mutex>
 
 #include <windows.h>
 #include <shellapi.h>
 #include <tlhelp32.h>
+
+std::wstring wideText(const std::string& utf8) {
+    if (utf8.empty()) return {};
+    // A text that is not UTF-8 (a name written by an older tool) is read in
+    // the system's code page, as the narrow calls read every text.
+    UINT codePage = CP_UTF8;
+    DWORD flags = MB_ERR_INVALID_CHARS;
+    int n = ::MultiByteToWideChar(codePage, flags, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    if (n <= 0) {
+        codePage = CP_ACP;
+        flags = 0;
+        n = ::MultiByteToWideChar(codePage, flags, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    }
+    if (n <= 0) return {};
+    std::wstring wide(static_cast<size_t>(n), L'\0');
+    ::MultiByteToWideChar(codePage, flags, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
+    return wide;
+}
+
+std::string utf8Text(const std::wstring& wide) {
+    if (wide.empty()) return {};
+    const int n = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
+                                        nullptr);
+    if (n <= 0) return {};
+    std::string utf8(static_cast<size_t>(n), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), n, nullptr, nullptr);
+    return utf8;
+}
 
 namespace {
 
@@ -35,11 +65,26 @@ std::string withBackslashes(std::string s) {
     return s;
 }
 
+// A path for the wide calls: "\" separators, and on a long absolute path
+// the "\\?\" prefix that lifts the system's 260-character limit (folders
+// stop 12 characters earlier, so the prefix starts there).
+std::wstring systemPath(const std::string& path) {
+    std::string p = withBackslashes(path);
+    if (p.size() >= MAX_PATH - 12) {
+        if (p.size() > 2 && p[1] == ':' && p[2] == '\\')
+            p = "\\\\?\\" + p;
+        else if (p.rfind("\\\\", 0) == 0 && p.rfind("\\\\?\\", 0) != 0)
+            p = "\\\\?\\UNC\\" + p.substr(2);
+    }
+    return wideText(p);
+}
+
 std::string envText(const char* name) {
-    char buffer[32768];
-    DWORD n = ::GetEnvironmentVariableA(name, buffer, sizeof buffer);
-    if (n == 0 || n >= sizeof buffer) return {};
-    return std::string(buffer, n);
+    wchar_t buffer[32768];
+    const std::wstring wideName = wideText(name);
+    DWORD n = ::GetEnvironmentVariableW(wideName.c_str(), buffer, std::size(buffer));
+    if (n == 0 || n >= std::size(buffer)) return {};
+    return utf8Text(std::wstring(buffer, n));
 }
 
 HANDLE asHandle(const FileHandle& file) { return reinterpret_cast<HANDLE>(file.value); }
@@ -58,16 +103,16 @@ int64_t unixSeconds(const FILETIME& time) {
 // any failure or another value type.
 std::string readRegistryString(HKEY root, const char* subkey, const char* value) {
     HKEY key = nullptr;
-    if (::RegOpenKeyExA(root, subkey, 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
-    char buffer[2048];
+    if (::RegOpenKeyExW(root, wideText(subkey).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
+    wchar_t buffer[1024];
     DWORD type = 0;
     DWORD size = sizeof buffer;
-    LONG rc = ::RegQueryValueExA(key, value, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
+    LONG rc = ::RegQueryValueExW(key, wideText(value).c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
     ::RegCloseKey(key);
     if (rc != ERROR_SUCCESS || type != REG_SZ) return {};
-    std::string text(buffer, size);
-    while (!text.empty() && text.back() == '\0') text.pop_back();
-    return text;
+    std::wstring text(buffer, size / sizeof(wchar_t));
+    while (!text.empty() && text.back() == L'\0') text.pop_back();
+    return utf8Text(text);
 }
 
 std::string folderOf(const std::string& path) {
@@ -88,7 +133,7 @@ FileStatus statusOf(const WIN32_FILE_ATTRIBUTE_DATA& data) {
 }
 
 bool isFolderPath(const std::string& path) {
-    DWORD attributes = ::GetFileAttributesA(path.c_str());
+    DWORD attributes = ::GetFileAttributesW(systemPath(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -116,13 +161,13 @@ FileStatus fileStatus(const std::string& path) {
     FileStatus st;
     if (refusedPath(path) || faulted(FileOp::STAT, path)) return st;
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return st;
+    if (!::GetFileAttributesExW(systemPath(path).c_str(), GetFileExInfoStandard, &data)) return st;
     return statusOf(data);
 }
 
 bool flushToDisk(const std::string& path) {
     if (refusedPath(path) || faulted(FileOp::OPEN, path)) return false;
-    HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    HANDLE h = ::CreateFileW(systemPath(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
     bool ok = !faulted(FileOp::FLUSH, path) && ::FlushFileBuffers(h);
@@ -137,33 +182,33 @@ bool flushFolder(const std::string& folder) { return !refusedPath(folder) && !fa
 
 bool replaceFileDurably(const std::string& from, const std::string& to) {
     if (refusedPath(from) || refusedPath(to) || faulted(FileOp::RENAME, to)) return false;
-    if (!::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return false;
+    if (!::MoveFileExW(systemPath(from).c_str(), systemPath(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return false;
     flushFolder(folderOf(to));
     return true;
 }
 
 bool renameFile(const std::string& from, const std::string& to) {
     if (refusedPath(from) || refusedPath(to) || faulted(FileOp::RENAME, to)) return false;
-    return ::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+    return ::MoveFileExW(systemPath(from).c_str(), systemPath(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
 bool removeFile(const std::string& path) {
     if (refusedPath(path) || faulted(FileOp::REMOVE, path)) return false;
-    if (::DeleteFileA(path.c_str())) return true;
+    if (::DeleteFileW(systemPath(path).c_str())) return true;
     DWORD error = ::GetLastError();
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
 bool makeHardLink(const std::string& existing, const std::string& linkPath, bool durable) {
     if (refusedPath(existing) || refusedPath(linkPath) || faulted(FileOp::LINK, linkPath)) return false;
-    if (!::CreateHardLinkA(linkPath.c_str(), existing.c_str(), nullptr)) return false;
+    if (!::CreateHardLinkW(systemPath(linkPath).c_str(), systemPath(existing).c_str(), nullptr)) return false;
     if (durable) flushFolder(folderOf(linkPath));
     return true;
 }
 
 bool sameFileOnDisk(const std::string& a, const std::string& b) {
     auto identify = [](const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
-        HANDLE h = ::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        HANDLE h = ::CreateFileW(systemPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
         if (h == INVALID_HANDLE_VALUE) return false;
         bool ok = ::GetFileInformationByHandle(h, &info) != 0;
@@ -186,7 +231,7 @@ bool createFolders(const std::string& path) {
         // Drive roots and existing parents are left alone; only the end counts.
         if (current.empty() || current.back() == ':' || isFolderPath(current)) continue;
         if (faulted(FileOp::CREATE_FOLDER, current)) return false;
-        if (!::CreateDirectoryA(current.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS) return false;
+        if (!::CreateDirectoryW(systemPath(current).c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS) return false;
     }
     if (isFolderPath(p)) return true;
     ::SetLastError(ERROR_DIRECTORY);
@@ -195,7 +240,7 @@ bool createFolders(const std::string& path) {
 
 bool removeFolderTree(const std::string& path) {
     if (refusedPath(path)) return false;
-    DWORD attributes = ::GetFileAttributesA(path.c_str());
+    DWORD attributes = ::GetFileAttributesW(systemPath(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         DWORD error = ::GetLastError();
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
@@ -205,30 +250,30 @@ bool removeFolderTree(const std::string& path) {
         bool ok = true;
         for (const std::string& name : listFolder(path)) ok = removeFolderTree(path + "/" + name) && ok;
         if (faulted(FileOp::REMOVE_FOLDER, path)) return false;
-        return ::RemoveDirectoryA(path.c_str()) != 0 && ok;
+        return ::RemoveDirectoryW(systemPath(path).c_str()) != 0 && ok;
     }
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
         if (faulted(FileOp::REMOVE_FOLDER, path)) return false;
-        return ::RemoveDirectoryA(path.c_str()) != 0;
+        return ::RemoveDirectoryW(systemPath(path).c_str()) != 0;
     }
     return removeFile(path);
 }
 
 bool removeEmptyFolder(const std::string& path) {
     if (refusedPath(path) || faulted(FileOp::REMOVE_FOLDER, path)) return false;
-    return ::RemoveDirectoryA(path.c_str()) != 0;
+    return ::RemoveDirectoryW(systemPath(path).c_str()) != 0;
 }
 
 std::vector<std::string> listFolder(const std::string& path) {
     std::vector<std::string> names;
     if (refusedPath(path) || faulted(FileOp::LIST_FOLDER, path)) return names;
-    WIN32_FIND_DATAA entry{};
-    HANDLE find = ::FindFirstFileA((path + "/*").c_str(), &entry);
+    WIN32_FIND_DATAW entry{};
+    HANDLE find = ::FindFirstFileW(systemPath(path + "/*").c_str(), &entry);
     if (find == INVALID_HANDLE_VALUE) return names;
     do {
-        std::string name = entry.cFileName;
-        if (name != "." && name != "..") names.push_back(name);
-    } while (::FindNextFileA(find, &entry));
+        std::string name = utf8Text(entry.cFileName);
+        if (!name.empty() && name != "." && name != "..") names.push_back(name);
+    } while (::FindNextFileW(find, &entry));
     ::FindClose(find);
     return names;
 }
@@ -238,10 +283,10 @@ namespace {
 // The path the system reached with an open handle: drive letter, "/"
 // separators, links resolved; empty when it cannot tell.
 std::string finalPathOf(HANDLE h) {
-    char buffer[4096];
-    DWORD n = ::GetFinalPathNameByHandleA(h, buffer, sizeof buffer, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (n == 0 || n >= sizeof buffer) return {};
-    std::string out(buffer, n);
+    wchar_t buffer[32768];
+    DWORD n = ::GetFinalPathNameByHandleW(h, buffer, std::size(buffer), FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n == 0 || n >= std::size(buffer)) return {};
+    std::string out = utf8Text(std::wstring(buffer, n));
     if (out.rfind("\\\\?\\UNC\\", 0) == 0)
         out = "\\\\" + out.substr(8);
     else if (out.rfind("\\\\?\\", 0) == 0)
@@ -256,7 +301,7 @@ std::string finalPathOf(HANDLE h) {
 
 std::string resolvedPath(const std::string& path) {
     if (refusedPath(path)) return {};
-    HANDLE h = ::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+    HANDLE h = ::CreateFileW(systemPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE) return {};
     const std::string out = finalPathOf(h);
@@ -270,7 +315,7 @@ namespace {
 // then a reparse point (a link) is refused rather than opened itself.
 bool openReadHandle(const std::string& path, DWORD flags, FileHandle& out) {
     // Others may read, write, rename or delete meanwhile, as on the POSIX side.
-    HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    HANDLE h = ::CreateFileW(systemPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                              nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN | flags, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
     BY_HANDLE_FILE_INFORMATION info{};
@@ -303,7 +348,7 @@ bool openForWrite(const std::string& path, DWORD disposition, FileHandle& out) {
     out.value = -1;
     out.path = path;
     if (refusedPath(path) || faulted(FileOp::OPEN, path)) return false;
-    HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+    HANDLE h = ::CreateFileW(systemPath(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                              disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
     out.value = reinterpret_cast<intptr_t>(h);
@@ -385,18 +430,18 @@ HoldOutcome holdOwnFolder(const std::string& path, bool create, HeldFolder& out)
     out.value = -1;
     out.path = path;
     if (refusedPath(path) || faulted(FileOp::OPEN, path)) return HoldOutcome::FAILED;
-    if (::GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    if (::GetFileAttributesW(systemPath(path).c_str()) == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = ::GetLastError();
         if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) return HoldOutcome::FAILED;
         if (!create) return HoldOutcome::MISSING;
         if (faulted(FileOp::CREATE_FOLDER, path)) return HoldOutcome::FAILED;
-        if (!::CreateDirectoryA(path.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
+        if (!::CreateDirectoryW(systemPath(path).c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
             return HoldOutcome::FAILED;
     }
     // The reparse point itself is opened, never what it points to; and while
     // held (no FILE_SHARE_DELETE) the folder cannot be renamed or removed, so
     // no junction can take its place and its entries are safe to reach by path.
-    HANDLE h = ::CreateFileA(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+    HANDLE h = ::CreateFileW(systemPath(path).c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE) return HoldOutcome::FAILED;
@@ -415,7 +460,7 @@ HoldOutcome holdOwnFolder(const std::string& path, bool create, HeldFolder& out)
         const std::string expected = finalPathOfEntry(path);
         if (reached.empty() || expected.empty())
             outcome = HoldOutcome::FAILED;
-        else if (::lstrcmpiA(reached.c_str(), expected.c_str()) != 0)
+        else if (::lstrcmpiW(wideText(reached).c_str(), wideText(expected).c_str()) != 0)
             outcome = HoldOutcome::LINK;
     }
     if (outcome != HoldOutcome::HELD) {
@@ -444,7 +489,7 @@ bool refusedEntry(const HeldFolder& folder, const std::string& name) {
 }
 
 bool isReparsePoint(const std::string& path) {
-    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    const DWORD attributes = ::GetFileAttributesW(systemPath(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
@@ -458,7 +503,7 @@ FileStatus heldEntryStatus(const HeldFolder& folder, const std::string& name) {
     const std::string path = entryPath(folder, name);
     if (refusedEntry(folder, name) || faulted(FileOp::STAT, path)) return {};
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return {};
+    if (!::GetFileAttributesExW(systemPath(path).c_str(), GetFileExInfoStandard, &data)) return {};
     FileStatus st = statusOf(data);
     if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) st.isFolder = st.isRegular = false;
     return st;
@@ -467,7 +512,7 @@ FileStatus heldEntryStatus(const HeldFolder& folder, const std::string& name) {
 bool linkIntoHeldFolder(const std::string& existing, const HeldFolder& folder, const std::string& name) {
     const std::string path = entryPath(folder, name);
     if (refusedPath(existing) || refusedEntry(folder, name) || faulted(FileOp::LINK, path)) return false;
-    return ::CreateHardLinkA(path.c_str(), existing.c_str(), nullptr) != 0;
+    return ::CreateHardLinkW(systemPath(path).c_str(), systemPath(existing).c_str(), nullptr) != 0;
 }
 
 bool removeHeldEntry(const HeldFolder& folder, const std::string& name) {
@@ -504,10 +549,10 @@ bool processRunningUnder(const std::string& lowerPrefix) {
         if (entry.th32ProcessID == self || entry.th32ProcessID == 0) continue;
         HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID);
         if (!process) continue;  // not ours to look at
-        char image[4096];
-        DWORD size = sizeof image;
-        if (::QueryFullProcessImageNameA(process, 0, image, &size)) {
-            std::string exe(image, size);
+        wchar_t image[4096];
+        DWORD size = std::size(image);
+        if (::QueryFullProcessImageNameW(process, 0, image, &size)) {
+            std::string exe = utf8Text(std::wstring(image, size));
             for (char& c : exe) {
                 if (c == '\\') c = '/';
                 if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -566,19 +611,20 @@ StartResult startProgram(const std::vector<std::string>& arguments, const std::s
         result.errorCode = ERROR_INVALID_PARAMETER;
         return result;
     }
-    std::string line = commandLineOf(arguments);
-    std::string folder = withBackslashes(workFolder);
-    STARTUPINFOA startup{};
+    std::wstring line = wideText(commandLineOf(arguments));
+    const std::wstring folder = wideText(withBackslashes(workFolder));
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
     // A program given by its path runs exactly that file, whatever its name;
     // a bare name is looked up the system's way.
     const std::string program = withBackslashes(arguments[0]);
     const bool exact = program.find_first_of("\\:") != std::string::npos;
+    const std::wstring programPath = systemPath(program);
     // No handles of ours go with it, and a group of its own keeps our
     // console's Ctrl-C from reaching it.
     const DWORD flags = CREATE_NEW_PROCESS_GROUP | (hidden ? CREATE_NO_WINDOW : 0);
-    if (!::CreateProcessA(exact ? program.c_str() : nullptr, line.data(), nullptr, nullptr, FALSE, flags, nullptr,
+    if (!::CreateProcessW(exact ? programPath.c_str() : nullptr, line.data(), nullptr, nullptr, FALSE, flags, nullptr,
                           folder.empty() ? nullptr : folder.c_str(), &startup, &info)) {
         result.errorCode = static_cast<int>(::GetLastError());
         return result;
@@ -614,16 +660,16 @@ StartResult startElevated(const std::string& program, const std::string& workFol
         result.errorCode = ERROR_INVALID_PARAMETER;
         return result;
     }
-    const std::string file = withBackslashes(program);
-    const std::string folder = withBackslashes(workFolder);
-    SHELLEXECUTEINFOA request{};
+    const std::wstring file = wideText(withBackslashes(program));
+    const std::wstring folder = wideText(withBackslashes(workFolder));
+    SHELLEXECUTEINFOW request{};
     request.cbSize = sizeof request;
     request.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
-    request.lpVerb = "runas";
+    request.lpVerb = L"runas";
     request.lpFile = file.c_str();
     request.lpDirectory = folder.empty() ? nullptr : folder.c_str();
     request.nShow = SW_SHOWNORMAL;
-    if (!::ShellExecuteExA(&request)) {
+    if (!::ShellExecuteExW(&request)) {
         result.errorCode = static_cast<int>(::GetLastError());
         return result;
     }
@@ -647,15 +693,16 @@ bool startAnsweringProgram(const std::vector<std::string>& arguments, AnsweringP
         return false;
     }
     ::SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-    std::string line = commandLineOf(arguments);
+    std::wstring line = wideText(commandLineOf(arguments));
     const std::string exe = withBackslashes(arguments[0]);
     const bool exact = exe.find_first_of("\\:") != std::string::npos;
-    STARTUPINFOA startup{};
+    const std::wstring exePath = systemPath(exe);
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdOutput = writeEnd;
     PROCESS_INFORMATION info{};
-    const BOOL started = ::CreateProcessA(exact ? exe.c_str() : nullptr, line.data(), nullptr, nullptr, TRUE,
+    const BOOL started = ::CreateProcessW(exact ? exePath.c_str() : nullptr, line.data(), nullptr, nullptr, TRUE,
                                           CREATE_NO_WINDOW, nullptr, nullptr, &startup, &info);
     const DWORD error = ::GetLastError();
     ::CloseHandle(writeEnd);
@@ -705,12 +752,12 @@ void askProgramToEnd(int64_t id) {
 }
 
 std::string systemErrorText(int code) {
-    char* buffer = nullptr;
-    DWORD n = ::FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+    wchar_t* buffer = nullptr;
+    DWORD n = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
                                    FORMAT_MESSAGE_IGNORE_INSERTS,
                                nullptr, static_cast<DWORD>(code), MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
-                               reinterpret_cast<char*>(&buffer), 0, nullptr);
-    std::string message = n && buffer ? std::string(buffer, n) : std::string();
+                               reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::string message = n && buffer ? utf8Text(std::wstring(buffer, n)) : std::string();
     if (buffer) ::LocalFree(buffer);
     while (!message.empty() && (message.back() == '\r' || message.back() == '\n' || message.back() == ' ' ||
                                 message.back() == '.'))
@@ -718,6 +765,12 @@ std::string systemErrorText(int code) {
     std::string joined;
     for (size_t i = 0; i < message.size(); ++i) {
         if (message[i] == '\r' && i + 1 < message.size() && message[i + 1] == '\n') continue;
+        // The system's texts leave %1, %2... for the caller's file names, which it never hands us.
+        if (message[i] == '%' && i + 1 < message.size() && message[i + 1] >= '1' && message[i + 1] <= '9') {
+            joined += "the file";
+            ++i;
+            continue;
+        }
         joined += message[i] == '\r' || message[i] == '\n' ? ' ' : message[i];
     }
     if (joined.empty()) return "error " + std::to_string(code);
@@ -743,24 +796,35 @@ std::string ownExecutablePath() {
     static std::once_flag once;
     static std::string path;
     std::call_once(once, [] {
-        char buffer[4096];
-        DWORD n = ::GetModuleFileNameA(nullptr, buffer, sizeof buffer);
-        if (n > 0 && n < sizeof buffer) path = withForwardSlashes(std::string(buffer, n));
+        wchar_t buffer[32768];
+        DWORD n = ::GetModuleFileNameW(nullptr, buffer, std::size(buffer));
+        if (n > 0 && n < std::size(buffer)) path = withForwardSlashes(utf8Text(std::wstring(buffer, n)));
     });
     return path;
 }
 
+std::vector<std::string> programArguments(int argc, char** argv) {
+    int count = 0;
+    LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    if (!wide) return {argv, argv + argc};
+    std::vector<std::string> arguments;
+    for (int i = 0; i < count; ++i) arguments.push_back(utf8Text(wide[i]));
+    ::LocalFree(wide);
+    return arguments;
+}
+
 std::string systemFolder() {
-    char buffer[MAX_PATH + 1];
-    UINT n = ::GetSystemDirectoryA(buffer, sizeof buffer);
-    if (n == 0 || n >= sizeof buffer) return {};
-    return withForwardSlashes(std::string(buffer, n));
+    wchar_t buffer[MAX_PATH + 1];
+    UINT n = ::GetSystemDirectoryW(buffer, std::size(buffer));
+    if (n == 0 || n >= std::size(buffer)) return {};
+    return withForwardSlashes(utf8Text(std::wstring(buffer, n)));
 }
 
 std::string temporaryFolder() {
-    char buffer[MAX_PATH + 1];
-    DWORD n = ::GetTempPathA(sizeof buffer, buffer);
-    std::string t = n > 0 && n < sizeof buffer ? withForwardSlashes(std::string(buffer, n)) : std::string("C:/Windows/Temp/");
+    wchar_t buffer[32768];
+    DWORD n = ::GetTempPathW(std::size(buffer), buffer);
+    std::string t = n > 0 && n < std::size(buffer) ? withForwardSlashes(utf8Text(std::wstring(buffer, n)))
+                                                   : std::string("C:/Windows/Temp/");
     if (t.back() != '/') t += '/';
     return t;
 }
@@ -798,7 +862,7 @@ XPilotInstallRecord xpilotInstallRecord() {
 bool acquireSingleInstanceLock(const std::string& name) {
     if (refusedPath(name)) return false;
     // Per session, like the lock file in the POSIX runtime folder.
-    HANDLE mutex = ::CreateMutexA(nullptr, TRUE, ("Local\\" + name).c_str());
+    HANDLE mutex = ::CreateMutexW(nullptr, TRUE, wideText("Local\\" + name).c_str());
     if (!mutex) return false;
     if (::GetLastError() == ERROR_ALREADY_EXISTS) {
         ::CloseHandle(mutex);
@@ -812,7 +876,7 @@ namespace {
 // Shared open so a second launcher reaches LockFileEx and learns who holds it.
 HANDLE openLockFile(const std::string& path, DWORD access, DWORD disposition) {
     if (faulted(FileOp::OPEN, path)) return INVALID_HANDLE_VALUE;
-    return ::CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition,
+    return ::CreateFileW(systemPath(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
@@ -851,4 +915,25 @@ void releaseFolderLock(FolderLock& lock) {
     if (!lock.held()) return;
     ::CloseHandle(reinterpret_cast<HANDLE>(lock.value));  // closing the handle drops the lock
     lock.value = -1;
+}
+
+namespace {
+
+void (*consoleCloseHandler)() = nullptr;
+
+BOOL WINAPI onConsoleEvent(DWORD event) {
+    if (event != CTRL_CLOSE_EVENT && event != CTRL_LOGOFF_EVENT && event != CTRL_SHUTDOWN_EVENT) return FALSE;
+    consoleCloseHandler();
+    // Returning would end the program at once: the main thread ends it when
+    // its task has stopped, or the system does a few seconds from now.
+    ::Sleep(INFINITE);
+    return TRUE;
+}
+
+}  // namespace
+
+void onConsoleClose(void (*handler)()) {
+    if (consoleCloseHandler) ::SetConsoleCtrlHandler(onConsoleEvent, FALSE);
+    consoleCloseHandler = handler;
+    if (handler) ::SetConsoleCtrlHandler(onConsoleEvent, TRUE);
 }

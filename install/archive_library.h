@@ -1,7 +1,7 @@
 #pragma once
 // libarchive, loaded when a package is first unpacked rather than linked:
-// linked in, it and the libraries it brings (libxml2, ICU, compressors) took
-// about 3 ms of every start, and most runs unpack nothing.
+// linked in, it and the libraries it brings (libxml2, ICU, compressors) load
+// at every start, and most runs unpack nothing.
 #include <archive.h>
 #include <archive_entry.h>
 

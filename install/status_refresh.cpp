@@ -1,11 +1,14 @@
 #include "install/status_refresh.h"
 
+#include <map>
 #include <mutex>
 
 #include "core/app_state.h"
 #include "core/platform.h"
 #include "core/sim_process.h"
 #include "install/plugin_platform.h"
+#include "pass/pass_journal.h"
+#include "scenery/cut_mark.h"
 #include "scenery/restore.h"
 #include "xplane/user_settings.h"
 
@@ -19,6 +22,26 @@ std::string readPluginVersion(const std::string& pluginFolder) {
     return line;
 }
 
+SuppressionStatus cutsInPlace(const Manifest& manifest) {
+    // As the outdated-copies scan judges a file: its row, and its mark when
+    // it has one, still describe it.
+    std::map<std::string, bool> inPlace;
+    Manifest counted = manifest;
+    counted.dropIf([&](const ManifestRow& row) {
+        auto known = inPlace.find(row.file);
+        if (known == inPlace.end()) {
+            const CutRecord recorded = manifest.cutOf(row.file);
+            const CutRecord mark = readCutMark(row.file);
+            known = inPlace
+                        .emplace(row.file, recorded.valid && cutRecordHolds(recorded, row.file) &&
+                                               (!mark.valid || cutRecordHolds(mark, row.file)))
+                        .first;
+        }
+        return !known->second;
+    });
+    return counted.status();
+}
+
 namespace {
 
 // An unknown installation has no manifest (and must not be looked for at
@@ -26,7 +49,8 @@ namespace {
 StatusState readStatus(const Installation& installation, const Manifest& manifest) {
     const std::string& pluginFolder = installation.pluginFolder;
     StatusState status;
-    status.suppression = manifest.status();
+    status.suppression = cutsInPlace(manifest);
+    status.passUnfinished = passUnfinished(pluginFolder);
     status.xplaneRunning = isXPlaneRunning(installation.xplaneRoot);
     status.pluginPresent = !pluginFolder.empty() && fileStatus(pluginBinaryPath(pluginFolder)).exists;
     status.pluginVersion = readPluginVersion(pluginFolder);

@@ -10,7 +10,9 @@
 #include "scenery/manifest.h"
 
 struct StatusState {
+    // The cuts still in place: rows whose file is as the pass left it.
     SuppressionStatus suppression;
+    bool passUnfinished = false;  // an Update & Suppress was stopped dead (pass/pass_journal.h)
     bool xplaneRunning = false;
     bool pluginPresent = false;
     std::string pluginVersion;
@@ -24,6 +26,11 @@ extern StatusState statusState;
 // carriage returns and spaces; empty when missing, without a line, or when the
 // plugin folder is unknown.
 std::string readPluginVersion(const std::string& pluginFolder);
+
+// The manifest's summary over the files that still carry their cut: a file
+// changed since (a pack its publisher updated, a cut a refused restore left
+// recorded) darkens nothing and is not counted.
+SuppressionStatus cutsInPlace(const Manifest& manifest);
 
 // Re-reads the status into statusState: copies the folders under stateMutex,
 // reads everything without it, then publishes the result under it. The full

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "core/app_state.h"
+#include "pass/pass_journal.h"
 
 namespace {
 
@@ -21,7 +22,8 @@ std::string pluginStatusText(bool pluginPresent, const std::string& pluginVersio
     return "Varonel " + pluginVersion;
 }
 
-std::string sceneryStatusText(const SuppressionStatus& suppression) {
+std::string sceneryStatusText(const SuppressionStatus& suppression, bool passUnfinished) {
+    if (passUnfinished) return PASS_UNFINISHED_TEXT;
     if (!suppression.suppressed) return "Original - lights not suppressed";
     return "Varonel modified - lights suppressed (" + std::to_string(suppression.airportCount) + " airports in " +
            std::to_string(suppression.fileCount) + " file(s))";
@@ -51,7 +53,7 @@ std::vector<std::string> statusReport() {
         lines.push_back(row("Plugin folder", appState.installation.pluginFolder));
     }
     lines.push_back(row("Plugin", pluginStatusText(s.pluginPresent, s.pluginVersion)));
-    lines.push_back(row("Scenery", sceneryStatusText(s.suppression)));
+    lines.push_back(row("Scenery", sceneryStatusText(s.suppression, s.passUnfinished)));
     if (s.suppression.suppressed)
         lines.push_back("   map " + (s.suppression.mapRevision.empty() ? "unknown" : s.suppression.mapRevision) +
                         ", cut by " + s.suppression.owner);

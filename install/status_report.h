@@ -8,8 +8,9 @@
 
 // The value of the "Plugin" row (without the update offer).
 std::string pluginStatusText(bool pluginPresent, const std::string& pluginVersion);
-// The value of the "Scenery" row.
-std::string sceneryStatusText(const SuppressionStatus& suppression);
+// The value of the "Scenery" row; an Update & Suppress stopped dead says so
+// whatever the manifest counts.
+std::string sceneryStatusText(const SuppressionStatus& suppression, bool passUnfinished);
 // The value of the "Sim" row.
 std::string simStatusText(bool xplaneRunning);
 // The value of the "Bridge" row.

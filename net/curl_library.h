@@ -1,7 +1,7 @@
 #pragma once
 // libcurl, loaded at the first request rather than linked: linked in, it and
-// the libraries it brings (TLS, Kerberos, LDAP, ...) took about 12 ms of
-// every start, a third of a restore that makes no request at all.
+// the libraries it brings (TLS, Kerberos, LDAP, ...) load at every start,
+// also for a restore that makes no request at all.
 #include <curl/curl.h>
 
 // The libcurl functions the client calls.

@@ -12,8 +12,7 @@
 namespace {
 
 // Publisher lists asked for at once: each is a short request, and one after
-// another they cost a round trip each (100 pack airports took ~30 ms on
-// loopback, seconds over a slow line).
+// another they cost a round trip each.
 constexpr size_t PUBLISHER_REQUESTS_AT_ONCE = 4;
 
 struct PublisherAnswer {

@@ -25,9 +25,18 @@ struct PackAirport {
     bool doNotSuppress = false;
 };
 
+// What a pass did with one airport of one apt.dat, for the pack list: the
+// outcome travels as data, never read back from the log.
+struct PackOutcome {
+    std::string aptDat;
+    std::string airport;
+    bool darkened = false;  // claimed and cut in this file
+    int lightRuns = 0;      // the runs recorded for the plugin to light again
+    std::string whyNot;     // why it was left alone, when it was
+};
+
 // The map of a settled record applies as chosen; the other states leave the
 // airport alone.
 inline bool isSettled(MatchStatus status) {
-    return status == MatchStatus::USER_PICK || status == MatchStatus::NAME_MATCH ||
-           status == MatchStatus::NO_ADDON_MAP;
+    return status == MatchStatus::USER_PICK || status == MatchStatus::NAME_MATCH || status == MatchStatus::NO_ADDON_MAP;
 }

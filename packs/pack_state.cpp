@@ -1,3 +1,5 @@
 #include "packs/pack_state.h"
 
 PackState packState;
+
+std::string packOutcomeKey(const std::string& aptDat, const std::string& airport) { return aptDat + '\x1F' + airport; }

@@ -30,6 +30,7 @@ void say(const LogSink& log, const std::string& line) {
 struct FilePlan {
     FileAirports airports;
     std::vector<std::string> notSuppressed;
+    std::vector<std::string> whyNotSuppressed;  // beside notSuppressed
     std::vector<std::string> publishersUsed;
     int ownMapAirports = 0;
 };
@@ -61,6 +62,9 @@ const AirportGeometry* packGeometry(const PackAirport& record, const AirportGeom
     if (!isSettled(record.matchStatus) || record.doNotSuppress) {
         plan.notSuppressed.push_back(airport);
         std::string reason = notReadyReason(record);
+        plan.whyNotSuppressed.push_back(!reason.empty()        ? reason
+                                        : record.doNotSuppress ? "you keep it out"
+                                                               : "no map settled for it");
         say(log, "   " + airport + " not suppressed - " + pack + (reason.empty() ? "" : ": " + reason));
         return nullptr;
     }
@@ -68,6 +72,7 @@ const AirportGeometry* packGeometry(const PackAirport& record, const AirportGeom
     auto variant = entry.variants.find(record.chosenMap);
     if (variant == entry.variants.end()) {
         plan.notSuppressed.push_back(airport);
+        plan.whyNotSuppressed.push_back("no " + record.chosenMap + " map published for it");
         say(log, "   " + airport + " not suppressed - no " + record.chosenMap + " map published for it");
         return nullptr;
     }
@@ -115,8 +120,7 @@ std::string mapTag(const std::string& pack, const FilePlan& plan) {
 }
 
 // Pack files cut side by side. Each small file's cut is mostly waiting for
-// the disk (a backup, two marks and the rewrite, each flushed in order); 20
-// packs one after another took ~75 ms.
+// the disk (a backup, two marks and the rewrite, each flushed in order).
 constexpr size_t FILES_CUT_AT_ONCE = 4;
 
 // One file's share of the pass: planned in file order, cut (perhaps beside
@@ -266,10 +270,20 @@ PassResult runSuppressionPass(const Installation& installation, const GeometryDb
                 return rollBack(result, installation, changed, work.file + ": " + outcome.message);
             }
 
-            for (const std::string& airport : work.claimed) tables.toClaim.erase(airport);
-            for (const std::string& airport : work.plan.notSuppressed) {
+            for (const std::string& airport : work.claimed) {
                 tables.toClaim.erase(airport);
+                const auto runs = work.taken.find(airport);
+                result.outcomes.push_back({work.file,
+                                           airport,
+                                           true,
+                                           runs == work.taken.end() ? 0 : static_cast<int>(runs->second.size()),
+                                           {}});
+            }
+            for (size_t i = 0; i < work.plan.notSuppressed.size(); ++i) {
+                tables.toClaim.erase(work.plan.notSuppressed[i]);
                 ++result.notSuppressed;
+                result.outcomes.push_back(
+                    {work.file, work.plan.notSuppressed[i], false, 0, work.plan.whyNotSuppressed[i]});
             }
             for (auto& [airport, runs] : work.taken) tables.taken[airport] = std::move(runs);
             if (outcome.rewritten) {

@@ -20,6 +20,9 @@ struct PassResult {
     int lightRuns = 0;      // runs recorded for the plugin
     int notSuppressed = 0;  // airports left alone because their pack was not ready
     std::string message;    // why the pass failed
+    // Per file and airport, in file order: what was darkened and what was
+    // left alone, and why.
+    std::vector<PackOutcome> outcomes;
 };
 
 // What the pass writes into the manifest rows, and where it fetches the taxi

@@ -8,8 +8,7 @@
 namespace {
 
 // Small enough to stay in the core's cache between the read that fills it
-// and the comparison that reads it back: with 1 MB, comparing a 170 MB
-// earlier cut cost ~20 ms more CPU time.
+// and the comparison that reads it back.
 constexpr size_t READ_AHEAD = 128 << 10;
 
 }  // namespace
@@ -32,11 +31,10 @@ bool CutOutput::open(const std::string& targetPath, const std::string& earlierCu
     // An earlier cut that is the target itself (a restore stopped half-way)
     // or its backup is no earlier cut: put in place it would leave the
     // backup and the apt.dat one file.
-    comparing = !earlierName.empty() &&
-                holdOwnFolder(earlier.substr(0, slash), false, earlierFolder) == HoldOutcome::HELD &&
-                heldEntryStatus(earlierFolder, earlierName).isRegular && !sameFileOnDisk(earlier, target) &&
-                !sameFileOnDisk(earlier, backupPathOf(target)) &&
-                openHeldEntryForRead(earlierFolder, earlierName, earlierFile);
+    comparing =
+        !earlierName.empty() && holdOwnFolder(earlier.substr(0, slash), false, earlierFolder) == HoldOutcome::HELD &&
+        heldEntryStatus(earlierFolder, earlierName).isRegular && !sameFileOnDisk(earlier, target) &&
+        !sameFileOnDisk(earlier, backupPathOf(target)) && openHeldEntryForRead(earlierFolder, earlierName, earlierFile);
     if (comparing) {
         ahead.resize(READ_AHEAD);
         return true;

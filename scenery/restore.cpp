@@ -155,8 +155,7 @@ PutBack putFileBack(const std::string& path, const CutRecord& record, const Tras
     return result;
 }
 
-// Files put back at once: each is mostly waiting for its folder's flush (20
-// packs and the global file one after another took ~10 ms).
+// Files put back at once: each is mostly waiting for its folder's flush.
 constexpr size_t FILES_PUT_BACK_AT_ONCE = 4;
 
 // Puts the files back side by side; a file that throws failed to come back.

@@ -59,8 +59,8 @@ bool writeTakenRecord(const std::string& pluginFolder, const std::string& mapRev
     for (const auto& [identifier, runs] : takenRuns) airports.emplace_back(toJsonText(identifier), &runs);
     std::sort(airports.begin(), airports.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
-    // The airports are spelled in pieces side by side: ~150,000 numbers for
-    // the global file took ~10 ms on one thread at the end of the pass.
+    // The airports are spelled in pieces side by side: the global file's
+    // numbers are too many for one thread at the end of the pass.
     const size_t pieceCount = std::min<size_t>(TEXT_PIECES, airports.size());
     std::vector<std::string> pieces(pieceCount);
     std::vector<char> spelled(pieceCount, 0);

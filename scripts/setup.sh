@@ -114,3 +114,35 @@ build_simdjson() {
     cmake --build build -j"$(nproc)" && cmake --install build
 }
 [ -f "$DEPS/lib/libsimdjson.a" ] || build_dependency simdjson build_simdjson
+
+# Dear ImGui with its Win32 and Direct3D 11 layers draws the window; the
+# Debian package holds only the Linux library, so its source package is
+# built here (no build system of its own: the core and the two layers are
+# compiled straight into one library).
+build_imgui() {
+  fetch_source imgui && cd src &&
+    local objects=() &&
+    for source in imgui.cpp imgui_draw.cpp imgui_tables.cpp imgui_widgets.cpp imgui_demo.cpp \
+      backends/imgui_impl_win32.cpp backends/imgui_impl_dx11.cpp; do
+      x86_64-w64-mingw32-g++-posix -std=c++17 -O2 -I. -c "$source" -o "$(basename "$source" .cpp).o" || return 1
+      objects+=("$(basename "$source" .cpp).o")
+    done &&
+    x86_64-w64-mingw32-ar rcs libimgui.a "${objects[@]}" &&
+    mkdir -p "$DEPS/include/imgui/backends" "$DEPS/lib" &&
+    cp imgui.h imconfig.h imgui_internal.h imstb_rectpack.h imstb_textedit.h imstb_truetype.h "$DEPS/include/imgui/" &&
+    cp backends/imgui_impl_win32.h backends/imgui_impl_dx11.h "$DEPS/include/imgui/backends/" &&
+    cp libimgui.a "$DEPS/lib/"
+}
+[ -f "$DEPS/lib/libimgui.a" ] || build_dependency imgui build_imgui
+
+# stb writes the window's screenshots (and the tests read them back): the
+# machine's headers, with their implementations compiled once.
+build_stb() {
+  printf '#define STB_IMAGE_IMPLEMENTATION\n#define STB_IMAGE_WRITE_IMPLEMENTATION\n#include "stb_image.h"\n#include "stb_image_write.h"\n' >stb.c &&
+    x86_64-w64-mingw32-gcc-posix -O2 -I/usr/include/stb -c stb.c -o stb.o &&
+    x86_64-w64-mingw32-ar rcs libstb.a stb.o &&
+    mkdir -p "$DEPS/include/stb" "$DEPS/lib" &&
+    cp /usr/include/stb/stb_image.h /usr/include/stb/stb_image_write.h "$DEPS/include/stb/" &&
+    cp libstb.a "$DEPS/lib/"
+}
+[ -f "$DEPS/lib/libstb.a" ] || build_dependency stb build_stb

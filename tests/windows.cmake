@@ -19,8 +19,9 @@ set_tests_properties(wine.shutdown PROPERTIES FIXTURES_CLEANUP wine)
 add_test(NAME windows.end_to_end COMMAND bash ${VARONEL_ROOT}/scripts/e2e_windows.sh
   $<TARGET_FILE:varonel-cli> ${VARONEL_LINUX_BUILD})
 # The single-instance mutex is one per Wine session, and core_tests keeps it
-# until its program ends: varonel-cli.exe started meanwhile would refuse with
-# "already running". The two never run at the same time.
+# until its program ends: varonel-cli.exe or the screenshot tests'
+# varonel-launcher.exe started meanwhile would refuse with "already running".
+# They never run at the same time.
 set_tests_properties(windows.end_to_end PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 600
   ENVIRONMENT "${VARONEL_WINE_ENV}" RESOURCE_LOCK wine-single-instance)
 
@@ -28,7 +29,7 @@ function(varonel_add_wine_test name)
   add_test(NAME ${name} COMMAND bash ${VARONEL_ROOT}/scripts/wine_prefix.sh ${VARONEL_WINEPREFIX} run
     $<TARGET_FILE:${name}> --gtest_color=no)
   set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 900 ENVIRONMENT "${VARONEL_WINE_ENV}")
-  if(name STREQUAL "core_tests")
+  if(name STREQUAL "core_tests" OR name STREQUAL "ui_tests")
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK wine-single-instance)
   endif()
 endfunction()

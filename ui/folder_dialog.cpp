@@ -38,19 +38,33 @@ std::shared_ptr<DialogRun> current;
 
 }  // namespace
 
-std::vector<std::string> folderDialogCommand(const std::string& searchPath) {
+std::vector<std::string> folderDialogCommand(const std::string& searchPath, const std::string& startFolder) {
     std::string zenity = findProgram("zenity", searchPath);
-    if (!zenity.empty())
-        return {zenity, "--file-selection", "--directory", std::string("--title=") + FOLDER_DIALOG_TITLE};
+    if (!zenity.empty()) {
+        std::vector<std::string> command = {zenity, "--file-selection", "--directory",
+                                            std::string("--title=") + FOLDER_DIALOG_TITLE};
+        // A trailing "/" opens the folder itself rather than selecting it in its parent.
+        if (!startFolder.empty())
+            command.push_back("--filename=" + startFolder + (startFolder.back() == '/' ? "" : "/"));
+        return command;
+    }
     std::string kdialog = findProgram("kdialog", searchPath);
-    if (!kdialog.empty()) return {kdialog, "--getexistingdirectory", ".", "--title", FOLDER_DIALOG_TITLE};
+    if (!kdialog.empty())
+        return {kdialog, "--getexistingdirectory", startFolder.empty() ? "." : startFolder, "--title",
+                FOLDER_DIALOG_TITLE};
     return {};
 }
 
-bool openFolderDialog() {
+std::string folderDialogStart(const std::string& xplaneRoot) {
+    if (!xplaneRoot.empty()) return xplaneRoot;
+    const char* home = std::getenv("HOME");
+    return home ? home : "";
+}
+
+bool openFolderDialog(const std::string& startFolder) {
     if (folderDialogOpen()) return true;
     const char* path = std::getenv("PATH");
-    std::vector<std::string> command = folderDialogCommand(path ? path : "");
+    std::vector<std::string> command = folderDialogCommand(path ? path : "", startFolder);
     if (command.empty()) return false;
     auto dialog = std::make_shared<DialogRun>();
     AnsweringProgram program;

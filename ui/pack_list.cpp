@@ -11,6 +11,9 @@
 namespace {
 
 constexpr float VALUE_COLUMN = 92;
+// "Do not suppress" starts here in every row, whatever the map text beside it
+// says, so it never moves under the pointer.
+constexpr float MAP_COLUMN_WIDTH = 290;
 constexpr const char* BASE_MAP = "Base map";
 
 void counterLine(const ImVec4& dot, const ImVec4& colour, const std::string& text) {
@@ -24,7 +27,6 @@ void counters(const PanelCopy& c, const ButtonStates& enabled) {
         counterLine(colDim, colDim, "Reading your scenery packs...");
     if (n.needPick > 0)
         counterLine(colWarn, colText, std::to_string(n.needPick) + " scenery pack(s) need a map picked.");
-    if (n.pickedNow > 0) counterLine(colGood, colText, "Picked. Press Update & Suppress.");
     if (n.ownMap > 0)
         counterLine(colDim, colDim, std::to_string(n.ownMap) + " scenery pack(s) matched to their own map.");
     if (n.baseMap > 0)
@@ -74,9 +76,16 @@ void packRow(int id, const PackRow& row, const ButtonStates& enabled) {
     textIn(colour, row.airport);
     ImGui::SameLine(VALUE_COLUMN);
     textIn(colour, row.packName);
+    if (row.outcome.state != OutcomeState::NONE) {
+        ImGui::SameLine(0, 16);
+        textIn(row.outcome.state == OutcomeState::DARKENED     ? colGood
+               : row.outcome.state == OutcomeState::LEFT_ALONE ? colWarn
+                                                               : colDim,
+               row.outcome.text);
+    }
     ImGui::Indent(VALUE_COLUMN);
     mapChoice(row, enabled);
-    ImGui::SameLine();
+    ImGui::SameLine(VALUE_COLUMN + MAP_COLUMN_WIDTH);
     bool keepOut = row.doNotSuppress;
     if (panelCheckbox("Do not suppress", keepOut, enabled.packChoices)) setDoNotSuppress(row.index, keepOut);
     ImGui::Unindent(VALUE_COLUMN);
@@ -87,28 +96,52 @@ void packRow(int id, const PackRow& row, const ButtonStates& enabled) {
 
 int requestedClientHeight = 0;
 
-void drawCustomSceneries(const PanelCopy& c, const ButtonStates& enabled) {
+namespace {
+
+// What the pilot typed into the search box: widget state, like an open tree
+// node, kept for the window's life.
+char packSearch[128] = {};
+
+}  // namespace
+
+bool drawCustomSceneries(const PanelCopy& c, const ButtonStates& enabled) {
     const std::vector<PackRow>& rows = c.packList.rows;
-    if (c.packList.counters.hideable == 0 && rows.empty() && !c.matchingPacks) return;
+    if (c.packList.counters.hideable == 0 && rows.empty() && !c.matchingPacks) return false;
     ImGui::Dummy(ImVec2(0, 6));
     ImGui::Separator();
     ImGui::Dummy(ImVec2(0, 6));
     textIn(colText, "Custom Sceneries");
+    // On the heading's line: a pick must not push the list down under the pointer.
+    if (c.packList.counters.pickedNow > 0) {
+        ImGui::SameLine(0, 24);
+        counterLine(colGood, colText, "Picked. Press Update & Suppress.");
+    }
     counters(c, enabled);
-    if (rows.empty()) return;
+    if (rows.size() >= SEARCH_FROM_ROWS) {
+        ImGui::SetNextItemWidth(300);
+        ImGui::InputTextWithHint("##packsearch", "Search by airport or pack name", packSearch, sizeof packSearch);
+        noteItem("pack search", true);
+    }
+    return true;
+}
 
-    const ImGuiStyle& style = ImGui::GetStyle();
-    PackListMetrics m;
-    m.textLineWithSpacing = ImGui::GetTextLineHeightWithSpacing();
-    m.frameWithSpacing = ImGui::GetFrameHeightWithSpacing();
-    m.itemSpacingY = style.ItemSpacing.y;
-    m.windowPaddingY = style.WindowPadding.y;
-    m.availableHeight = ImGui::GetContentRegionAvail().y;
-    m.displayHeight = ImGui::GetIO().DisplaySize.y;
-    const PackListHeight h = packListHeight(rows.size(), m);
-    if (h.requestedClientHeight > 0) requestedClientHeight = h.requestedClientHeight;
+std::vector<PackRow> shownPackRows(const PanelCopy& c) {
+    if (c.packList.rows.size() < SEARCH_FROM_ROWS) return c.packList.rows;
+    return matchingRows(c.packList.rows, packSearch);
+}
 
-    ImGui::BeginChild("packs", ImVec2(0, h.height), true, h.scrollBar ? ImGuiWindowFlags_AlwaysVerticalScrollbar : 0);
+float packRowHeight() {
+    return ImGui::GetTextLineHeightWithSpacing() + ImGui::GetFrameHeightWithSpacing() + ImGui::GetStyle().ItemSpacing.y;
+}
+
+void drawPackList(const std::vector<PackRow>& rows, const ButtonStates& enabled, float height, bool scrollBar) {
+    if (rows.empty()) {
+        ImGui::BeginChild("packs", ImVec2(0, height), true);
+        textIn(colDim, "No scenery pack matches the search.");
+        ImGui::EndChild();
+        return;
+    }
+    ImGui::BeginChild("packs", ImVec2(0, height), true, scrollBar ? ImGuiWindowFlags_AlwaysVerticalScrollbar : 0);
     for (size_t i = 0; i < rows.size(); ++i) packRow(static_cast<int>(i), rows[i], enabled);
     ImGui::EndChild();
 }

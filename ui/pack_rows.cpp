@@ -4,9 +4,7 @@
 
 #include "packs/pack_table.h"
 
-bool isResolved(MatchStatus status) {
-    return status == MatchStatus::USER_PICK || status == MatchStatus::NAME_MATCH;
-}
+bool isResolved(MatchStatus status) { return status == MatchStatus::USER_PICK || status == MatchStatus::NAME_MATCH; }
 
 std::string packStatusText(const PackAirport& pack) {
     if (isResolved(pack.matchStatus) && !pack.doNotSuppress) return {};
@@ -25,6 +23,7 @@ PackRow rowOf(uint64_t index, const PackAirport& pack) {
     row.candidateMaps = pack.candidateMaps;
     row.doNotSuppress = pack.doNotSuppress;
     row.resolved = isResolved(pack.matchStatus);
+    row.aptDat = pack.aptDat;
     return row;
 }
 
@@ -82,15 +81,30 @@ void partitionPackRows(std::vector<PackRow>& rows) {
     });
 }
 
-PackListHeight packListHeight(size_t rowCount, const PackListMetrics& m) {
-    const float row = m.textLineWithSpacing + m.frameWithSpacing + m.itemSpacingY;
-    const float pad = 2 * m.windowPaddingY;
-    const float room = m.availableHeight - (2 * m.textLineWithSpacing + m.frameWithSpacing + pad);
-    const float want = static_cast<float>(std::min<size_t>(rowCount, 3)) * row + pad - m.itemSpacingY;
-    PackListHeight out;
-    if (room < want) out.requestedClientHeight = static_cast<int>(want - room + m.displayHeight + 1);
-    out.height = std::min(std::max(room, row + pad - m.itemSpacingY), want);
-    const float allRows = static_cast<float>(rowCount) * row + pad - m.itemSpacingY;
-    out.scrollBar = allRows > out.height + 1;
+RowOutcome rowOutcome(const PackOutcome* outcome) {
+    if (!outcome) return {};
+    if (!outcome->darkened) return {OutcomeState::LEFT_ALONE, "not suppressed: " + outcome->whyNot};
+    if (outcome->lightRuns == 0) return {OutcomeState::NOTHING_TO_DARKEN, "suppressed - no lights to darken"};
+    return {OutcomeState::DARKENED, std::to_string(outcome->lightRuns) + " light run(s) darkened"};
+}
+
+namespace {
+
+std::string lowered(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+}  // namespace
+
+std::vector<PackRow> matchingRows(const std::vector<PackRow>& rows, const std::string& query) {
+    if (query.empty()) return rows;
+    const std::string wanted = lowered(query);
+    std::vector<PackRow> out;
+    for (const PackRow& row : rows)
+        if (lowered(row.airport).find(wanted) != std::string::npos ||
+            lowered(row.packName).find(wanted) != std::string::npos)
+            out.push_back(row);
     return out;
 }

@@ -8,6 +8,14 @@
 
 #include "packs/pack_airport.h"
 
+// The line a row shows for what the last pass did with it, and its state.
+enum class OutcomeState { NONE, DARKENED, NOTHING_TO_DARKEN, LEFT_ALONE };
+struct RowOutcome {
+    OutcomeState state = OutcomeState::NONE;
+    std::string text;
+};
+RowOutcome rowOutcome(const PackOutcome* outcome);
+
 struct PackRow {
     uint64_t index = 0;  // into the shared pack list
     std::string packName;
@@ -17,6 +25,8 @@ struct PackRow {
     std::vector<std::string> candidateMaps;
     bool doNotSuppress = false;
     bool resolved = false;  // the user picked a map or the pack's name matched one
+    std::string aptDat;     // the pack's apt.dat, with the airport the key of its last outcome
+    RowOutcome outcome;     // what the last Update & Suppress did with it
 };
 
 struct PackCounters {
@@ -48,23 +58,9 @@ PackList buildPackList(const std::vector<PackAirport>& packs, const std::set<uin
 // with maps to choose from); each group keeps the packs' order.
 void partitionPackRows(std::vector<PackRow>& rows);
 
-// The list's measures, in pixels, as the panel knows them when it lays out
-// the list.
-struct PackListMetrics {
-    float textLineWithSpacing = 0;
-    float frameWithSpacing = 0;
-    float itemSpacingY = 0;
-    float windowPaddingY = 0;
-    float availableHeight = 0;  // left in the panel where the list starts
-    float displayHeight = 0;    // the window's client height now
-};
+// The rows whose airport or pack name holds `query` (any case); all of them
+// for an empty query.
+std::vector<PackRow> matchingRows(const std::vector<PackRow>& rows, const std::string& query);
 
-struct PackListHeight {
-    float height = 0;             // of the bordered list region
-    bool scrollBar = false;       // all rows do not fit
-    int requestedClientHeight = 0;  // 0: the window is tall enough
-};
-
-// At most three rows tall; when even that does not fit, asks the window to
-// grow by what is missing (plus one pixel).
-PackListHeight packListHeight(size_t rowCount, const PackListMetrics& m);
+// The list shows its search box from this many rows on.
+inline constexpr size_t SEARCH_FROM_ROWS = 16;

@@ -1,8 +1,10 @@
 #include "ui/panel.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "actions/bridge_action.h"
+#include "actions/closing.h"
 #include "actions/folder_actions.h"
 #include "actions/launch_action.h"
 #include "actions/launcher_update.h"
@@ -13,7 +15,9 @@
 #include "actions/task_start.h"
 #include "core/app_state.h"
 #include "ui/folder_dialog.h"
+#include "ui/pack_list.h"
 #include "ui/palette.h"
+#include "ui/panel_layout.h"
 #include "ui/panel_probe.h"
 #include "ui/widgets.h"
 
@@ -22,11 +26,23 @@ namespace {
 constexpr float VALUE_COLUMN = 92;
 constexpr float SMALL_BUTTON_HEIGHT = 26;
 constexpr float ACTION_BUTTON_HEIGHT = 40;
+constexpr float SPLITTER_HEIGHT = 8;
+constexpr const char* COPY_LOG_LABEL = "Copy the log";
 
 void gap(float height) { ImGui::Dummy(ImVec2(0, height)); }
 
 bool smallButton(const char* label, bool enabled) {
     return panelButton(label, ImVec2(0, SMALL_BUTTON_HEIGHT), enabled);
+}
+
+// A small button on a status row, centred on its text line: the row keeps
+// the pitch of a text line whether the button is there or not, so the rows
+// below never move when it comes or goes.
+bool rowButton(const char* label, bool enabled, float rowTop) {
+    ImGui::SetCursorPosY(rowTop - (SMALL_BUTTON_HEIGHT - ImGui::GetFontSize()) / 2);
+    const bool pressed = smallButton(label, enabled);
+    ImGui::SetCursorPosY(rowTop + ImGui::GetTextLineHeightWithSpacing());
+    return pressed;
 }
 
 void logo() {
@@ -49,14 +65,15 @@ void header(const PanelCopy& c, const ButtonStates& enabled, ImFont* boldFont) {
     if (boldFont) ImGui::PopFont();
     ImGui::SameLine();
     const std::string plugin = !c.pluginVersion.empty() ? c.pluginVersion
-                               : c.pluginPresent       ? "installed (version unknown)"
-                                                       : "not installed";
+                               : c.pluginPresent        ? "installed (version unknown)"
+                                                        : "not installed";
     textIn(colDim, std::string("Launcher v") + launcherVersion + "   \xC2\xB7   plugin " + plugin);
     if (c.launcherUpdated) {
         ImGui::SameLine();
         textIn(colWarn, "- updated");
         ImGui::SameLine();
-        if (smallButton("Restart now", enabled.restartNow)) restartNow();  // a restart that cannot start the new build leaves this one running
+        if (smallButton("Restart now", enabled.restartNow))
+            restartNow();  // a restart that cannot start the new build leaves this one running
     }
 }
 
@@ -72,24 +89,36 @@ void valueLine(const StatusLine& line) {
 
 void label(const char* text) { textIn(colDim, text); }
 
-void browse(const ButtonStates& enabled) {
+void browse(const PanelCopy& c, const ButtonStates& enabled, float rowTop) {
     ImGui::SameLine(ImGui::GetWindowWidth() - 110);
-    if (smallButton("Browse...", enabled.browse && !folderDialogOpen()) && !openFolderDialog())
+    if (rowButton("Browse...", enabled.browse && !folderDialogOpen(), rowTop) &&
+        !openFolderDialog(folderDialogStart(c.XPlaneRoot))) {
         typedFolder().shown = true;
+        typedFolder().focus = true;
+    }
     std::string chosen;
     if (takeChosenFolder(chosen)) acceptPickedFolder(chosen);
 
     TypedFolder& typed = typedFolder();
     if (!typed.shown) return;
     ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x - 260);
-    ImGui::InputTextWithHint("##typedfolder", "Type the X-Plane 12 folder", typed.text, sizeof typed.text);
+    if (typed.focus) {
+        ImGui::SetKeyboardFocusHere();
+        typed.focus = false;
+    }
+    // Enter submits it, Escape closes it.
+    const bool entered = ImGui::InputTextWithHint("##typedfolder", "Type the X-Plane 12 folder", typed.text,
+                                                  sizeof typed.text, ImGuiInputTextFlags_EnterReturnsTrue);
+    noteItem("typed folder", true);
+    const bool escaped = ImGui::IsItemFocused() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape));
     ImGui::SameLine();
-    if (smallButton("Use this folder", enabled.browse && typed.text[0] != 0)) {
+    const bool usable = enabled.browse && typed.text[0] != 0;
+    if ((smallButton("Use this folder", usable) || (entered && usable))) {
         typed.shown = false;
         acceptPickedFolder(typed.text);
     }
     ImGui::SameLine();
-    if (smallButton("Cancel", true)) typed.shown = false;
+    if (smallButton("Cancel", true) || escaped) typed.shown = false;
 }
 
 void statusRows(const PanelCopy& c, const ButtonStates& enabled) {
@@ -103,13 +132,15 @@ void statusRows(const PanelCopy& c, const ButtonStates& enabled) {
             ImGui::TreePop();
         }
     }
-    browse(enabled);
+    // On the line of the last item drawn: the value, or the search's list.
+    browse(c, enabled, ImGui::GetItemRectMin().y - ImGui::GetWindowPos().y + ImGui::GetScrollY());
 
+    const float pluginTop = ImGui::GetCursorPosY();
     label("Plugin");
     valueLine(pluginLine(c));
     if (!c.pluginPresent || updateOffered(c)) {
         ImGui::SameLine(ImGui::GetWindowWidth() - 110);
-        if (smallButton(pluginButtonLabel(c.pluginPresent), enabled.plugin)) startInstallPlugin();
+        if (rowButton(pluginButtonLabel(c.pluginPresent), enabled.plugin, pluginTop)) startInstallPlugin();
     }
 
     label("Server");
@@ -119,12 +150,13 @@ void statusRows(const PanelCopy& c, const ButtonStates& enabled) {
     label("Sim");
     valueLine(simLine(c));
 
+    const float bridgeTop = ImGui::GetCursorPosY();
     label("Bridge");
     valueLine(bridgeLine(c));
     if (c.bridge.xpilotFound && !c.bridge.bridgeCurrent) {
         const char* text = bridgeButtonLabel(c.bridge);
         sameLineEndingAt(text, 16);
-        if (smallButton(text, enabled.bridge)) startInstallBridge();
+        if (rowButton(text, enabled.bridge, bridgeTop)) startInstallBridge();
     }
 }
 
@@ -185,9 +217,27 @@ void progressBar(const TaskProgress& progress, float width, float height) {
     noteItem("progress: " + text, true, colWarn);
 }
 
+float buttonWidth(const char* label) { return ImGui::CalcTextSize(label).x + 2 * ImGui::GetStyle().FramePadding.x; }
+
+bool closingShown(const PanelCopy& c) { return c.taskBusy && programClosing.closes > 0; }
+
+// The height from the top of the action buttons' block to the log's top.
+float actionBlockHeight(const PanelCopy& c) {
+    const float spacing = ImGui::GetStyle().ItemSpacing.y;
+    float height = 4 + spacing + ACTION_BUTTON_HEIGHT + spacing + SMALL_BUTTON_HEIGHT + spacing;
+    if (closingShown(c)) height += ImGui::GetTextLineHeightWithSpacing();
+    return height;
+}
+
+// The three buttons; while a task runs the bar and Cancel end their line.
 void actionButtons(const PanelCopy& c, const ButtonStates& enabled) {
     gap(4);
-    if (panelButton("Launch X-Plane", ImVec2(190, ACTION_BUTTON_HEIGHT), enabled.launch)) startLaunch(launcherUpdateStep());
+    if (closingShown(c)) {
+        statusDot(colWarn);
+        textIn(colWarn, closingText(c.taskLabel, programClosing));
+    }
+    if (panelButton("Launch X-Plane", ImVec2(190, ACTION_BUTTON_HEIGHT), enabled.launch))
+        startLaunch(launcherUpdateStep());
     ImGui::SameLine();
     if (panelButton("Update & Suppress", ImVec2(180, ACTION_BUTTON_HEIGHT), enabled.updateAndSuppress))
         startUpdateAndSuppress(launcherUpdateStep());
@@ -196,20 +246,14 @@ void actionButtons(const PanelCopy& c, const ButtonStates& enabled) {
         startRestoreOriginals();
     if (!c.taskBusy) return;
 
-    // The busy label and the bar sit centred on the buttons' line.
+    // The bar, centred on the buttons' line, has the rest of it for its text.
     const float top = ImGui::GetCursorPosY();
     ImGui::SameLine();
     const float lineTop = ImGui::GetCursorPosY();
-    ImGui::SetCursorPosY(lineTop + (ACTION_BUTTON_HEIGHT - ImGui::GetFontSize()) / 2);
-    textIn(colWarn, busyLabel(c.taskLabel));
-    ImGui::SameLine();
     const float barHeight = ImGui::GetFrameHeight();
     ImGui::SetCursorPosY(lineTop + (ACTION_BUTTON_HEIGHT - barHeight) / 2);
-    // Cancel ends the line, after the bar.
     const char* cancel = "Cancel";
-    const ImGuiStyle& style = ImGui::GetStyle();
-    const float cancelWidth =
-        enabled.cancelShown ? ImGui::CalcTextSize(cancel).x + 2 * style.FramePadding.x + style.ItemSpacing.x : 0;
+    const float cancelWidth = enabled.cancelShown ? buttonWidth(cancel) + ImGui::GetStyle().ItemSpacing.x : 0;
     progressBar(c.progress, ImGui::GetContentRegionAvail().x - cancelWidth, barHeight);
     if (enabled.cancelShown) {
         ImGui::SameLine();
@@ -219,28 +263,51 @@ void actionButtons(const PanelCopy& c, const ButtonStates& enabled) {
     ImGui::SetCursorPosY(top);
 }
 
-void logView() {
-    gap(6);
-    ImGui::BeginChild("log", ImVec2(0, 0), true);
-    ImGui::PushTextWrapPos(0.0f);
-    std::vector<std::string> lines = logSnapshot();
-    for (const std::string& line : lines) {
-        textIn(logLineColour(line), line);
+// The line above the log: what the task is doing on the left, and "Copy the
+// log" at the right, where it never covers a line of the log.
+void logHeading(const PanelCopy& c, const std::vector<std::string>& lines) {
+    const float top = ImGui::GetCursorPosY();
+    if (c.taskBusy) {
+        ImGui::SetCursorPosY(top + (SMALL_BUTTON_HEIGHT - ImGui::GetFontSize()) / 2);
+        textIn(colWarn, busyLabel(c.taskLabel));
+        ImGui::SameLine();
     }
+    ImGui::SetCursorPosY(top);
+    const float copyWidth = buttonWidth(COPY_LOG_LABEL);
+    ImGui::SetCursorPosX(ImGui::GetWindowContentRegionMax().x - copyWidth);
+    // Pilots paste the log into a support forum: one press copies all of it.
+    if (smallButton(COPY_LOG_LABEL, true)) ImGui::SetClipboardText(logAsText(lines).c_str());
+}
+
+void logView(const std::vector<std::string>& lines, float height) {
+    ImGui::BeginChild("log", ImVec2(0, height), true);
+    ImGui::PushTextWrapPos(0.0f);
+    for (const std::string& line : lines) textIn(logLineColour(line), line);
     ImGui::PopTextWrapPos();
     // New lines stay in view unless the pilot has scrolled up.
     if (ImGui::GetScrollY() >= ImGui::GetScrollMaxY() - 1) ImGui::SetScrollHereY(1.0f);
-
-    // Pilots paste the log into a support forum: one press copies all of it.
-    const char* copyLabel = "Copy the log";
-    const ImGuiStyle& style = ImGui::GetStyle();
-    const float buttonWidth = ImGui::CalcTextSize(copyLabel).x + 2 * style.FramePadding.x;
-    const float scrollBar = ImGui::GetScrollMaxY() > 0 ? style.ScrollbarSize : 0;
-    ImGui::SetCursorPos(ImVec2(ImGui::GetWindowWidth() - buttonWidth - style.WindowPadding.x - scrollBar,
-                               ImGui::GetScrollY() + style.WindowPadding.y));
-    if (panelButton(copyLabel, ImVec2(0, 0), true)) ImGui::SetClipboardText(logAsText(lines).c_str());
     ImGui::EndChild();
 }
+
+// A bar under the list the pilot drags to give the list or the log more
+// room; where it was left is kept in the library's state of the panel.
+void splitter(float listHeight) {
+    const ImGuiID id = ImGui::GetID("##splitter");
+    ImGuiStorage* storage = ImGui::GetStateStorage();
+    ImGui::InvisibleButton("##splitter", ImVec2(ImGui::GetContentRegionAvail().x, SPLITTER_HEIGHT));
+    const bool hovered = ImGui::IsItemHovered(), active = ImGui::IsItemActive();
+    if (hovered || active) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNS);
+    if (active && ImGui::GetIO().MouseDelta.y != 0) storage->SetFloat(id, listHeight + ImGui::GetIO().MouseDelta.y);
+    const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+    const float middle = (min.y + max.y) / 2;
+    const float half = 24;
+    ImGui::GetWindowDrawList()->AddRectFilled(
+        ImVec2((min.x + max.x) / 2 - half, middle - 1.5f), ImVec2((min.x + max.x) / 2 + half, middle + 1.5f),
+        ImGui::GetColorU32(hovered || active ? colDim : ImVec4(colDim.x, colDim.y, colDim.z, 0.5f)), 1.5f);
+    noteItem("splitter", true);
+}
+
+float draggedListHeight() { return ImGui::GetStateStorage()->GetFloat(ImGui::GetID("##splitter"), 0); }
 
 }  // namespace
 
@@ -251,10 +318,11 @@ void draw(ImFont* boldFont) {
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     ImGui::SetNextWindowPos(viewport->WorkPos);
     ImGui::SetNextWindowSize(viewport->WorkSize);
+    // The panel scrolls as a whole only when the list's and the log's
+    // minimums do not fit the window.
     ImGui::Begin("##vrnl", nullptr,
                  ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
-                     ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoCollapse |
-                     ImGuiWindowFlags_NoSavedSettings);
+                     ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
     header(c, enabled, boldFont);
     gap(4);
     ImGui::Separator();
@@ -265,8 +333,29 @@ void draw(ImFont* boldFont) {
     gap(6);
     options(c);
     outdatedCopies(c, enabled);
-    drawCustomSceneries(c, enabled);
+    const bool listShown = drawCustomSceneries(c, enabled) && !c.packList.rows.empty();
+    const std::vector<PackRow> rows = listShown ? shownPackRows(c) : std::vector<PackRow>();
+
+    const ImGuiStyle& style = ImGui::GetStyle();
+    PanelLayoutInput in;
+    in.clientHeight = viewport->WorkSize.y;
+    in.listTop = ImGui::GetCursorPosY();
+    in.belowList = actionBlockHeight(c) + (listShown ? SPLITTER_HEIGHT + style.ItemSpacing.y + style.ItemSpacing.y : 0);
+    in.windowPaddingY = style.WindowPadding.y;
+    in.itemSpacingY = style.ItemSpacing.y;
+    in.rowCount = listShown ? std::max<size_t>(rows.size(), 1) : 0;  // a search that matches nothing says so
+    in.rowHeight = packRowHeight();
+    in.logLineHeight = ImGui::GetTextLineHeightWithSpacing();
+    in.preferredListHeight = draggedListHeight();
+    const PanelLayout layout = layOutListAndLog(in);
+    if (layout.requestedClientHeight > 0) requestedClientHeight = layout.requestedClientHeight;
+    if (listShown) {
+        drawPackList(rows, enabled, layout.listHeight, layout.listScrollBar);
+        splitter(layout.listHeight);
+    }
+    const std::vector<std::string> lines = logSnapshot();
     actionButtons(c, enabled);
-    logView();
+    logHeading(c, lines);
+    logView(lines, layout.logHeight);
     ImGui::End();
 }

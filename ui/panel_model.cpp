@@ -27,6 +27,7 @@ PanelCopy copyPanelState() {
         c.pluginPresent = statusState.pluginPresent;
         c.pluginVersion = statusState.pluginVersion;
         c.suppression = statusState.suppression;
+        c.passUnfinished = statusState.passUnfinished;
         c.outdatedCopyList = statusState.outdatedCopyList;
         c.publishedPluginKnown = serverState.publishedPluginKnown;
         c.publishedPluginVersion = serverState.publishedPlugin.version;
@@ -38,6 +39,10 @@ PanelCopy copyPanelState() {
         c.matchingPacks = packState.matchingPacks;
         c.showAllPacks = packState.showAllPacks;
         c.packList = buildPackList(packState.packs, packState.touchedPacks, packState.showAllPacks);
+        for (PackRow& row : c.packList.rows) {
+            const auto found = packState.lastOutcomes.find(packOutcomeKey(row.aptDat, row.airport));
+            row.outcome = rowOutcome(found == packState.lastOutcomes.end() ? nullptr : &found->second);
+        }
     }
     partitionPackRows(c.packList.rows);
     return c;
@@ -67,7 +72,9 @@ StatusLine xplaneLine(const PanelCopy& c) {
 
 StatusLine pluginLine(const PanelCopy& c) {
     const bool offered = updateOffered(c);
-    StatusLine out = line(!c.pluginPresent ? colBad : offered ? colWarn : colGood,
+    StatusLine out = line(!c.pluginPresent ? colBad
+                          : offered        ? colWarn
+                                           : colGood,
                           pluginStatusText(c.pluginPresent, c.pluginVersion));
     if (offered) {
         out.note = "-> " + c.publishedPluginVersion + " available";
@@ -86,8 +93,10 @@ bool cutFromOlderMap(bool dbLoaded, const std::string& dbRevision, const std::st
 }
 
 StatusLine sceneryLine(const PanelCopy& c) {
-    if (!c.suppression.suppressed) return line(colWarn, sceneryStatusText(c.suppression));
-    StatusLine out = line(colGood, sceneryStatusText(c.suppression));
+    const std::string text = sceneryStatusText(c.suppression, c.passUnfinished);
+    if (c.passUnfinished) return line(colWarn, text, colWarn);
+    if (!c.suppression.suppressed) return line(colWarn, text);
+    StatusLine out = line(colGood, text);
     if (cutFromOlderMap(c.dbLoaded, c.dbRevision, c.suppression.mapRevision)) {
         out.note = "from an older map";
         out.noteColour = colWarn;
@@ -117,8 +126,9 @@ ButtonStates buttonStates(const PanelCopy& c) {
     s.bridge = idle;
     s.deleteOldCopies = idle;
     s.launch = sceneryFree && !c.XPlaneRoot.empty() && c.pluginPresent;
-    s.updateAndSuppress = sceneryFree;
-    s.restoreOriginals = sceneryFree && c.suppression.suppressed;
+    // Without an X-Plane folder there is no scenery to cut or put back.
+    s.updateAndSuppress = sceneryFree && !c.XPlaneRoot.empty();
+    s.restoreOriginals = s.updateAndSuppress && (c.suppression.suppressed || c.passUnfinished);
     s.showAllOrHide = idle;
     s.packChoices = idle;
     s.cancelShown = c.taskBusy && c.taskCancellable;

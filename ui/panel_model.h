@@ -28,6 +28,7 @@ struct PanelCopy {
     bool pluginPresent = false;
     std::string pluginVersion;
     SuppressionStatus suppression;
+    bool passUnfinished = false;
     std::vector<std::string> outdatedCopyList;
     bool publishedPluginKnown = false;
     std::string publishedPluginVersion;

@@ -56,10 +56,13 @@ FontFiles findFonts(const std::string& xplaneRoot) {
     return files;
 }
 
-ImFont* loadFonts(ImGuiIO& io, const FontFiles& files) {
-    if (!files.regular.empty()) io.Fonts->AddFontFromFileTTF(files.regular.c_str(), 17.0f);
+ImFont* loadFonts(ImGuiIO& io, const FontFiles& files, float scale) {
+    ImFontConfig builtIn;
+    builtIn.SizePixels = 13.0f * scale;  // the built-in font's own size
+    if (!files.regular.empty())
+        io.Fonts->AddFontFromFileTTF(files.regular.c_str(), 17.0f * scale);
+    else if (!files.bold.empty() || scale != 1.0f)
+        io.Fonts->AddFontDefault(&builtIn);  // it must still come first
     if (files.bold.empty()) return nullptr;
-    // Without a regular file the built-in font must still come first.
-    if (files.regular.empty()) io.Fonts->AddFontDefault();
-    return io.Fonts->AddFontFromFileTTF(files.bold.c_str(), 22.0f);
+    return io.Fonts->AddFontFromFileTTF(files.bold.c_str(), 22.0f * scale);
 }

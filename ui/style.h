@@ -16,5 +16,6 @@ struct FontFiles {
 FontFiles findFonts(const std::string& xplaneRoot);
 
 // Adds the regular font (17 px, the default) and the bold title font (22 px)
-// to the atlas; returns the bold one, or null when its file was missing.
-ImFont* loadFonts(ImGuiIO& io, const FontFiles& files);
+// to the atlas, drawn `scale` times larger for a screen of more than 96 DPI;
+// returns the bold one, or null when its file was missing.
+ImFont* loadFonts(ImGuiIO& io, const FontFiles& files, float scale = 1.0f);

@@ -10,17 +10,14 @@
 // There is no tray icon here: without a desktop toolkit's main loop there is
 // no dependable one on Linux, so minimising works as any window's does.
 //
-// VARONEL_SCREENSHOT names a PNG to write from the back buffer, and
-// VARONEL_SCREENSHOT_AT when: "first" (the first frame), "idle" (the default:
-// once no task runs) or "busy" (a second into a running task). The window
-// closes after writing it; tests and the benchmark use this.
-//
 // Implemented:
 //  [x] the panel in one window 900 pixels wide, as tall as the work area allows, growing when the list needs it
 //  [x] Roboto from X-Plane's folder or the system, the palette and style sizes
 //  [x] a resting loop: events with a time-out, frames while a task runs or after input
 //  [x] Browse through the desktop's folder picker, else a typed path
-//  [x] the "already running" message in a small window of its own
+//  [x] the keyboard: Tab, Space and Enter, Escape (the library's keyboard navigation)
+//  [x] the "already running" message in a small window of its own (OK, Enter or Escape close it)
+//  [x] a close while a task changes files waits for the task's next safe point (actions/closing.h)
 //  [x] screenshots read back from the back buffer (VARONEL_SCREENSHOT)
 // Missing:
 //  [ ] a tray icon (minimising works as for any window)
@@ -29,7 +26,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -41,14 +37,16 @@
 #include <imgui.h>
 #include <stb_image_write.h>
 
+#include "actions/closing.h"
 #include "core/app_state.h"
 #include "install/status_refresh.h"
 #include "install/status_report.h"
 #include "ui/folder_dialog.h"
 #include "ui/palette.h"
 #include "ui/panel.h"
-#include "ui/widgets.h"
+#include "ui/screenshot.h"
 #include "ui/style.h"
+#include "ui/widgets.h"
 #include "ui/window_rules.h"
 
 namespace {
@@ -121,18 +119,6 @@ void growWindow(int requested) {
 
 // ---- Screenshots for tests and the benchmark ---------------------------------
 
-struct ScreenshotRequest {
-    std::string path;
-    std::string when = "idle";
-};
-
-ScreenshotRequest screenshotRequest() {
-    ScreenshotRequest request;
-    if (const char* path = std::getenv("VARONEL_SCREENSHOT")) request.path = path;
-    if (const char* when = std::getenv("VARONEL_SCREENSHOT_AT")) request.when = when;
-    return request;
-}
-
 bool writeScreenshot(const std::string& path) {
     int width = 0, height = 0;
     glfwGetFramebufferSize(window, &width, &height);
@@ -162,6 +148,8 @@ void renderFrame(GLFWwindow* w, const std::function<void()>& drawPanel) {
 }
 
 void closeWindow() {
+    // Gone from the screen at once; the rest is tidying up.
+    glfwHideWindow(window);
     closeFolderDialog();
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplGlfw_Shutdown();
@@ -175,6 +163,9 @@ GLFWwindow* createContextWindow(int width, int height, const char* title) {
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
     glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+    // The class the desktop entry's StartupWMClass names, so docks group them.
+    glfwWindowHintString(GLFW_X11_CLASS_NAME, "varonel-launcher");
+    glfwWindowHintString(GLFW_X11_INSTANCE_NAME, "varonel-launcher");
     GLFWwindow* w = glfwCreateWindow(width, height, title, nullptr, nullptr);
     if (!w) return nullptr;
     glfwMakeContextCurrent(w);
@@ -187,6 +178,8 @@ void startImGui(GLFWwindow* w) {
     ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
+    // Tab moves between the controls, Space and Enter press, Escape closes a combo.
+    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
     applyStyle(ImGui::GetStyle());
     ImGui_ImplGlfw_InitForOpenGL(w, true);
     ImGui_ImplOpenGL3_Init("#version 130");
@@ -222,14 +215,19 @@ WindowOpen openWindow() {
 
 void runFrameLoop() {
     const ScreenshotRequest shot = screenshotRequest();
-    const auto started = std::chrono::steady_clock::now();
-    auto busySince = started;
+    auto busySince = std::chrono::steady_clock::now();
     int framesLeft = FRAMES_AFTER_INPUT;
     int idleFrames = 0;
     bool wasBusy = appState.taskBusy;
     double lastRefresh = -REFRESH_SECONDS;  // the first frame refreshes
 
-    while (!glfwWindowShouldClose(window)) {
+    // A close while a task changes files waits for its next safe point.
+    const auto closeNow = [] {
+        if (!glfwWindowShouldClose(window)) return mayEndNow(programClosing, glfwGetTime());
+        glfwSetWindowShouldClose(window, GLFW_FALSE);
+        return closeRequested(programClosing, glfwGetTime());
+    };
+    while (!closeNow()) {
         bool busy = appState.taskBusy;
         // An open dialog is polled for its answer; a focused text field keeps its caret blinking.
         const bool ticking = folderDialogOpen() || ImGui::GetIO().WantTextInput;
@@ -239,9 +237,8 @@ void runFrameLoop() {
         else if (framesLeft > 0)
             glfwPollEvents();
         else
-            glfwWaitEventsTimeout(ticking ? TICK_SECONDS
-                                         : std::max(0.01, lastRefresh + REFRESH_SECONDS - now));
-        if (glfwWindowShouldClose(window)) break;
+            glfwWaitEventsTimeout(ticking ? TICK_SECONDS : std::max(0.01, lastRefresh + REFRESH_SECONDS - now));
+        if (closeNow()) break;
         if (appState.quitRequested && !appState.taskBusy) break;
 
         busy = appState.taskBusy;
@@ -264,10 +261,8 @@ void runFrameLoop() {
         renderFrame(window, [] { draw(boldFont); });
         idleFrames = busy ? 0 : idleFrames + 1;
         if (!shot.path.empty()) {
-            const auto elapsed = std::chrono::steady_clock::now() - (busy ? busySince : started);
-            const bool due = shot.when == "first" || (shot.when == "idle" && idleFrames >= FRAMES_AFTER_INPUT) ||
-                             (shot.when == "busy" && busy && elapsed > std::chrono::seconds(1));
-            if (due) {
+            const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - busySince;
+            if (screenshotDue(shot, busy, idleFrames >= FRAMES_AFTER_INPUT, elapsed.count())) {
                 // Said before the read-back, so timing the first frame leaves out the PNG.
                 std::printf("frame drawn\n");
                 std::fflush(stdout);
@@ -313,7 +308,10 @@ bool showMessageWindow(const char* text) {
             ImGui::TextUnformatted(text);
             ImGui::Dummy(ImVec2(0, 6));
             ImGui::SetCursorPosX(ImGui::GetWindowWidth() - 90);
-            done = ImGui::Button("OK", ImVec2(70, 0));
+            // Enter or Escape close it, as the system's message boxes do.
+            done = ImGui::Button("OK", ImVec2(70, 0)) || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) ||
+                   ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter)) ||
+                   ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape));
             ImGui::End();
         });
         glfwSwapBuffers(w);

@@ -21,10 +21,12 @@ namespace {
 
 struct LaunchTask : ::testing::Test {
     SimFolder sim;
+    ServerEndpoint savedServer;
 
     void SetUp() override {
         ASSERT_TRUE(waitUntilIdle(5000));
         std::lock_guard<std::mutex> lock(stateMutex);
+        savedServer = appState.server;
         appState.logLines.clear();
         appState.installation.xplaneRoot = sim.root;
         appState.installation.pluginFolder = sim.root + "Resources/plugins/Varonel";
@@ -33,10 +35,18 @@ struct LaunchTask : ::testing::Test {
     }
     void TearDown() override {
         std::lock_guard<std::mutex> lock(stateMutex);
+        appState.server = savedServer;
         appState.installation.xplaneRoot.clear();
         appState.installation.pluginFolder.clear();
         appState.suppressOnLaunch = true;
         appState.quitRequested = false;
+    }
+
+    // Update & Suppress runs before the start, against `server`.
+    void suppressOnLaunchWith(const ServerEndpoint& server) {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        appState.server = server;
+        appState.suppressOnLaunch = true;
     }
 
     bool logged(const std::string& line) {
@@ -45,6 +55,9 @@ struct LaunchTask : ::testing::Test {
         return false;
     }
 };
+
+// A loopback port nobody listens on.
+const ServerEndpoint CLOSED_PORT{"127.0.0.1", 1};
 
 void setLogTime(const std::string& path, fs::file_time_type when) { fs::last_write_time(path, when); }
 
@@ -136,22 +149,10 @@ TEST_F(LaunchTask, WithSuppressionOffTheOriginalsArePutBackBeforeAMissingSimulat
 }
 
 TEST_F(LaunchTask, AFailedSuppressionStillStartsTheSimulator) {
-    ServerEndpoint saved;
-    {
-        std::lock_guard<std::mutex> lock(stateMutex);
-        saved = appState.server;
-        // A closed loopback port: no maps, so the pass cannot run.
-        appState.server.host = "127.0.0.1";
-        appState.server.port = 1;
-        appState.suppressOnLaunch = true;
-    }
+    suppressOnLaunchWith(CLOSED_PORT);  // no maps, so the pass cannot run
     sim.writeScript("exit 0");
     const TaskResult outcome =
         launchTaskWith(appState.installation, [&](int) { sim.tmp.write("X-Plane 12/Log.txt", "new log"); });
-    {
-        std::lock_guard<std::mutex> lock(stateMutex);
-        appState.server = saved;
-    }
     EXPECT_TRUE(outcome.ok) << "the launch is what counts, not the preparation";
     EXPECT_TRUE(logged("Starting X-Plane anyway."));
     EXPECT_TRUE(logged("X-Plane is running. Closing the launcher."));
@@ -182,21 +183,11 @@ TEST_F(LaunchTask, TheSimulatorHoldsNoneOfTheLaunchersConnectionsOrFiles) {
 #endif
     DevServer server(std::string(VARONEL_SOURCE_DIR) + "/demo/server-data");
     ASSERT_TRUE(server.running()) << server.failure();
-    ServerEndpoint saved;
-    {
-        std::lock_guard<std::mutex> lock(stateMutex);
-        saved = appState.server;
-        appState.server = server.endpoint();
-        appState.suppressOnLaunch = true;
-    }
+    suppressOnLaunchWith(server.endpoint());
     sim.copySleep("bin/sim");
     const std::string pidFile = sim.root + "sim.pid";
     sim.writeScript("echo $$ > \"" + pidFile + "\"; exec \"" + sim.root + "bin/sim\" 30");
     launchTaskWith(appState.installation, [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(20)); });
-    {
-        std::lock_guard<std::mutex> lock(stateMutex);
-        appState.server = saved;
-    }
     ASSERT_TRUE(logged("X-Plane is running. Closing the launcher."));
     EXPECT_GE(server.requests().size(), 2u);
     std::string pid = slurp(pidFile);
@@ -207,7 +198,18 @@ TEST_F(LaunchTask, TheSimulatorHoldsNoneOfTheLaunchersConnectionsOrFiles) {
     for (const std::string& held : descriptorsBeyondTheStandardOnes("self"))
         socketKept = socketKept || held.find("socket:") != std::string::npos;
     EXPECT_TRUE(socketKept);
-    EXPECT_EQ(descriptorsBeyondTheStandardOnes(pid), std::vector<std::string>{});
+    // The shell that starts the simulator and the simulator's own start open
+    // files for a moment; a descriptor handed over by the launcher stays.
+    const std::string simulator = fs::weakly_canonical(sim.root + "bin/sim").string();
+    std::vector<std::string> held;
+    for (int tries = 0; tries < 100; ++tries) {
+        std::error_code error;
+        const bool started = fs::read_symlink("/proc/" + pid + "/exe", error).string() == simulator;
+        held = descriptorsBeyondTheStandardOnes(pid);
+        if (started && held.empty()) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(held, std::vector<std::string>{});
     askProgramToEnd(std::stoll(pid));
 }
 
@@ -223,23 +225,12 @@ TEST_F(LaunchTask, WithoutAnInstallationNothingIsPreparedOrStarted) {
 }
 
 TEST_F(LaunchTask, ACancelledPreparationNeverStartsTheSimulator) {
-    ServerEndpoint saved;
-    {
-        std::lock_guard<std::mutex> lock(stateMutex);
-        saved = appState.server;
-        appState.server.host = "127.0.0.1";
-        appState.server.port = 1;
-        appState.suppressOnLaunch = true;
-    }
+    suppressOnLaunchWith(CLOSED_PORT);
     const std::string started = sim.root + "started";
     sim.writeScript("touch '" + started + "'");
     appState.cancelRequested = true;  // pressed while the scenery was being prepared
     const TaskResult outcome = launchTaskWith(appState.installation, [](int) {});
     appState.cancelRequested = false;
-    {
-        std::lock_guard<std::mutex> lock(stateMutex);
-        appState.server = saved;
-    }
     EXPECT_FALSE(outcome.ok);
     EXPECT_EQ(outcome.message, LAUNCH_CANCELLED_TEXT);
     EXPECT_FALSE(logged("Starting X-Plane anyway."));

@@ -4,6 +4,8 @@
 // progress and leaves X-Plane as it was when it refuses.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -131,6 +133,24 @@ TEST_F(PluginAction, ARefusedPackageIsLoggedReturnedAndLeavesXPlaneAsItWas) {
         std::erase_if(after, [](const auto& file) { return file.first.ends_with("/.varonel-lock"); });
         EXPECT_EQ(after, before) << c.situation;
     }
+}
+
+// The maker mends a bad signature on the server: the next press installs
+// the package, without a refresh or a restart in between.
+TEST_F(PluginAction, ASignatureTheServerMendedIsTakenAtTheNextPress) {
+    const std::string bytes = package();
+    const std::string url = "https://api.varonel.net" + PACKAGE_PATH;
+    publish(bytes, "");  // what the last refresh brought: no signature
+    data.write("version/xplane.json", nlohmann::json{{"version", "1.4.0"}, {"url", url}, {"sig", ""}}.dump());
+    EXPECT_EQ(press().message, "the published plugin package is not signed - refusing it");
+
+    const std::string sig = makersSig(bytes);
+    data.write("version/xplane.json", nlohmann::json{{"version", "1.4.0"}, {"url", url}, {"sig", sig}}.dump());
+    const TaskResult outcome = press();
+    ASSERT_TRUE(outcome.ok) << outcome.message;
+    EXPECT_TRUE(slurp(pluginBinaryPath(xp.pluginFolder())) == binary);
+    std::lock_guard<std::mutex> lock(stateMutex);
+    EXPECT_EQ(serverState.publishedPlugin.sig, sig) << "the window shows what the server says now";
 }
 
 TEST_F(PluginAction, ADownloadShowsItsBytesInTheSharedProgress) {

@@ -10,6 +10,8 @@
 #include "actions/restore_actions.h"
 #include "core/app_state.h"
 #include "net/server_state.h"
+#include "packs/pack_state.h"
+#include "pass/pass_journal.h"
 #include "scenery/backups.h"
 #include "scenery/manifest.h"
 #include "tests/actions/actions_world.h"
@@ -251,4 +253,62 @@ TEST(UpdateAndSuppress, CancelDuringTheFetchLeavesTheLastPassExactlyInPlace) {
     EXPECT_EQ(lines.back(), std::string("!! ") + CANCELLED_NOTHING_CHANGED_TEXT);
     EXPECT_EQ(world.scenery(), suppressed);
     EXPECT_EQ(manifestOnDisk(world.plugin()), rows);
+}
+
+TEST(UpdateAndSuppress, ItsJournalLastsOnlyWhileItRunsAndRestoreOriginalsClearsOneLeftBehind) {
+    ActionsWorld world;
+    world.geometry("r1", {{"LOWW", airportGeometry()}});
+    world.xp.writeGlobal(aptDat({airportBlock("LOWW")}));
+    world.aim(world.endpoint());
+    const auto original = world.scenery();
+    bool ok = false;
+    world.updateAndSuppressLogging(ok);
+    ASSERT_TRUE(ok);
+    EXPECT_FALSE(passUnfinished(world.plugin()));
+
+    // A pass stopped dead leaves its journal beside its cuts.
+    ASSERT_TRUE(beginPassJournal(world.plugin()));
+    EXPECT_TRUE(restoreOriginals().ok);
+    EXPECT_FALSE(passUnfinished(world.plugin()));
+    EXPECT_EQ(world.scenery(), original);
+
+    // Also when it stopped before its first row was saved.
+    ASSERT_TRUE(beginPassJournal(world.plugin()));
+    EXPECT_TRUE(restoreOriginals().ok);
+    EXPECT_FALSE(passUnfinished(world.plugin()));
+}
+
+TEST(UpdateAndSuppress, EachPackRowHearsWhatThePassDidWithItUntilAPassFails) {
+    ActionsWorld world;
+    world.geometry("r1", {{"LOWI", airportGeometry({"Aerosoft"})},
+                          {"KSEA", airportGeometry({"Aerosoft"})},
+                          {"LOWS", airportGeometry()},
+                          {"LOWW", airportGeometry()}});
+    world.publishers("LOWI", {"Aerosoft"});
+    world.publishers("KSEA", {"Aerosoft", "Northwind"});
+    world.xp.writeGlobal(aptDat({airportBlock("LOWW")}));
+    const std::string austria = world.xp.addPack("Aerosoft - Austria", aptDat({airportBlock("LOWI")}));
+    const std::string seattle = world.xp.addPack("KSEA Demo Area", aptDat({airportBlock("KSEA")}));
+    world.aim(world.endpoint());
+    bool ok = false;
+    world.updateAndSuppressLogging(ok);
+    ASSERT_TRUE(ok);
+    const auto outcome = [](const std::string& aptDat, const std::string& airport) {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        const auto found = packState.lastOutcomes.find(packOutcomeKey(aptDat, airport));
+        return found == packState.lastOutcomes.end() ? PackOutcome{} : found->second;
+    };
+    EXPECT_TRUE(outcome(austria, "LOWI").darkened);
+    EXPECT_GT(outcome(austria, "LOWI").lightRuns, 0);
+    EXPECT_FALSE(outcome(seattle, "KSEA").darkened);
+    EXPECT_EQ(outcome(seattle, "KSEA").whyNot, "needs a publisher picked");
+
+    // A pass that fails puts everything back: no row still says it darkened.
+    // (A pack installed since, with someone else's backup: its cut is refused.)
+    const std::string salzburg = world.xp.addPack("Salzburg", aptDat({airportBlock("LOWS")}));
+    writeWholeFile(salzburg + ".varonel-orig", "older");
+    writeWholeFile(salzburg + ".varonel-cut", "5 1\n");
+    world.updateAndSuppressLogging(ok);
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(outcome(austria, "LOWI").darkened);
 }

@@ -6,8 +6,11 @@
 #include <filesystem>
 #include <map>
 
+#include <signal.h>
+
 #include "core/platform.h"
 #include "core/single_instance.h"
+#include "tests/support/child_program.h"
 #include "tests/support/devserver.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
@@ -37,12 +40,18 @@ void copyTree(const std::string& from, const std::string& to) {
     }
 }
 
+// A copy of the demo's server data, which a test may give faults to.
+std::string serverDataIn(const TempFolder& temp) {
+    copyTree(std::string(VARONEL_SOURCE_DIR) + "/demo/server-data", temp / "server-data");
+    return temp / "server-data";
+}
+
 // A copy of the demo installation, the demo's server and a private lock
 // folder for the tool.
 struct CliWorld {
     TempFolder temp;
     std::string xplane = temp / "X-Plane 12";
-    DevServer server{std::string(VARONEL_SOURCE_DIR) + "/demo/server-data"};
+    DevServer server{serverDataIn(temp)};
     ScopedEnv env;
 
     CliWorld() {
@@ -73,7 +82,67 @@ struct CliWorld {
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+// Starts `suppress` with EDDM's taxi network held back by the server, and
+// returns once the packs before the global airports file are cut: the pass
+// then waits for that network before it cuts the global file.
+void startSuppressHeldHalfWay(const CliWorld& world, ChildProgram& child) {
+    world.server.setFaults(R"({"/api/ftg/EDDM/net": {"mode": "stall", "ms": 3000}})");
+    int error = 0;
+    ASSERT_TRUE(startProgramWithOutput({std::string(VARONEL_BINARY_DIR) + "/apps/varonel-cli", "--xplane", world.xplane,
+                                        "--host", world.host(), "suppress"},
+                                       child, error))
+        << error;
+    std::string line;
+    while (readProgramLine(child, line, 20000))
+        if (contains(line, "LOWI Mountain/Earth nav data/apt.dat  - ")) return;
+    FAIL() << "the pack was never cut";
+}
+
+const char* const UNFINISHED_ROW =
+    "Scenery:        the last Update & Suppress did not finish - press Restore originals";
+
 }  // namespace
+
+TEST(CliScenery, APassKilledHalfWayIsReportedUnfinishedUntilRestored) {
+    CliWorld world;
+    ASSERT_TRUE(world.server.running()) << world.server.failure();
+    const auto before = world.scenery();
+    ChildProgram child;
+    startSuppressHeldHalfWay(world, child);
+    killProgram(child);  // as a power cut would
+    ASSERT_NE(world.scenery(), before) << "the pack should have been cut";
+
+    Outcome status = world.cli({"status"});
+    EXPECT_EQ(status.exitCode, 1);
+    EXPECT_TRUE(contains(status.out, UNFINISHED_ROW)) << status.out;
+
+    EXPECT_EQ(world.cli({"restore"}).exitCode, 0);
+    EXPECT_EQ(world.scenery(), before);
+    status = world.cli({"status"});
+    EXPECT_EQ(status.exitCode, 0) << status.out;
+    EXPECT_TRUE(contains(status.out, "Scenery:        Original - lights not suppressed")) << status.out;
+}
+
+TEST(CliScenery, APassAskedToEndPutsEveryFileBackBeforeTheToolEnds) {
+    // SIGTERM, as a shutdown sends; SIGHUP, as a closed terminal sends.
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        CliWorld world;
+        ASSERT_TRUE(world.server.running()) << world.server.failure();
+        const auto before = world.scenery();
+        ChildProgram child;
+        startSuppressHeldHalfWay(world, child);
+        ::kill(static_cast<pid_t>(child.id), signal);
+        std::string line, said;
+        while (readProgramLine(child, line, 20000)) said += line + "\n";
+        stopProgram(child);
+        EXPECT_TRUE(contains(said, "cancelled - the originals were put back")) << said;
+        EXPECT_EQ(world.scenery(), before);
+        Outcome status = world.cli({"status"});
+        EXPECT_EQ(status.exitCode, 0) << status.out;
+        EXPECT_FALSE(contains(status.out, "did not finish")) << status.out;
+    }
+}
 
 TEST(CliScenery, SuppressThenRestoreGivesEveryFileBackByteForByte) {
     CliWorld world;
@@ -87,7 +156,8 @@ TEST(CliScenery, SuppressThenRestoreGivesEveryFileBackByteForByte) {
 
     Outcome suppress = world.cli({"suppress"});
     EXPECT_EQ(suppress.exitCode, 0) << suppress.out << suppress.err;
-    EXPECT_TRUE(contains(suppress.out, "\nSuppressed 3 airport(s) across 2 file(s), 6 exclusion(s).\n")) << suppress.out;
+    EXPECT_TRUE(contains(suppress.out, "\nSuppressed 3 airport(s) across 2 file(s), 6 exclusion(s).\n"))
+        << suppress.out;
     EXPECT_TRUE(contains(suppress.out, "\nVerified: Varonel scenery files have been imported.\n"));
     EXPECT_EQ(suppress.err, "");
     EXPECT_NE(world.scenery(), before);
@@ -106,8 +176,9 @@ TEST(CliScenery, APackListedUnderTwoSpellingsIsCutAndRestoredOnce) {
     std::filesystem::create_directory_symlink(world.xplane + "/Custom Scenery/Aerosoft - LOWI Mountain",
                                               world.xplane + "/Custom Scenery/LOWI Alias");
     const std::string ini = world.xplane + "/Custom Scenery/scenery_packs.ini";
-    writeWholeFile(ini, slurp(ini) + "SCENERY_PACK Custom Scenery/LOWI Alias/\n"
-                                     "SCENERY_PACK Custom Scenery/./Aerosoft - LOWI Mountain/\n");
+    writeWholeFile(ini, slurp(ini) +
+                            "SCENERY_PACK Custom Scenery/LOWI Alias/\n"
+                            "SCENERY_PACK Custom Scenery/./Aerosoft - LOWI Mountain/\n");
     const auto before = world.scenery();
 
     Outcome suppress = world.cli({"suppress"});
@@ -127,8 +198,8 @@ TEST(CliScenery, AForeignBackupBesideAPackNeverTakesThePacksPlace) {
 
     Outcome suppress = world.cli({"suppress"});
     EXPECT_NE(suppress.exitCode, 0) << suppress.out;
-    EXPECT_TRUE(contains(suppress.err + suppress.out, apt + " has a backup Varonel has no record of (" + apt +
-                                                          ".varonel-orig)"))
+    EXPECT_TRUE(contains(suppress.err + suppress.out,
+                         apt + " has a backup Varonel has no record of (" + apt + ".varonel-orig)"))
         << suppress.out << suppress.err;
     world.cli({"restore"});
     EXPECT_EQ(world.scenery(), before);  // the pack's own apt.dat byte for byte, the foreign file left as it was
@@ -178,8 +249,7 @@ TEST(CliScenery, TwoLaunchersRacingOnOneFolderNeverLoseAnOriginal) {
         for (const auto& [path, original] : before) {
             if (path.size() < 7 || path.compare(path.size() - 7, 7, "apt.dat") != 0) continue;
             if (slurp(path) == original) continue;
-            EXPECT_EQ(slurp(path + ".varonel-orig"), original)
-                << "round " << round << ": " << path << "\n" << said;
+            EXPECT_EQ(slurp(path + ".varonel-orig"), original) << "round " << round << ": " << path << "\n" << said;
         }
     }
     EXPECT_TRUE(refusedOnce) << "the two runs never met";

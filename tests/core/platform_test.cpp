@@ -433,6 +433,10 @@ TEST(SystemErrorText, HasTheCodeAndTheMessageWithoutTrailingPunctuation) {
     EXPECT_EQ(text.rfind("error 5 - ", 0), 0u) << text;
     EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << text;
     EXPECT_NE(text.back(), '.') << text;
+    // A text made for a file name to be put in ("Bad EXE format for %1") says "the file" instead.
+    const std::string badProgram = systemErrorText(193);
+    EXPECT_EQ(badProgram.find('%'), std::string::npos) << badProgram;
+    EXPECT_NE(badProgram.find("the file"), std::string::npos) << badProgram;
 #else
     EXPECT_EQ(systemErrorText(13), "error 13 - Permission denied");
 #endif

@@ -5,6 +5,7 @@
 #include "core/platform.h"
 #include "install/plugin_platform.h"
 #include "install/status_refresh.h"
+#include "pass/pass_journal.h"
 #include "scenery/cut_mark.h"
 #include "scenery/manifest.h"
 #include "tests/support/manifest_file.h"
@@ -94,11 +95,12 @@ TEST_F(StatusRefresh, AnInstalledPluginIsSeenWithItsVersion) {
 
 TEST_F(StatusRefresh, ACutInstallationShowsItsManifestAndOnlyTheFullFormItsOutdatedCopies) {
     useFolder(root);
-    std::string aptDat = tmp.write("X-Plane 12/Custom Scenery/A/Earth nav data/apt.dat", "changed since the cut");
+    std::string aptDat = tmp.write("X-Plane 12/Custom Scenery/A/Earth nav data/apt.dat", "cut");
     tmp.write("X-Plane 12/Custom Scenery/A/Earth nav data/apt.dat.varonel-orig", "original");
     createFolders(pluginFolder);
     recordCut(pluginFolder, aptDat, {"EDDF", "EDDM"}, "rev7", "launcher", true);
-    writeCutMark(aptDat, 3, 1);
+    const FileStatus cut = fileStatus(aptDat);
+    writeCutMark(aptDat, cut.size, cut.mtime);
 
     refreshStatus(false);
     StatusState quick = status();
@@ -108,6 +110,47 @@ TEST_F(StatusRefresh, ACutInstallationShowsItsManifestAndOnlyTheFullFormItsOutda
     EXPECT_EQ(quick.suppression.mapRevision, "rev7");
     EXPECT_TRUE(quick.outdatedCopyList.empty());
 
+    writeCutMark(aptDat, 3, 1);  // the file changed since the cut
     refreshStatus(true);
     EXPECT_EQ(status().outdatedCopyList, std::vector<std::string>{aptDat});
+}
+
+TEST_F(StatusRefresh, OnlyFilesThatStillCarryTheirCutCountAsSuppressed) {
+    // A pack its publisher updated after the cut (a restore then refuses it)
+    // darkens nothing, whatever its rows say.
+    useFolder(root);
+    createFolders(pluginFolder);
+    for (const char* pack : {"A", "B"}) {
+        const std::string aptDat = tmp.write(
+            std::string("X-Plane 12/Custom Scenery/") + pack + "/Earth nav data/apt.dat", std::string("cut ") + pack);
+        tmp.write(std::string("X-Plane 12/Custom Scenery/") + pack + "/Earth nav data/apt.dat.varonel-orig",
+                  "original");
+        recordCut(pluginFolder, aptDat, {std::string("X") + pack}, "rev7", "launcher", true);
+        const FileStatus cut = fileStatus(aptDat);
+        writeCutMark(aptDat, cut.size, cut.mtime);
+    }
+    refreshStatus(false);
+    EXPECT_EQ(status().suppression.fileCount, 2);
+
+    tmp.write("X-Plane 12/Custom Scenery/B/Earth nav data/apt.dat", "the publisher's update");
+    refreshStatus(false);
+    EXPECT_EQ(status().suppression.fileCount, 1);
+    EXPECT_EQ(status().suppression.airportCount, 1);
+
+    tmp.write("X-Plane 12/Custom Scenery/A/Earth nav data/apt.dat", "the publisher's update too");
+    refreshStatus(false);
+    EXPECT_FALSE(status().suppression.suppressed);
+}
+
+TEST_F(StatusRefresh, AJournalLeftByAPassStoppedDeadIsSeenUntilItGoes) {
+    useFolder(root);
+    createFolders(pluginFolder);
+    refreshStatus(false);
+    EXPECT_FALSE(status().passUnfinished);
+    ASSERT_TRUE(beginPassJournal(pluginFolder));
+    refreshStatus(false);
+    EXPECT_TRUE(status().passUnfinished);
+    ASSERT_TRUE(endPassJournal(pluginFolder));
+    refreshStatus(false);
+    EXPECT_FALSE(status().passUnfinished);
 }

@@ -35,6 +35,21 @@ struct HttpLimitsTest : ::testing::Test {
     }
 };
 
+// One hostile answer: the request, what the stand-in server does to it, and
+// (where the cases of a test differ in it) what the client says.
+struct Hostile {
+    const char* what;
+    AnswerKind kind;
+    std::string path;
+    std::string fault;
+    std::string failure = "";
+};
+
+// Has `server` do `c.fault` to every request of `c.path`.
+void serveHostile(DevServer& server, const Hostile& c) {
+    server.setFaults("{\"" + c.path.substr(0, c.path.find('?')) + "\": {" + c.fault + "}}");
+}
+
 // One request of the given kind, as its callers make it.
 bool fetch(const ServerEndpoint& server, const std::string& path, AnswerKind kind, std::string& body,
            std::string& failure) {
@@ -43,21 +58,15 @@ bool fetch(const ServerEndpoint& server, const std::string& path, AnswerKind kin
 }
 
 TEST_F(HttpLimitsTest, AnAnswerPastItsCapIsStoppedAsItArrives) {
-    struct Case {
-        const char* what;
-        AnswerKind kind;
-        std::string path;
-        std::string fault;
-    };
     // 256 MB each: far past the 1 MB cap, yet small enough to end if the cap failed.
-    const Case cases[] = {
+    const Hostile cases[] = {
         {"gzip bomb on a small answer", AnswerKind::SMALL, VERSION_PATH, R"("mode": "bomb", "bytes": 268435456)"},
         {"endless body on a small answer", AnswerKind::SMALL, VERSION_PATH, R"("mode": "flood", "bytes": 268435456)"},
         {"gzip bomb on the geometry", AnswerKind::GEOMETRY, "/api/suppress/geometry",
          R"("mode": "bomb", "bytes": 268435456)"},
         {"endless download", AnswerKind::DOWNLOAD, "/xplane/plugin.tgz", R"("mode": "flood", "bytes": 268435456)"},
     };
-    for (const Case& c : cases) {
+    for (const Hostile& c : cases) {
         SCOPED_TRACE(c.what);
 #ifdef _WIN32
         // Wine's WinHTTP does not decode gzip: a bomb arrives as its small compressed self.
@@ -66,8 +75,7 @@ TEST_F(HttpLimitsTest, AnAnswerPastItsCapIsStoppedAsItArrives) {
         setAnswerLimitsForTests(c.kind, {CAP, 60000});
         DevServer server(data.path());
         ASSERT_TRUE(server.running()) << server.failure();
-        const std::string path = c.path.substr(0, c.path.find('?'));
-        server.setFaults("{\"" + path + "\": {" + c.fault + "}}");
+        serveHostile(server, c);
         std::string body = "stale";
         std::string failure;
         EXPECT_FALSE(fetch(server.endpoint(), c.path, c.kind, body, failure));
@@ -78,87 +86,67 @@ TEST_F(HttpLimitsTest, AnAnswerPastItsCapIsStoppedAsItArrives) {
 }
 
 TEST_F(HttpLimitsTest, AnAnswerThatKeepsDrippingIsGivenUpAtTheDeadline) {
-    struct Case {
-        const char* what;
-        AnswerKind kind;
-        std::string path;
-        std::string fault;
-        size_t requests;
-    };
     // Data never stops for the silence time-out, yet the whole answer would
     // take several seconds.
-    const Case cases[] = {
-        {"a small answer byte by byte", AnswerKind::SMALL, VERSION_PATH, R"("mode": "drip", "ms": 100)", 1},
-        {"a download byte by byte", AnswerKind::DOWNLOAD, "/xplane/plugin.tgz", R"("mode": "drip", "ms": 100)", 1},
-        {"no answer head before the deadline", AnswerKind::SMALL, VERSION_PATH, R"("mode": "stall", "ms": 3000)",
-         1},
+    const Hostile cases[] = {
+        {"a small answer byte by byte", AnswerKind::SMALL, VERSION_PATH, R"("mode": "drip", "ms": 100)"},
+        {"a download byte by byte", AnswerKind::DOWNLOAD, "/xplane/plugin.tgz", R"("mode": "drip", "ms": 100)"},
+        {"no answer head before the deadline", AnswerKind::SMALL, VERSION_PATH, R"("mode": "stall", "ms": 3000)"},
         // Longer than the 4 s silence time-out: the deadline still comes first.
         {"no answer head for longer than the silence time-out", AnswerKind::SMALL, VERSION_PATH,
-         R"("mode": "stall", "ms": 6000)", 1},
+         R"("mode": "stall", "ms": 6000)"},
     };
-    for (const Case& c : cases) {
+    for (const Hostile& c : cases) {
         SCOPED_TRACE(c.what);
         setAnswerLimitsForTests(c.kind, {CAP, 1500});
         DevServer server(data.path());
         ASSERT_TRUE(server.running()) << server.failure();
-        const std::string path = c.path.substr(0, c.path.find('?'));
-        server.setFaults("{\"" + path + "\": {" + c.fault + "}}");
+        serveHostile(server, c);
         std::string body;
         std::string failure;
         EXPECT_FALSE(fetch(server.endpoint(), c.path, c.kind, body, failure));
         EXPECT_EQ(body, "");
         EXPECT_EQ(failure, "127.0.0.1 did not finish its answer within 1500 ms - gave up");
-        EXPECT_EQ(server.requests().size(), c.requests);
+        EXPECT_EQ(server.requests().size(), 1u);
     }
 }
 
 TEST_F(HttpLimitsTest, AServerThatDripsIsGivenUpWithinTheLowSpeedWindow) {
-    struct Case {
-        const char* what;
-        AnswerKind kind;
-        std::string path;
-        std::string fault;
-    };
     // Each answer would take far longer than the 2 s window, yet far less than
     // its 60 s deadline, and data never stops for the silence time-out.
-    const Case cases[] = {
+    const Hostile cases[] = {
         {"a small answer byte by byte", AnswerKind::SMALL, VERSION_PATH, R"("mode": "drip", "ms": 100)"},
         {"the geometry byte by byte", AnswerKind::GEOMETRY, "/api/suppress/geometry", R"("mode": "drip", "ms": 100)"},
         {"a download byte by byte", AnswerKind::DOWNLOAD, "/xplane/plugin.tgz", R"("mode": "drip", "ms": 100)"},
         {"a download whose answer never starts", AnswerKind::DOWNLOAD, "/xplane/plugin.tgz",
          R"("mode": "stall", "ms": 5000)"},
     };
-    for (const Case& c : cases) {
+    for (const Hostile& c : cases) {
         SCOPED_TRACE(c.what);
         setAnswerLimitsForTests(c.kind, {CAP, 60000, 2000});
         DevServer server(data.path());
         ASSERT_TRUE(server.running()) << server.failure();
-        server.setFaults("{\"" + c.path.substr(0, c.path.find('?')) + "\": {" + c.fault + "}}");
+        serveHostile(server, c);
         std::string body;
         std::string failure;
         const auto start = std::chrono::steady_clock::now();
         // The download's silence time-out is longer than the stall.
-        const bool ok = c.kind == AnswerKind::DOWNLOAD ? downloadText(server.endpoint(), c.path, body, 10, true, failure)
-                                                       : fetch(server.endpoint(), c.path, c.kind, body, failure);
+        const bool ok = c.kind == AnswerKind::DOWNLOAD
+                            ? downloadText(server.endpoint(), c.path, body, 10, true, failure)
+                            : fetch(server.endpoint(), c.path, c.kind, body, failure);
         const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         EXPECT_FALSE(ok);
         EXPECT_EQ(body, "");
-        EXPECT_TRUE(std::regex_match(failure, std::regex(R"(127\.0\.0\.1 is sending too slowly \([0-9]+ B/s\) - gave up)")))
+        EXPECT_TRUE(
+            std::regex_match(failure, std::regex(R"(127\.0\.0\.1 is sending too slowly \([0-9]+ B/s\) - gave up)")))
             << failure << " after " << seconds << " s";
         EXPECT_EQ(server.requests().size(), 1u) << "a broken rule is not retried";
     }
 }
 
 TEST_F(HttpLimitsTest, EachAnswerIsCappedNearItsHonestSize) {
-    struct Case {
-        const char* what;
-        AnswerKind kind;
-        std::string path;
-        std::string fault;
-        std::string failure;
-    };
     // Twice each cap in force, or far more.
-    const Case cases[] = {
+    const Hostile cases[] = {
         {"a small answer", AnswerKind::SMALL, VERSION_PATH, R"("mode": "bomb", "fill": " ", "bytes": 8388608)",
          "127.0.0.1 sent an answer larger than 4 MB - stopped reading it"},
         {"the geometry", AnswerKind::GEOMETRY, "/api/suppress/geometry",
@@ -166,12 +154,13 @@ TEST_F(HttpLimitsTest, EachAnswerIsCappedNearItsHonestSize) {
          "127.0.0.1 sent an answer larger than 64 MB - stopped reading it"},
         {"the geometry, endless", AnswerKind::GEOMETRY, "/api/suppress/geometry", R"("mode": "flood")",
          "127.0.0.1 sent an answer larger than 64 MB - stopped reading it"},
-        {"a taxi network", AnswerKind::NETWORK, "/api/ftg/EDDM/net?platform=xplane", R"("mode": "bomb", "fill": " ", "bytes": 8388608)",
+        {"a taxi network", AnswerKind::NETWORK, "/api/ftg/EDDM/net?platform=xplane",
+         R"("mode": "bomb", "fill": " ", "bytes": 8388608)",
          "127.0.0.1 sent an answer larger than 4 MB - stopped reading it"},
         {"a download", AnswerKind::DOWNLOAD, "/xplane/plugin.tgz", R"("mode": "flood", "bytes": 268435456)",
          "127.0.0.1 sent an answer larger than 128 MB - stopped reading it"},
     };
-    for (const Case& c : cases) {
+    for (const Hostile& c : cases) {
         SCOPED_TRACE(c.what);
 #ifdef _WIN32
         // Wine's WinHTTP does not decode gzip: a bomb arrives as its small compressed self.
@@ -179,7 +168,7 @@ TEST_F(HttpLimitsTest, EachAnswerIsCappedNearItsHonestSize) {
 #endif
         DevServer server(data.path());
         ASSERT_TRUE(server.running()) << server.failure();
-        server.setFaults("{\"" + c.path.substr(0, c.path.find('?')) + "\": {" + c.fault + "}}");
+        serveHostile(server, c);
         std::string body;
         std::string failure;
         EXPECT_FALSE(fetch(server.endpoint(), c.path, c.kind, body, failure));
@@ -209,7 +198,8 @@ TEST_F(HttpLimitsTest, ABrokenOrLyingGzipAnswerSaysSo) {
         std::string body;
         std::string failure;
         int status = 0;
-        EXPECT_FALSE(httpGet(server.endpoint(), "/api/suppress/geometry", AnswerKind::GEOMETRY, body, &status, failure));
+        EXPECT_FALSE(
+            httpGet(server.endpoint(), "/api/suppress/geometry", AnswerKind::GEOMETRY, body, &status, failure));
         EXPECT_EQ(failure, "127.0.0.1 sent an answer that is not valid gzip - gave up");
         EXPECT_EQ(body, "");
     }
@@ -224,11 +214,11 @@ TEST_F(HttpLimitsTest, ADownloadGoesToItsFileAsItArrives) {
     std::mutex seenMutex;
     std::vector<std::pair<int64_t, int64_t>> onDisk;  // bytes received, bytes in the part file
     std::string failure;
-    ASSERT_TRUE(httpDownload(server.endpoint(), "/xplane/plugin.tgz", file, 4, false, failure,
-                             [&](int64_t received, int64_t) {
-                                 std::lock_guard<std::mutex> lock(seenMutex);
-                                 onDisk.emplace_back(received, fileStatus(file + PART_SUFFIX).size);
-                             }));
+    ASSERT_TRUE(
+        httpDownload(server.endpoint(), "/xplane/plugin.tgz", file, 4, false, failure, [&](int64_t received, int64_t) {
+            std::lock_guard<std::mutex> lock(seenMutex);
+            onDisk.emplace_back(received, fileStatus(file + PART_SUFFIX).size);
+        }));
     EXPECT_EQ(slurp(file), PACKAGE);
     EXPECT_FALSE(exists(file + PART_SUFFIX));
     bool midWay = false;
@@ -279,9 +269,8 @@ TEST_F(HttpLimitsTest, RedirectsAreFollowedTenTimesAtMost) {
          R"("mode": "redirect", "location": ")" + VERSION_PATH + R"(", "times": 1)", true, JSON, ""},
         {"ten redirects", VERSION_PATH, R"("mode": "redirect", "location": ")" + VERSION_PATH + R"(", "times": 10)",
          true, JSON, ""},
-        {"eleven redirects", VERSION_PATH,
-         R"("mode": "redirect", "location": ")" + VERSION_PATH + R"(", "times": 11)", false, "",
-         "127.0.0.1 redirected more than 10 times - gave up"},
+        {"eleven redirects", VERSION_PATH, R"("mode": "redirect", "location": ")" + VERSION_PATH + R"(", "times": 11)",
+         false, "", "127.0.0.1 redirected more than 10 times - gave up"},
         {"a redirect to another server", VERSION_PATH,
          R"("mode": "redirect", "status": 301, "location": ")" + elsewhere + VERSION_PATH + "\"", true, JSON, ""},
         {"a download redirected to another server", "/xplane/plugin.tgz",

@@ -78,20 +78,28 @@ TEST(SuppressionPass, AnAirportWhosePackIsNotReadyIsLeftAloneEverywhereAndCounte
         std::vector<std::string> publishers;
         const char* fault;  // faults.json, or null
         bool dismissed;
-        const char* line;  // after "   LOWI not suppressed - "
+        const char* line;    // after "   LOWI not suppressed - "
+        const char* whyNot;  // the pack row's outcome
     };
     const Case cases[] = {
-        {"needs a pick", {"Aerosoft", "Northwind"}, nullptr, false, "KSEA Demo Area: needs a publisher picked"},
+        {"needs a pick",
+         {"Aerosoft", "Northwind"},
+         nullptr,
+         false,
+         "KSEA Demo Area: needs a publisher picked",
+         "needs a publisher picked"},
         {"no publisher list",
          {"Aerosoft"},
          R"({"/api/scenery/publishers": {"mode": "status", "status": 500}})",
          false,
-         "KSEA Demo Area: no publisher list from the server"},
-        {"dismissed", {}, nullptr, true, "KSEA Demo Area"},
+         "KSEA Demo Area: no publisher list from the server",
+         "no publisher list from the server"},
+        {"dismissed", {}, nullptr, true, "KSEA Demo Area", "you keep it out"},
         {"no map of the picked publisher",
          {"KSEA Demo Area"},
          nullptr,
          false,
+         "no KSEA Demo Area map published for it",
          "no KSEA Demo Area map published for it"},
     };
     for (const Case& c : cases) {
@@ -101,7 +109,7 @@ TEST(SuppressionPass, AnAirportWhosePackIsNotReadyIsLeftAloneEverywhereAndCounte
         world.publishers("LOWI", c.publishers);
         world.xp.writeGlobal(aptDat({airportBlock("LOWI"), airportBlock("LOWW")}));
         // A second pack further down also defines LOWI: it must not claim it either.
-        world.xp.addPack("KSEA Demo Area", aptDat({airportBlock("LOWI")}));
+        const std::string pack = world.xp.addPack("KSEA Demo Area", aptDat({airportBlock("LOWI")}));
         world.xp.addPack("Aerosoft - LOWI", aptDat({airportBlock("LOWI")}));
         if (c.fault) {
             world.endpoint();
@@ -118,6 +126,15 @@ TEST(SuppressionPass, AnAirportWhosePackIsNotReadyIsLeftAloneEverywhereAndCounte
         EXPECT_EQ(result.notSuppressed, 1);
         EXPECT_EQ(result.airports, 1);
         EXPECT_EQ(result.ownMapPacks, 0);
+        // The pack's row hears it from the result, not from the log.
+        ASSERT_EQ(result.outcomes.size(), 2u);
+        EXPECT_EQ(result.outcomes[0].aptDat, pack);
+        EXPECT_EQ(result.outcomes[0].airport, "LOWI");
+        EXPECT_FALSE(result.outcomes[0].darkened);
+        EXPECT_EQ(result.outcomes[0].whyNot, c.whyNot);
+        EXPECT_EQ(result.outcomes[1].airport, "LOWW");
+        EXPECT_TRUE(result.outcomes[1].darkened);
+        EXPECT_GT(result.outcomes[1].lightRuns, 0);
         for (const auto& [path, content] : world.scenery()) {
             if (path.size() < 7 || path.compare(path.size() - 7, 7, "apt.dat") != 0) continue;
             EXPECT_NE(content.find(airportBlock("LOWI")), std::string::npos) << path;

@@ -55,15 +55,15 @@ bool startProgramWithOutput(const std::vector<std::string>& arguments, ChildProg
     // Only the child's end is handed down.
     ::SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
 
-    std::string line = commandLineOf(arguments);
-    STARTUPINFOA startup{};
+    std::wstring line = wideText(commandLineOf(arguments));
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
     startup.hStdOutput = writeEnd;
     startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION info{};
-    BOOL started = ::CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
+    BOOL started = ::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
                                     &startup, &info);
     DWORD error = ::GetLastError();
     ::CloseHandle(writeEnd);

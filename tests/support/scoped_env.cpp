@@ -2,17 +2,32 @@
 
 #include <cstdlib>
 
+#ifdef _WIN32
+#include "core/platform_win32.h"
+#endif
+
 namespace {
 
+// Names and values are UTF-8; Windows takes them as UTF-16, whatever the code page.
 void apply(const std::string& name, const std::optional<std::string>& value) {
 #ifdef _WIN32
     // An empty value removes the variable here.
-    _putenv_s(name.c_str(), value ? value->c_str() : "");
+    _wputenv_s(wideText(name).c_str(), value ? wideText(*value).c_str() : L"");
 #else
     if (value)
         ::setenv(name.c_str(), value->c_str(), 1);
     else
         ::unsetenv(name.c_str());
+#endif
+}
+
+std::optional<std::string> current(const std::string& name) {
+#ifdef _WIN32
+    const wchar_t* old = _wgetenv(wideText(name).c_str());
+    return old ? std::optional<std::string>(utf8Text(old)) : std::nullopt;
+#else
+    const char* old = std::getenv(name.c_str());
+    return old ? std::optional<std::string>(old) : std::nullopt;
 #endif
 }
 
@@ -23,7 +38,6 @@ ScopedEnv::~ScopedEnv() {
 }
 
 void ScopedEnv::set(const std::string& name, const std::optional<std::string>& value) {
-    const char* old = std::getenv(name.c_str());
-    saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    saved.emplace_back(name, current(name));
     apply(name, value);
 }

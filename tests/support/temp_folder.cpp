@@ -7,6 +7,9 @@
 #include <stdexcept>
 
 #include "core/platform.h"
+#ifdef _WIN32
+#include "core/platform_win32.h"
+#endif
 
 TempFolder::TempFolder() {
     static std::atomic<int> counter{0};
@@ -39,7 +42,13 @@ bool exists(const std::string& path) { return fileStatus(path).exists; }
 
 void setModifiedTime(const std::string& path, int64_t seconds) {
     auto when = std::chrono::sys_seconds(std::chrono::seconds(seconds));
-    std::filesystem::last_write_time(path, std::chrono::file_clock::from_sys(when));
+#ifdef _WIN32
+    // Handed over as the platform layer hands paths to the system.
+    const std::filesystem::path file(wideText(path));
+#else
+    const std::filesystem::path file(path);
+#endif
+    std::filesystem::last_write_time(file, std::chrono::file_clock::from_sys(when));
 }
 
 std::map<std::string, std::string> filesUnder(const std::string& folder) {

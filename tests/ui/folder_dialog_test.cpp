@@ -19,13 +19,19 @@ TEST(FolderDialog, ZenityComesFirstThenKdialogThenNone) {
     std::vector<std::string> both = folderDialogCommand(kdialogFolder + ":" + zenityFolder);
     ASSERT_FALSE(both.empty());
     EXPECT_EQ(both[0], zenityFolder + "/zenity");
-    EXPECT_EQ(both, std::vector<std::string>({zenityFolder + "/zenity", "--file-selection", "--directory",
-                                               "--title=Where is X-Plane 12?"}));
+    EXPECT_EQ(both, std::vector<std::string>(
+                        {zenityFolder + "/zenity", "--file-selection", "--directory", "--title=Where is X-Plane 12?"}));
 
     std::vector<std::string> kde = folderDialogCommand(empty + "::" + kdialogFolder);
     ASSERT_FALSE(kde.empty());
     EXPECT_EQ(kde[0], kdialogFolder + "/kdialog");
     EXPECT_EQ(kde[1], "--getexistingdirectory");
+
+    // Either opens at the X-Plane folder known, not at the picker's "Recent".
+    EXPECT_EQ(folderDialogCommand(zenityFolder, "/home/pilot/X-Plane 12/").back(),
+              "--filename=/home/pilot/X-Plane 12/");
+    EXPECT_EQ(folderDialogCommand(kdialogFolder, "/home/pilot/X-Plane 12/")[2], "/home/pilot/X-Plane 12/");
+    EXPECT_EQ(folderDialogStart("/sim/X-Plane 12/"), "/sim/X-Plane 12/");
 
     EXPECT_TRUE(folderDialogCommand(empty).empty());
     EXPECT_TRUE(folderDialogCommand("").empty());

@@ -70,7 +70,7 @@ TEST(PackRows, UntouchedPacksAreCountedAndOnlyThoseNeedingAPickStayListedWhenHid
 TEST(PackRows, TouchedPacksStayListedAndCountAsWhatTheyAreNow) {
     std::vector<PackAirport> packs = {
         pack("AAAA", MatchStatus::USER_PICK, {"One", "Two"}, false, "Two"),  // picked just now
-        pack("BBBB", MatchStatus::NAME_MATCH, {"Pub"}, true),               // resolved, then kept out
+        pack("BBBB", MatchStatus::NAME_MATCH, {"Pub"}, true),                // resolved, then kept out
         pack("CCCC", MatchStatus::NO_LIST, {}, false),                       // touched, nothing to pick
         pack("DDDD", MatchStatus::NO_ADDON_MAP),                             // touched, base map
         pack("EEEE", MatchStatus::NEEDS_PICK, {"One"}),                      // touched, still open
@@ -103,34 +103,29 @@ TEST(PackRows, PacksWaitingForAPickComeFirstAndEachGroupKeepsItsOrder) {
     EXPECT_EQ(airports(list.rows), std::vector<std::string>({"W1", "W2", "A1", "N1", "K1", "E1", "A2"}));
 }
 
-TEST(PackRows, ListHeightShowsAtMostThreeRowsAndAsksTheWindowToGrowWhenThoseDoNotFit) {
-    // A row is 26 + 35 + 9 = 70 px; the padding 28; three rows want 3*70 + 28 - 9 = 229.
-    PackListMetrics m;
-    m.textLineWithSpacing = 26;
-    m.frameWithSpacing = 35;
-    m.itemSpacingY = 9;
-    m.windowPaddingY = 14;
-    m.displayHeight = 800;
-    const float reserved = 2 * 26 + 35 + 28;  // the lines below the list and the padding
+TEST(PackRows, EachRowSaysWhatTheLastPassDidWithItsPack) {
+    EXPECT_EQ(rowOutcome(nullptr).state, OutcomeState::NONE);
+    PackOutcome darkened{"/p/apt.dat", "LOWI", true, 62, ""};
+    EXPECT_EQ(rowOutcome(&darkened).text, "62 light run(s) darkened");
+    EXPECT_EQ(rowOutcome(&darkened).state, OutcomeState::DARKENED);
+    PackOutcome nothing{"/p/apt.dat", "LOWI", true, 0, ""};
+    EXPECT_EQ(rowOutcome(&nothing).state, OutcomeState::NOTHING_TO_DARKEN);
+    PackOutcome leftAlone{"/p/apt.dat", "LOWI", false, 0, "no AEROSOFT map published for it"};
+    EXPECT_EQ(rowOutcome(&leftAlone).text, "not suppressed: no AEROSOFT map published for it");
+    EXPECT_EQ(rowOutcome(&leftAlone).state, OutcomeState::LEFT_ALONE);
+}
 
-    struct Case {
-        size_t rows;
-        float available;
-        float height;
-        bool scrollBar;
-        int request;
-    } cases[] = {
-        {8, 1000, 229, true, 0},                       // room to spare: three rows and a scroll bar
-        {3, 1000, 229, false, 0},                      // exactly three rows: no scroll bar
-        {1, 1000, 89, false, 0},                       // one row wants 70 + 28 - 9
-        {8, reserved + 129, 129, true, 229 - 129 + 800 + 1},  // short: grows by the rest, plus one
-        {8, reserved + 10, 89, true, 229 - 10 + 800 + 1},     // never below one row
-    };
-    for (const Case& c : cases) {
-        m.availableHeight = c.available;
-        PackListHeight h = packListHeight(c.rows, m);
-        EXPECT_FLOAT_EQ(h.height, c.height) << c.rows << " rows in " << c.available;
-        EXPECT_EQ(h.scrollBar, c.scrollBar) << c.rows << " rows in " << c.available;
-        EXPECT_EQ(h.requestedClientHeight, c.request) << c.rows << " rows in " << c.available;
-    }
+TEST(PackRows, TheSearchFindsPacksByAirportOrNameInAnyCase) {
+    std::vector<PackRow> rows(3);
+    rows[0].airport = "LOWI";
+    rows[0].packName = "Aerosoft - LOWI Mountain";
+    rows[1].airport = "KSEA";
+    rows[1].packName = "KSEA Demo Area";
+    rows[2].airport = "EDDM";
+    rows[2].packName = "Munich Airport";
+    EXPECT_EQ(airports(matchingRows(rows, "")), std::vector<std::string>({"LOWI", "KSEA", "EDDM"}));
+    EXPECT_EQ(airports(matchingRows(rows, "aerosoft")), std::vector<std::string>({"LOWI"}));
+    EXPECT_EQ(airports(matchingRows(rows, "ksea")), std::vector<std::string>({"KSEA"}));
+    EXPECT_EQ(airports(matchingRows(rows, "munich A")), std::vector<std::string>({"EDDM"}));
+    EXPECT_TRUE(matchingRows(rows, "Nowhere").empty());
 }

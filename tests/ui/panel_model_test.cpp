@@ -92,6 +92,18 @@ TEST(PanelRows, EachRowShowsItsStateInWordsAndColour) {
     cut.suppression.mapRevision = "r6";
     EXPECT_EQ(sceneryLine(cut).note, "from an older map");
     EXPECT_STREQ(colourName(sceneryLine(cut).noteColour), "warn");
+
+    // A pass stopped dead: amber whatever the manifest still counts, and
+    // Restore originals is there to press.
+    for (bool suppressed : {true, false}) {
+        PanelCopy unfinished = installed();
+        unfinished.suppression.suppressed = suppressed;
+        unfinished.passUnfinished = true;
+        EXPECT_EQ(sceneryLine(unfinished).text, "the last Update & Suppress did not finish - press Restore originals");
+        EXPECT_STREQ(colourName(sceneryLine(unfinished).dot), "warn");
+        EXPECT_STREQ(colourName(sceneryLine(unfinished).textColour), "warn");
+        EXPECT_TRUE(buttonStates(unfinished).restoreOriginals);
+    }
 }
 
 TEST(PanelRows, BridgeRowFollowsWhatXPilotHas) {
@@ -133,13 +145,10 @@ TEST(PanelRows, OlderMapNoteComparesOnlyTheMapPartOfTheManifestRevision) {
         std::string db, manifest;
         bool older;
     } cases[] = {
-        {true, "r7", "r7", false},
-        {true, "r7", "r7+0123456789ab", false},
-        {true, "r7", "r6", true},
-        {true, "r7", "r6+0123456789ab", true},
-        {true, "r7", "r70", true},
-        {true, "", "r6", false},   // no revision loaded: nothing to compare
-        {false, "r7", "r6", false},  // the loaded map is not to be used
+        {true, "r7", "r7", false},  {true, "r7", "r7+0123456789ab", false},
+        {true, "r7", "r6", true},   {true, "r7", "r6+0123456789ab", true},
+        {true, "r7", "r70", true},  {true, "", "r6", false},  // no revision loaded: nothing to compare
+        {false, "r7", "r6", false},                           // the loaded map is not to be used
         {true, "r7", "", false},
     };
     for (const Case& k : cases)
@@ -155,11 +164,10 @@ TEST(PanelButtons, TaskButtonsWaitWhileATaskOrXPlaneRuns) {
         {"idle, all set", false, false, true, true, true, true, true, true, true, true, true, true, true, true},
         {"a task runs", true, false, true, true, true, true, false, false, false, false, false, false, false, false},
         {"X-Plane runs", false, true, true, true, true, true, false, false, false, false, true, true, true, true},
-        {"no X-Plane folder", false, false, false, true, false, false, false, true, false, false, true, true, true,
+        {"no X-Plane folder", false, false, false, true, false, false, false, false, false, false, true, true, true,
          true},
         {"no plugin", false, false, true, false, true, true, false, true, true, true, true, true, true, true},
-        {"no version answer", false, false, true, true, false, false, true, true, false, false, true, true, true,
-         true},
+        {"no version answer", false, false, true, true, false, false, true, true, false, false, true, true, true, true},
     };
     for (const Case& k : cases) {
         PanelCopy c = installed();
@@ -188,8 +196,12 @@ TEST(PanelLog, LinesAreColouredByTheirFirstCharacter) {
         std::string line;
         const char* colour;
     } cases[] = {
-        {"!! the server did not answer", "bad"}, {"!", "bad"},          {"   restored  a/apt.dat", "dim"},
-        {"X-Plane: /sim/", "text"},              {"", "text"},          {"\tindented by a tab", "text"},
+        {"!! the server did not answer", "bad"},
+        {"!", "bad"},
+        {"   restored  a/apt.dat", "dim"},
+        {"X-Plane: /sim/", "text"},
+        {"", "text"},
+        {"\tindented by a tab", "text"},
     };
     for (const Case& k : cases) EXPECT_STREQ(colourName(logLineColour(k.line)), k.colour) << "[" << k.line << "]";
 }
@@ -200,12 +212,9 @@ TEST(PanelProgress, BarFillsByFilesAndBytesAndSaysWhenItCannotTell) {
         float fraction;
         const char* text;
     } cases[] = {
-        {{"cutting", 2, 4, 50, 100}, 0.375f, "cutting 2 of 4"},
-        {{"cutting", 4, 4, 100, 100}, 1.0f, "cutting 4 of 4"},
-        {{"restoring", 3, 6, 0, 0}, 0.5f, "restoring 3 of 6"},
-        {{"downloading", 0, 0, 25, 100}, 0.25f, "downloading"},
-        {{"fetching", 0, 0, 0, 0}, -1.0f, "fetching"},
-        {{"", 0, 0, 0, 0}, -1.0f, ""},
+        {{"cutting", 2, 4, 50, 100}, 0.375f, "cutting 2 of 4"}, {{"cutting", 4, 4, 100, 100}, 1.0f, "cutting 4 of 4"},
+        {{"restoring", 3, 6, 0, 0}, 0.5f, "restoring 3 of 6"},  {{"downloading", 0, 0, 25, 100}, 0.25f, "downloading"},
+        {{"fetching", 0, 0, 0, 0}, -1.0f, "fetching"},          {{"", 0, 0, 0, 0}, -1.0f, ""},
     };
     for (const Case& k : cases) {
         EXPECT_FLOAT_EQ(progressFraction(k.p), k.fraction) << k.text;

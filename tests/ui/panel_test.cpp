@@ -11,12 +11,12 @@
 #include "net/server_state.h"
 #include "packs/match_rules.h"
 #include "packs/pack_state.h"
-#include "tests/support/scoped_env.h"
 #include "tests/support/pack_record.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
+#include "ui/folder_dialog.h"
 #include "ui/palette.h"
 #include "ui/panel.h"
-#include "ui/folder_dialog.h"
 #include "ui/panel_probe.h"
 #include "ui/style.h"
 
@@ -119,7 +119,7 @@ struct PanelTest : ::testing::Test {
 
 }  // namespace
 
-TEST_F(PanelTest, WithoutAnXPlaneFolderTheRowIsRedLaunchWaitsAndUpdateStaysOpen) {
+TEST_F(PanelTest, WithoutAnXPlaneFolderTheRowIsRedAndTheSceneryButtonsWait) {
     {
         std::lock_guard<std::mutex> lock(stateMutex);
         appState.installation.xplaneRoot.clear();
@@ -131,7 +131,8 @@ TEST_F(PanelTest, WithoutAnXPlaneFolderTheRowIsRedLaunchWaitsAndUpdateStaysOpen)
     EXPECT_TRUE(same(dotBefore("not found"), colBad));
     EXPECT_NE(find("Where Varonel looked"), nullptr);
     EXPECT_FALSE(enabled("Launch X-Plane"));
-    EXPECT_TRUE(enabled("Update & Suppress"));
+    EXPECT_FALSE(enabled("Update & Suppress"));  // a press found no apt.dat under an empty path
+    EXPECT_FALSE(enabled("Restore originals"));
     EXPECT_TRUE(enabled("Browse..."));
     EXPECT_TRUE(same(dotBefore("Varonel is not installed"), colBad));
     EXPECT_NE(find("Install"), nullptr);
@@ -156,7 +157,8 @@ TEST_F(PanelTest, WhileATaskRunsEveryTaskButtonWaitsAndTheBusyLabelShows) {
         EXPECT_FALSE(enabled(button)) << button;
     EXPECT_FALSE(item("KSEA combo: Pick the map").enabled);
     EXPECT_TRUE(same(item("suppressing...").colour, colWarn));
-    // The bar sits beside the busy label, on the buttons' line, to the window's edge.
+    // The bar sits on the buttons' line, to the window's edge; the busy label
+    // heads the log, clear of the bar's text.
     const SeenItem& bar = item("progress: cutting 2 of 5");
     EXPECT_GT(bar.min.x, item("suppressing...").max.x);
     EXPECT_LT(bar.min.y, item("Update & Suppress").max.y);
@@ -341,6 +343,7 @@ TEST_F(PanelTest, RestoreOnQuitIsStoredAndSuppressOnLaunchIsNot) {
     EXPECT_EQ(slurp(temp / "data/Varonel/restore-on-quit.txt"), "0");
 }
 
+#ifndef _WIN32  // Windows' own folder picker is always there
 TEST_F(PanelTest, WithoutADialogProgramBrowseAsksForTheFolderAsText) {
     TempFolder other;
     other.write("Resources/version.txt", "12.1.0\n");
@@ -353,8 +356,9 @@ TEST_F(PanelTest, WithoutADialogProgramBrowseAsksForTheFolderAsText) {
     ASSERT_NE(find("Use this folder"), nullptr);
     EXPECT_FALSE(enabled("Use this folder"));  // nothing typed yet
 
+    // The field has the keyboard as it opens: the path is typed straight in.
     const std::string typed = other.path();
-    std::snprintf(typedFolder().text, sizeof typedFolder().text, "%s", typed.c_str());
+    ImGui::GetIO().AddInputCharactersUTF8(typed.c_str());
     frames(2);
     click("Use this folder");
     ASSERT_TRUE(waitUntilIdle(30000));  // the new folder's packs are matched
@@ -362,6 +366,7 @@ TEST_F(PanelTest, WithoutADialogProgramBrowseAsksForTheFolderAsText) {
     EXPECT_EQ(find("Use this folder"), nullptr);
     EXPECT_NE(find(resolvedPath(typed) + "/"), nullptr);
 }
+#endif
 
 TEST_F(PanelTest, ThePluginButtonStartsTheInstallTaskWhenAPluginIsPublished) {
     frames(2);
@@ -395,4 +400,75 @@ TEST_F(PanelTest, AfterALauncherUpdateTheHeaderOffersRestartNowUnlessATaskRuns) 
     frames(2);
     EXPECT_FALSE(enabled("Restart now"));
     appState.taskBusy = false;
+}
+
+TEST_F(PanelTest, NothingMovesUnderThePointerWhenAStatusOrAPickChanges) {
+    {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        // Two rows whose map texts differ in length.
+        packState.packs = {packRecord("KSEA Demo Area", "KSEA", {"One", "Two"}), packRecord("Plain Field", "KPLN", {})};
+        packState.packs[1].matchStatus = MatchStatus::NO_ADDON_MAP;
+        packState.showAllPacks = true;
+    }
+    frames(2);
+    const float simRow = item("Sim").min.y;
+    const float column = item("Do not suppress").min.x;
+    for (const SeenItem& box : seen) {
+        if (box.text == "Do not suppress") {
+            EXPECT_FLOAT_EQ(box.min.x, column) << "one column for every row";
+        }
+    }
+    const SeenItem before = item("Do not suppress");
+
+    // The plugin row gains its Install button: the rows below stay put.
+    {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        statusState.pluginPresent = false;
+        serverState.publishedPluginKnown = true;
+        serverState.publishedPlugin = {"2.0.0", "", ""};
+    }
+    frames(2);
+    ASSERT_NE(find("Install"), nullptr);
+    EXPECT_FLOAT_EQ(item("Sim").min.y, simRow);
+
+    // A pick brings "Picked. Press Update & Suppress.": the list stays put.
+    click("KSEA combo: Pick the map");
+    frame();
+    click("KSEA map: Two");
+    frames(2);
+    ASSERT_NE(find("Picked. Press Update & Suppress."), nullptr);
+    EXPECT_FLOAT_EQ(item("Do not suppress").min.y, before.min.y);
+    EXPECT_FLOAT_EQ(item("Do not suppress").min.x, before.min.x);
+}
+
+TEST_F(PanelTest, TheTypedFolderTakesTheKeyboardEnterUsesItAndEscapeClosesIt) {
+    TempFolder other;
+    other.write("Resources/version.txt", "12.1.0\n");
+    ScopedEnv path;
+    path.set("PATH", temp / "no-programs-here");
+    ImGuiIO& io = ImGui::GetIO();
+    io.KeyMap[ImGuiKey_Enter] = ImGuiKey_Enter;
+    io.KeyMap[ImGuiKey_Escape] = ImGuiKey_Escape;
+    const auto press = [&](ImGuiKey key) {
+        io.KeysDown[key] = true;
+        frame();
+        io.KeysDown[key] = false;
+        frames(2);
+    };
+    frames(2);
+    click("Browse...");
+    frames(2);
+    ASSERT_NE(find("typed folder"), nullptr);
+    press(ImGuiKey_Escape);
+    EXPECT_EQ(find("typed folder"), nullptr);
+
+    click("Browse...");
+    frames(2);
+    io.AddInputCharactersUTF8(other.path().c_str());
+    frames(2);
+    press(ImGuiKey_Enter);
+    ASSERT_TRUE(waitUntilIdle(30000));  // the new folder's packs are matched
+    frames(2);
+    EXPECT_EQ(find("typed folder"), nullptr);
+    EXPECT_NE(find(resolvedPath(other.path()) + "/"), nullptr);
 }

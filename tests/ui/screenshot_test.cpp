@@ -1,11 +1,12 @@
-// The real launcher in a real window: a private X server (Xvfb), a temporary
-// X-Plane folder and the stand-in server. The program writes its window from
+// The real launcher in a real window: a private X server (Xvfb; under Wine the
+// session's own), a temporary X-Plane folder and the stand-in server. The program writes its window from
 // the back buffer into a PNG, which is read back here and checked where a
 // pilot would look: the status dots and the progress bar. The PNGs stay in
 // the build folder for a person to look at.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -27,12 +28,25 @@ namespace {
 
 const std::string DEMO = std::string(VARONEL_SOURCE_DIR) + "/demo";
 
-// An X server of our own on a free display, gone with the test.
+// The built launcher.
+std::string launcherProgram() {
+#ifdef _WIN32
+    return std::string(VARONEL_BINARY_DIR) + "/apps/varonel-launcher.exe";
+#else
+    return std::string(VARONEL_BINARY_DIR) + "/apps/varonel-launcher";
+#endif
+}
+
+// An X server of our own on a free display, gone with the test. Under Wine the
+// windows go to the session's display (scripts/wine_prefix.sh starts one).
 struct PrivateDisplay {
     ChildProgram server;
     std::string display;
 
     PrivateDisplay() {
+#ifdef _WIN32
+        if (const char* session = std::getenv("DISPLAY")) display = session;
+#else
         int error = 0;
         if (!fileStatus("/usr/bin/Xvfb").exists) return;
         if (!startProgramWithOutput({"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten",
@@ -41,6 +55,7 @@ struct PrivateDisplay {
             return;
         std::string number;
         if (readProgramLine(server, number, 20000) && !number.empty()) display = ":" + number;
+#endif
     }
     ~PrivateDisplay() { stopProgram(server); }
 };
@@ -144,7 +159,7 @@ struct ScreenshotTest : ::testing::Test {
         env.set("VARONEL_SCREENSHOT_AT", when);
         ChildProgram launcher;
         int error = 0;
-        if (program.empty()) program = std::string(VARONEL_BINARY_DIR) + "/apps/varonel-launcher";
+        if (program.empty()) program = launcherProgram();
         EXPECT_TRUE(startProgramWithOutput({program, "--xplane", xplane.root(), "--host",
                                             "127.0.0.1:" + std::to_string(server->port())},
                                            launcher, error));
@@ -168,7 +183,13 @@ TEST_F(ScreenshotTest, AfterTheStartUpCheckTheDotsShowTheInstallationAsItIs) {
     ASSERT_FALSE(png.empty());
     Image image;
     ASSERT_TRUE(image.load(png));
+#ifdef _WIN32
+    // The window is 900 wide with its frame; the back buffer is its client area.
+    EXPECT_GE(image.width, 860);
+    EXPECT_LT(image.width, 900);
+#else
     EXPECT_EQ(image.width, 900);
+#endif
     // X-Plane found, plugin current, server connected, scenery original, sim
     // not running, no xPilot.
     EXPECT_EQ(statusDots(image), std::vector<std::string>({"good", "good", "good", "warn", "good", "dim"}));
@@ -196,8 +217,8 @@ TEST_F(ScreenshotTest, AfterASelfUpdateTheHeaderOffersRestartNowAndANewerPluginI
     ASSERT_TRUE(server->running()) << server->failure();
     // A copy of the launcher replaces itself, never the build.
     std::string program;
-    ASSERT_TRUE(readWholeFile(std::string(VARONEL_BINARY_DIR) + "/apps/varonel-launcher", program));
-    const std::string copy = home.write("bin/varonel-launcher", program);
+    ASSERT_TRUE(readWholeFile(launcherProgram(), program));
+    const std::string copy = home.write("bin/" + launcherProgram().substr(launcherProgram().rfind('/') + 1), program);
     std::filesystem::permissions(copy, std::filesystem::perms::owner_all);
     SigningKeyPair maker;
     ASSERT_TRUE(makeSigningKeyPair(maker));

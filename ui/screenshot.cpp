@@ -1,0 +1,17 @@
+#include "ui/screenshot.h"
+
+#include <cstdlib>
+
+ScreenshotRequest screenshotRequest() {
+    ScreenshotRequest request;
+    if (const char* path = std::getenv("VARONEL_SCREENSHOT")) request.path = path;
+    if (const char* when = std::getenv("VARONEL_SCREENSHOT_AT")) request.when = when;
+    return request;
+}
+
+bool screenshotDue(const ScreenshotRequest& request, bool busy, bool settled, double busySeconds) {
+    if (request.path.empty()) return false;
+    if (request.when == "first") return true;
+    if (request.when == "idle") return !busy && settled;
+    return request.when == "busy" && busy && busySeconds > 1.0;
+}

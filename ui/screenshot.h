@@ -1,0 +1,18 @@
+#pragma once
+// VARONEL_SCREENSHOT names a PNG the window writes from its back buffer, and
+// VARONEL_SCREENSHOT_AT when: "first" (the first frame), "idle" (the default:
+// once no task runs and the frames after input are drawn) or "busy" (a second
+// into a running task). The window closes after writing it; tests and the
+// benchmark use this on both flavours.
+#include <string>
+
+struct ScreenshotRequest {
+    std::string path;  // empty: no screenshot
+    std::string when = "idle";
+};
+
+ScreenshotRequest screenshotRequest();
+
+// Whether the frame just drawn is the one to write: `settled` once idle frames
+// have followed the last input, `busySeconds` since the running task began.
+bool screenshotDue(const ScreenshotRequest& request, bool busy, bool settled, double busySeconds);
