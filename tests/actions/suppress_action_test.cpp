@@ -268,13 +268,13 @@ TEST(UpdateAndSuppress, ItsJournalLastsOnlyWhileItRunsAndRestoreOriginalsClearsO
 
     // A pass stopped dead leaves its journal beside its cuts.
     ASSERT_TRUE(beginPassJournal(world.plugin()));
-    EXPECT_TRUE(restoreOriginals().ok);
+    EXPECT_TRUE(restoreOriginals(appState.installation).ok);
     EXPECT_FALSE(passUnfinished(world.plugin()));
     EXPECT_EQ(world.scenery(), original);
 
     // Also when it stopped before its first row was saved.
     ASSERT_TRUE(beginPassJournal(world.plugin()));
-    EXPECT_TRUE(restoreOriginals().ok);
+    EXPECT_TRUE(restoreOriginals(appState.installation).ok);
     EXPECT_FALSE(passUnfinished(world.plugin()));
 }
 
