@@ -121,7 +121,8 @@ TaskResult updateAndSuppressLocked(const Installation& installation, const Launc
     emptyTrash(installation.pluginFolder, result.ok ? std::vector<std::string>() : earlierCutsOf(installation));
     // A rollback that could not put everything back leaves the journal: the
     // pass did not finish, and Restore originals is what the files need.
-    if (result.ok || !Manifest::read(installation.pluginFolder).status().suppressed) endPassJournal(installation.pluginFolder);
+    if (result.ok || !Manifest::read(installation.pluginFolder).status().suppressed)
+        endPassJournal(installation.pluginFolder);
     {
         // A failed pass put everything back: no row may say it darkened anything.
         std::lock_guard<std::mutex> lock(stateMutex);
