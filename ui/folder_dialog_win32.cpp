@@ -10,6 +10,7 @@
 
 #include <windows.h>
 
+#include <shlobj.h>
 #include <shobjidl.h>
 
 #include "core/platform_win32.h"
@@ -28,8 +29,9 @@ struct DialogRun {
 std::shared_ptr<DialogRun> current;
 
 // The folder the user chose, with "/" separators; empty after a cancel or
-// when the dialog cannot be shown.
-std::string askForFolder(HWND owner) {
+// when the dialog cannot be shown. It opens at `startFolder` when that names
+// a folder, not at the picker's last place.
+std::string askForFolder(HWND owner, const std::string& startFolder) {
     std::string folder;
     const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     IFileOpenDialog* dialog = nullptr;
@@ -38,6 +40,15 @@ std::string askForFolder(HWND owner) {
         dialog->GetOptions(&options);
         dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST);
         dialog->SetTitle(wideText(FOLDER_DIALOG_TITLE).c_str());
+        std::string native = startFolder;
+        for (char& c : native)
+            if (c == '/') c = '\\';
+        IShellItem* start = nullptr;
+        if (!native.empty() &&
+            SUCCEEDED(::SHCreateItemFromParsingName(wideText(native).c_str(), nullptr, IID_PPV_ARGS(&start)))) {
+            dialog->SetFolder(start);
+            start->Release();
+        }
         IShellItem* item = nullptr;
         if (SUCCEEDED(dialog->Show(owner)) && SUCCEEDED(dialog->GetResult(&item))) {
             PWSTR path = nullptr;
@@ -57,13 +68,20 @@ std::string askForFolder(HWND owner) {
 
 }  // namespace
 
-bool openFolderDialog() {
+std::string folderDialogStart(const std::string& xplaneRoot) {
+    if (!xplaneRoot.empty()) return xplaneRoot;
+    wchar_t profile[MAX_PATH] = {};
+    if (FAILED(::SHGetFolderPathW(nullptr, CSIDL_PROFILE, nullptr, SHGFP_TYPE_CURRENT, profile))) return {};
+    return utf8Text(profile);
+}
+
+bool openFolderDialog(const std::string& startFolder) {
     if (folderDialogOpen()) return true;
     auto dialog = std::make_shared<DialogRun>();
     dialog->open = true;
     current = dialog;
-    std::thread([dialog, owner = mainWindow] {
-        const std::string folder = askForFolder(owner);
+    std::thread([dialog, owner = mainWindow, startFolder] {
+        const std::string folder = askForFolder(owner, startFolder);
         std::lock_guard<std::mutex> lock(dialog->mutex);
         dialog->open = false;
         dialog->answered = !folder.empty();

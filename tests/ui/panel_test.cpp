@@ -441,6 +441,7 @@ TEST_F(PanelTest, NothingMovesUnderThePointerWhenAStatusOrAPickChanges) {
     EXPECT_FLOAT_EQ(item("Do not suppress").min.x, before.min.x);
 }
 
+#ifndef _WIN32  // Windows' own folder picker is always there
 TEST_F(PanelTest, TheTypedFolderTakesTheKeyboardEnterUsesItAndEscapeClosesIt) {
     TempFolder other;
     other.write("Resources/version.txt", "12.1.0\n");
@@ -472,3 +473,4 @@ TEST_F(PanelTest, TheTypedFolderTakesTheKeyboardEnterUsesItAndEscapeClosesIt) {
     EXPECT_EQ(find("typed folder"), nullptr);
     EXPECT_NE(find(resolvedPath(other.path()) + "/"), nullptr);
 }
+#endif
