@@ -7,6 +7,8 @@
 #include "install/status_refresh.h"
 #include "install/xpilot_bridge.h"
 
+namespace varonel {
+
 TaskResult installBridgeTask(const Installation& installation) {
     BridgeStatus status;
     {
@@ -23,3 +25,5 @@ TaskResult installBridgeTask(const Installation& installation) {
 }
 
 void startInstallBridge() { startTask(BRIDGE_LABEL, installBridgeTask); }
+
+}  // namespace varonel

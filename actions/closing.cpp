@@ -2,6 +2,8 @@
 
 #include "core/app_state.h"
 
+namespace varonel {
+
 Closing programClosing;
 
 bool closeRequested(Closing& closing, double now) {
@@ -21,3 +23,5 @@ std::string closingText(const std::string& taskLabel, const Closing& closing) {
     if (closing.closes >= 2) return "Closing in a few seconds, whether or not " + taskLabel + " has stopped.";
     return "Closing once " + taskLabel + " has stopped at a safe point - close again to leave it to the next start.";
 }
+
+}  // namespace varonel

@@ -7,6 +7,8 @@
 // seconds later at the latest: the pass's journal tells the next start.
 #include <string>
 
+namespace varonel {
+
 // How long after the second close the program ends whatever the task does.
 inline constexpr double CLOSE_GRACE_SECONDS = 3.0;
 
@@ -29,3 +31,5 @@ bool mayEndNow(const Closing& closing, double now);
 
 // The line shown while the program waits: what it is finishing.
 std::string closingText(const std::string& taskLabel, const Closing& closing);
+
+}  // namespace varonel

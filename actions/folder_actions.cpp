@@ -11,6 +11,8 @@
 #include "xplane/user_settings.h"
 #include "xplane/xplane_folder.h"
 
+namespace varonel {
+
 TaskResult acceptPickedFolder(const std::string& picked) {
     // The system would read the name only up to the NUL byte: another folder.
     if (holdsNulByte(picked)) {
@@ -37,3 +39,5 @@ TaskResult acceptPickedFolder(const std::string& picked) {
     startMatching();
     return {};
 }
+
+}  // namespace varonel

@@ -3,6 +3,8 @@
 #include "core/app_state.h"
 #include "core/platform.h"
 
+namespace varonel {
+
 namespace {
 
 TaskResult refused(const std::string& message) {
@@ -40,3 +42,5 @@ TaskResult whileFolderLocked(const Installation& installation, const std::functi
     appState.changingFiles = true;
     return body();
 }
+
+}  // namespace varonel

@@ -8,6 +8,8 @@
 
 #include "core/app_state.h"
 
+namespace varonel {
+
 // The lock file, kept in the plugin folder (and left there: see FolderLock).
 inline constexpr const char* FOLDER_LOCK_NAME = ".varonel-lock";
 
@@ -24,3 +26,5 @@ std::string folderLockPath(const std::string& pluginFolder);
 // Without a known X-Plane folder there is nothing to lock: `body` runs and
 // reports that itself.
 TaskResult whileFolderLocked(const Installation& installation, const std::function<TaskResult()>& body);
+
+}  // namespace varonel

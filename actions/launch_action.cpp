@@ -13,6 +13,8 @@
 #include "core/sim_process.h"
 #include "xplane/xplane_launch.h"
 
+namespace varonel {
+
 namespace {
 
 // A new Log.txt shows the simulator is up even when its process cannot be
@@ -78,3 +80,5 @@ void startLaunch(const LauncherUpdateCheck& launcherUpdate) {
     startTask(LAUNCH_LABEL,
               [launcherUpdate](const Installation& installation) { return launchTask(installation, launcherUpdate); });
 }
+
+}  // namespace varonel

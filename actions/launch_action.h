@@ -6,6 +6,8 @@
 #include "actions/server_refresh.h"
 #include "core/shared_types.h"
 
+namespace varonel {
+
 inline constexpr const char* LAUNCH_LABEL = "preparing and launching";
 // Cancel pressed while the scenery was prepared.
 inline constexpr const char* LAUNCH_CANCELLED_TEXT = "cancelled - X-Plane was not started";
@@ -29,3 +31,5 @@ TaskResult launchTaskWith(const Installation& installation, const SleepFunction&
 
 // The button, pressed (dropped while another task runs).
 void startLaunch(const LauncherUpdateCheck& launcherUpdate = {});
+
+}  // namespace varonel

@@ -8,6 +8,8 @@
 #include "install/self_update.h"
 #include "install/signature.h"
 
+namespace varonel {
+
 LauncherUpdateCheck launcherUpdateStep(const std::string& ownPath) {
     return [ownPath](const ServerEndpoint& server, const LogSink& progress, bool& updated, std::string& message) {
         return checkLauncherUpdate(server, ownPath, releaseKey(), progress, updated, message, publishDownloadProgress);
@@ -35,3 +37,5 @@ bool restartLauncherFrom(const std::string& ownPath) {
 }
 
 bool restartNow() { return restartLauncherFrom(ownExecutablePath()); }
+
+}  // namespace varonel

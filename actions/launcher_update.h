@@ -8,6 +8,8 @@
 #include "actions/server_refresh.h"
 #include "core/shared_types.h"
 
+namespace varonel {
+
 // The refresh's update step for the program at ownPath, checked against the
 // release key in use; the download's bytes go to the shared progress.
 LauncherUpdateCheck launcherUpdateStep(const std::string& ownPath);
@@ -29,3 +31,5 @@ bool restartLauncherFrom(const std::string& ownPath);
 
 // "Restart now": the same for the running program.
 bool restartNow();
+
+}  // namespace varonel

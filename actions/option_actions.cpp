@@ -6,6 +6,8 @@
 #include "packs/pack_state.h"
 #include "xplane/user_settings.h"
 
+namespace varonel {
+
 void setSuppressOnLaunch(bool on) {
     std::lock_guard<std::mutex> lock(stateMutex);
     appState.suppressOnLaunch = on;
@@ -23,3 +25,5 @@ void toggleShowAllPacks() {
     std::lock_guard<std::mutex> lock(stateMutex);
     packState.showAllPacks = !packState.showAllPacks;
 }
+
+}  // namespace varonel

@@ -1,4 +1,7 @@
 #pragma once
+
+namespace varonel {
+
 // The panel's options and the pack list's "Show all"/"Hide". Each runs on the
 // window's thread and holds the lock only to change the shared state.
 
@@ -11,3 +14,5 @@ void setRestoreOnQuit(bool on);
 
 // "Show all" / "Hide" of the Custom Sceneries list.
 void toggleShowAllPacks();
+
+}  // namespace varonel

@@ -6,6 +6,8 @@
 #include "packs/pack_state.h"
 #include "packs/picks.h"
 
+namespace varonel {
+
 namespace {
 
 struct PackChoice {
@@ -76,3 +78,5 @@ TaskResult setDoNotSuppress(uint64_t index, bool on) {
     LOG(choice.airport + (on ? ": not suppressed." : ": back on the list."));
     return {};
 }
+
+}  // namespace varonel

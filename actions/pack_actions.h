@@ -7,6 +7,8 @@
 
 #include "core/shared_types.h"
 
+namespace varonel {
+
 // The pick for the pack of packs[index] ("" = the base map). Picking a map
 // for a dismissed pack puts it back on the list. An index beyond the list
 // does nothing. Fails when publishers.json was not written.
@@ -15,3 +17,5 @@ TaskResult savePick(uint64_t index, const std::string& publisher);
 // The "Do not suppress" toggle for the pack of packs[index]. Fails when
 // launcher_packs.json was not written.
 TaskResult setDoNotSuppress(uint64_t index, bool on);
+
+}  // namespace varonel

@@ -8,6 +8,8 @@
 #include "packs/match_rules.h"
 #include "packs/pack_state.h"
 
+namespace varonel {
+
 std::vector<PackAirport> matchPacksTask(const Installation& installation, const DatabaseAirports& airports) {
     ServerEndpoint server;
     {
@@ -53,3 +55,5 @@ TaskResult matchingEntry(const Installation& installation) {
 }
 
 void startMatching() { startTask(MATCHING_LABEL, matchingEntry); }
+
+}  // namespace varonel

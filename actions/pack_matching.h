@@ -6,6 +6,8 @@
 #include "core/shared_types.h"
 #include "packs/matching.h"
 
+namespace varonel {
+
 inline constexpr const char* MATCHING_LABEL = "matching your scenery packs";
 
 // Shown when the maps never loaded, so nothing could be matched.
@@ -22,3 +24,5 @@ TaskResult matchingEntry(const Installation& installation);
 
 // Browse's follow-up, labelled "matching your scenery packs".
 void startMatching();
+
+}  // namespace varonel

@@ -11,6 +11,8 @@
 #include "net/server_api.h"
 #include "net/server_state.h"
 
+namespace varonel {
+
 const char* pluginTaskLabel(bool pluginPresent) { return pluginPresent ? UPDATE_PLUGIN_LABEL : INSTALL_PLUGIN_LABEL; }
 
 namespace {
@@ -63,3 +65,5 @@ void startInstallPlugin(bool sameVersionAgain) {
         return installPluginWith(installation, sameVersionAgain);
     });
 }
+
+}  // namespace varonel

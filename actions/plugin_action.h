@@ -3,6 +3,8 @@
 // package, check its signature and put it into X-Plane's plugin folder.
 #include "core/shared_types.h"
 
+namespace varonel {
+
 inline constexpr const char* INSTALL_PLUGIN_LABEL = "installing the plugin";
 inline constexpr const char* UPDATE_PLUGIN_LABEL = "updating the plugin";
 
@@ -20,3 +22,5 @@ TaskResult installPluginTask(const Installation& installation);
 // version is installed again only when `sameVersionAgain` (the pilot asked
 // for it; the window never does).
 void startInstallPlugin(bool sameVersionAgain = false);
+
+}  // namespace varonel

@@ -14,6 +14,8 @@
 #include "scenery/manifest.h"
 #include "scenery/restore.h"
 
+namespace varonel {
+
 namespace {
 
 TaskResult restoreOriginalsLocked(const Installation& installation) {
@@ -66,3 +68,5 @@ TaskResult forgetOutdatedCopies(const Installation& installation) {
 void startRestoreOriginals() { startTask(RESTORE_LABEL, restoreOriginals); }
 
 void startForgetOutdatedCopies() { startTask(FORGET_COPIES_LABEL, forgetOutdatedCopies); }
+
+}  // namespace varonel

@@ -3,6 +3,8 @@
 // undo Varonel's changes to the scenery.
 #include "core/shared_types.h"
 
+namespace varonel {
+
 inline constexpr const char* RESTORE_LABEL = "restoring";
 inline constexpr const char* FORGET_COPIES_LABEL = "clearing old copies";
 
@@ -21,3 +23,5 @@ TaskResult forgetOutdatedCopies(const Installation& installation);
 // The buttons, pressed (dropped while another task runs).
 void startRestoreOriginals();
 void startForgetOutdatedCopies();
+
+}  // namespace varonel

@@ -6,6 +6,8 @@
 #include "net/refresh.h"
 #include "net/server_state.h"
 
+namespace varonel {
+
 void refreshServerData(const LauncherUpdateCheck& check) {
     refreshFromServer();
     if (!check) return;
@@ -19,3 +21,5 @@ void refreshServerData(const LauncherUpdateCheck& check) {
     else
         appendLogLocked("!! launcher update: " + message);
 }
+
+}  // namespace varonel

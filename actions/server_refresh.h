@@ -6,6 +6,8 @@
 
 #include "core/shared_types.h"
 
+namespace varonel {
+
 // The launcher update check: true when nothing went wrong (also when no newer
 // build is published); `updated` when a new build was put in place. Progress
 // goes to the sink. Only the launcher passes one (actions/launcher_update.h):
@@ -17,3 +19,5 @@ using LauncherUpdateCheck =
 // remembered in serverState.launcherUpdated, its failure logged as
 // "!! launcher update: ". Runs every step whatever the one before it did.
 void refreshServerData(const LauncherUpdateCheck& check = {});
+
+}  // namespace varonel

@@ -14,6 +14,8 @@
 #include "xplane/user_settings.h"
 #include "xplane/xplane_folder.h"
 
+namespace varonel {
+
 namespace {
 
 // Set once at start-up, before any task runs.
@@ -71,3 +73,5 @@ void startStartupCheck(const LauncherUpdateCheck& launcherUpdate) {
         return startupCheck(installation, launcherUpdate);
     });
 }
+
+}  // namespace varonel

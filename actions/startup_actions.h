@@ -7,6 +7,8 @@
 #include "actions/server_refresh.h"
 #include "core/shared_types.h"
 
+namespace varonel {
+
 struct StartupOptions {
     // The process's arguments, program name first.
     std::vector<std::string> arguments;
@@ -45,3 +47,5 @@ std::string firstLogLine(const std::string& xplaneRoot);
 // against them. Fails when the maps did not load.
 TaskResult startupCheck(const Installation& installation, const LauncherUpdateCheck& launcherUpdate = {});
 void startStartupCheck(const LauncherUpdateCheck& launcherUpdate = {});
+
+}  // namespace varonel

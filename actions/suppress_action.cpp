@@ -19,6 +19,8 @@
 #include "scenery/manifest.h"
 #include "scenery/restore.h"
 
+namespace varonel {
+
 namespace {
 
 void logSummary(const PassResult& result, int pickCount) {
@@ -150,3 +152,5 @@ void startUpdateAndSuppress(const LauncherUpdateCheck& launcherUpdate) {
         return updateAndSuppress(installation, launcherUpdate);
     });
 }
+
+}  // namespace varonel

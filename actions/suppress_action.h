@@ -4,6 +4,8 @@
 #include "actions/server_refresh.h"
 #include "core/shared_types.h"
 
+namespace varonel {
+
 inline constexpr const char* SUPPRESS_LABEL = "suppressing";
 
 // Logged by every successful Update & Suppress, after its summary.
@@ -16,3 +18,5 @@ TaskResult updateAndSuppress(const Installation& installation, const LauncherUpd
 
 // The button, pressed (dropped while another task runs).
 void startUpdateAndSuppress(const LauncherUpdateCheck& launcherUpdate = {});
+
+}  // namespace varonel

@@ -4,6 +4,8 @@
 
 #include "install/status_refresh.h"
 
+namespace varonel {
+
 namespace {
 
 // Set once at start, before any task runs.
@@ -28,3 +30,5 @@ void publishDownloadProgress(int64_t received, int64_t total) {
     progress.bytesTotal = total > 0 ? total : 0;
     publishProgress(progress);
 }
+
+}  // namespace varonel

@@ -6,6 +6,8 @@
 
 #include "core/app_state.h"
 
+namespace varonel {
+
 // run(label, task, the full status refresh). Dropped while a task runs.
 void startTask(const char* label, Task task);
 
@@ -20,3 +22,5 @@ void cancelRunningTask();
 // A download's bytes as the running task's progress (step "downloading");
 // a total below 0 (not known yet) shows as none.
 void publishDownloadProgress(int64_t received, int64_t total);
+
+}  // namespace varonel

@@ -19,6 +19,8 @@
 #include "install/status_report.h"
 #include "net/server_state.h"
 
+using namespace varonel;
+
 namespace {
 
 int usage(FILE* out) {

@@ -9,6 +9,8 @@
 #include "core/platform.h"
 #include "core/single_instance.h"
 
+namespace varonel {
+
 namespace {
 
 // Whether the progress line is on the terminal now (it is wiped before log
@@ -139,3 +141,5 @@ bool holdSingleInstance() {
     fail(std::string("!! ") + ALREADY_RUNNING_TEXT);
     return false;
 }
+
+}  // namespace varonel

@@ -8,6 +8,8 @@
 
 #include "core/shared_types.h"
 
+namespace varonel {
+
 // Takes the lines logged so far out of the shared log (so none is lost to
 // its length limit), prints them and appends them to `seen`.
 void drainLog(std::vector<std::string>& seen);
@@ -32,3 +34,5 @@ int exitStatus(const TaskResult& outcome);
 
 // The commands that change files never run beside a launcher window.
 bool holdSingleInstance();
+
+}  // namespace varonel

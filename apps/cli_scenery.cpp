@@ -13,6 +13,8 @@
 #include "packs/pack_state.h"
 #include "packs/pack_table.h"
 
+namespace varonel {
+
 const char* const SCENERY_COMMANDS_HELP =
     "  suppress            Update & Suppress: fetch the maps, put back the last pass, darken the lights\n"
     "  restore             Restore originals: put every changed apt.dat back as it was\n"
@@ -109,3 +111,5 @@ int runSceneryCommand(const std::string& command, const std::vector<std::string>
     if (command == "forget-old-copies") return exitStatus(runTaskToEnd(startForgetOutdatedCopies, seen));
     return changePack(command, operands, seen);
 }
+
+}  // namespace varonel

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace varonel {
+
 // The lines --help shows for these commands.
 extern const char* const SCENERY_COMMANDS_HELP;
 
@@ -13,3 +15,5 @@ bool isSceneryCommand(const std::string& command);
 // 0 on success; 1 with the "!! " line on stderr on failure; 2 for a usage
 // error.
 int runSceneryCommand(const std::string& command, const std::vector<std::string>& operands);
+
+}  // namespace varonel

@@ -17,6 +17,8 @@
 #include "core/single_instance.h"
 #include "ui/window.h"
 
+using namespace varonel;
+
 int main(int argc, char** argv) {
     keepFreedMemoryForReuse();  // before any thread: the pass streams large files block by block
     StartupOptions options;

@@ -16,6 +16,8 @@
 #include "engine/cut_pipeline.h"
 #include "engine/geometry_text.h"
 
+using namespace varonel;
+
 namespace {
 
 struct PassFigures {

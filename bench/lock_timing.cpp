@@ -12,6 +12,8 @@
 
 #include "core/app_state.h"
 
+namespace varonel {
+
 extern "C" int __real_pthread_mutex_lock(pthread_mutex_t* mutex);
 extern "C" int __real_pthread_mutex_unlock(pthread_mutex_t* mutex);
 
@@ -77,3 +79,5 @@ extern "C" int __wrap_pthread_mutex_unlock(pthread_mutex_t* mutex) {
     }
     return __real_pthread_mutex_unlock(mutex);
 }
+
+}  // namespace varonel

@@ -17,6 +17,8 @@
 #include "scenery/rewrite.h"
 #include "tests/support/geometry_file.h"
 
+using namespace varonel;
+
 namespace {
 
 double secondsOf(const std::function<bool()>& work, bool& ok) {

@@ -5,6 +5,8 @@
 #include <exception>
 #include <thread>
 
+namespace varonel {
+
 AppState appState;
 std::mutex stateMutex;
 const LogFunction LOG{};
@@ -99,3 +101,5 @@ void publishProgress(const TaskProgress& progress) {
     std::lock_guard<std::mutex> lock(stateMutex);
     appState.progress = progress;
 }
+
+}  // namespace varonel

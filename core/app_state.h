@@ -16,6 +16,8 @@
 
 #include "core/shared_types.h"
 
+namespace varonel {
+
 struct AppState {
     // Replaced whole (installationAt), never one path without the other.
     Installation installation;
@@ -99,3 +101,5 @@ void publishProgress(const TaskProgress& progress);
 
 // Copies of the log lines, taken under the lock.
 std::vector<std::string> logSnapshot();
+
+}  // namespace varonel

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace varonel {
+
 long long readPortNumber(const std::string& text) {
     size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
@@ -32,3 +34,5 @@ void applyHostOption(const std::vector<std::string>& arguments, ServerEndpoint& 
         server.port = (port >= 1 && port <= 65535) ? static_cast<uint32_t>(port) : 443;
     }
 }
+
+}  // namespace varonel

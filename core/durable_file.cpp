@@ -5,6 +5,8 @@
 #include <system_error>
 #include <thread>
 
+namespace varonel {
+
 namespace {
 
 // How much written data waits before the system is asked to start on it.
@@ -159,3 +161,5 @@ bool replaceFileWithText(const std::string& target, const std::string& suffix, c
     if (error) *error = ok ? 0 : file.error();
     return ok;
 }
+
+}  // namespace varonel

@@ -15,6 +15,8 @@
 
 #include "core/platform.h"
 
+namespace varonel {
+
 // The launcher's temporary files: the rewrite of an apt.dat, and every other
 // file made whole before it takes its place (copies, settings, records).
 inline constexpr const char* REWRITE_SUFFIX = ".varonel-tmp";
@@ -75,3 +77,5 @@ private:
 // code of the failed step.
 bool replaceFileWithText(const std::string& target, const std::string& suffix, const std::string& text,
                          int* error = nullptr);
+
+}  // namespace varonel

@@ -1,5 +1,7 @@
 #include "core/json_text.h"
 
+namespace varonel {
+
 namespace {
 
 unsigned char byteAt(const std::string& s, size_t i) { return i < s.size() ? static_cast<unsigned char>(s[i]) : 0; }
@@ -76,3 +78,5 @@ std::string fromJsonText(const std::string& text) {
     }
     return out;
 }
+
+}  // namespace varonel

@@ -7,5 +7,9 @@
 // every byte string comes back exactly.
 #include <string>
 
+namespace varonel {
+
 std::string toJsonText(const std::string& bytes);
 std::string fromJsonText(const std::string& text);
+
+}  // namespace varonel

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace varonel {
+
 LineReader::LineReader(FileHandle& f, size_t bufferSize) : file(f), buffer(bufferSize < 16 ? 16 : bufferSize) {}
 
 bool LineReader::fill() {
@@ -93,3 +95,5 @@ bool LineWriter::flush() {
     used = 0;
     return !writeError;
 }
+
+}  // namespace varonel

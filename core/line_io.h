@@ -9,6 +9,8 @@
 
 #include "core/platform.h"
 
+namespace varonel {
+
 struct LineReader {
     explicit LineReader(FileHandle& file, size_t bufferSize = 1 << 20);
 
@@ -54,3 +56,5 @@ private:
     size_t used = 0;
     bool writeError = false;
 };
+
+}  // namespace varonel

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace varonel {
+
 std::string forwardSlashes(std::string path) {
     for (char& c : path)
         if (c == '\\') c = '/';
@@ -42,3 +44,5 @@ std::string shownPath(const std::string& path) {
     }
     return out;
 }
+
+}  // namespace varonel

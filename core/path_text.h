@@ -3,6 +3,8 @@
 // backslashes coming from the system or from files are turned into "/".
 #include <string>
 
+namespace varonel {
+
 // Every "\" turned into "/".
 std::string forwardSlashes(std::string path);
 
@@ -23,3 +25,5 @@ bool holdsNulByte(const std::string& text);
 // The path as a log line may show it: each control byte (a NUL above all,
 // which would end the line early) written as \xNN.
 std::string shownPath(const std::string& path);
+
+}  // namespace varonel

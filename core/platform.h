@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace varonel {
+
 // ---- File status -----------------------------------------------------------
 
 struct FileStatus {
@@ -349,3 +351,5 @@ void releaseFolderLock(FolderLock& lock);
 // seconds later whatever it does; until then the program may finish what it
 // is doing and end itself.
 void onConsoleClose(void (*handler)());
+
+}  // namespace varonel

@@ -37,6 +37,8 @@
 
 extern char** environ;
 
+namespace varonel {
+
 namespace {
 
 // Closes a descriptor without letting the close change errno, so the error of
@@ -808,3 +810,5 @@ void onConsoleClose(void (*handler)()) {
     consoleCloseHandler = handler;
     ::signal(SIGHUP, handler ? onHangUp : SIG_DFL);
 }
+
+}  // namespace varonel

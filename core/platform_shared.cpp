@@ -8,6 +8,8 @@
 
 #include "core/path_text.h"
 
+namespace varonel {
+
 namespace {
 
 std::mutex hookMutex;
@@ -105,3 +107,5 @@ bool writeWholeFile(const std::string& path, const std::string& text) {
     bool ok = writeAll(f, text.data(), text.size());
     return closeFile(f) && ok;
 }
+
+}  // namespace varonel

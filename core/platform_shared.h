@@ -5,6 +5,8 @@
 
 #include "core/platform.h"
 
+namespace varonel {
+
 // Consults the test hook before a file or folder operation; when it says
 // fail, sets the thread's file error to the chosen code (as the system would)
 // and returns true.
@@ -20,3 +22,5 @@ bool refusedEntryName(const std::string& name);
 // Sets the error lastFileError reports (errno / SetLastError), so a failure's
 // own error survives the clean-up calls after it.
 void setLastFileError(int code);
+
+}  // namespace varonel

@@ -23,6 +23,8 @@
 #include <shellapi.h>
 #include <tlhelp32.h>
 
+namespace varonel {
+
 std::wstring wideText(const std::string& utf8) {
     if (utf8.empty()) return {};
     // A text that is not UTF-8 (a name written by an older tool) is read in
@@ -937,3 +939,5 @@ void onConsoleClose(void (*handler)()) {
     consoleCloseHandler = handler;
     if (handler) ::SetConsoleCtrlHandler(onConsoleEvent, TRUE);
 }
+
+}  // namespace varonel

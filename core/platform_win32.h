@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+namespace varonel {
+
 // The command line that hands `arguments` to a program unchanged through the
 // C runtime's parser; the program path gets "\" separators.
 std::string commandLineOf(const std::vector<std::string>& arguments);
@@ -11,3 +13,5 @@ std::string commandLineOf(const std::vector<std::string>& arguments);
 // system's code page) and back.
 std::wstring wideText(const std::string& utf8);
 std::string utf8Text(const std::wstring& wide);
+
+}  // namespace varonel

@@ -5,4 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace varonel {
+
 std::vector<std::string> programArguments(int argc, char** argv);
+
+}  // namespace varonel

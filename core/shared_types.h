@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+namespace varonel {
+
 // Where the plugin folder lies in the X-Plane folder.
 inline constexpr const char* PLUGIN_FOLDER_IN_ROOT = "Resources/plugins/Varonel";
 
@@ -52,3 +54,5 @@ using LogSink = std::function<void(const std::string&)>;
 
 // Reports how far a task has come; an empty one reports nothing.
 using ProgressSink = std::function<void(const TaskProgress&)>;
+
+}  // namespace varonel

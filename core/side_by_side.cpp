@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+namespace varonel {
+
 void runSideBySide(size_t count, size_t atOnce, const std::function<void(size_t)>& job) {
     std::atomic<size_t> next{0};
     auto work = [&] {
@@ -30,3 +32,5 @@ void FileOrderProgress::operator()(const TaskProgress& report) {
     fileShown = report.fileIndex;
     sink(report);
 }
+
+}  // namespace varonel

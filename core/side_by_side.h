@@ -7,6 +7,8 @@
 
 #include "core/shared_types.h"
 
+namespace varonel {
+
 // Calls job(i) for every i below count, up to `atOnce` at a time: on this
 // thread and on up to atOnce - 1 others, each taking the next index. Returns
 // when every call has returned. Without threads to spare it does them all
@@ -25,3 +27,5 @@ private:
     std::mutex mutex;
     int fileShown = 0;
 };
+
+}  // namespace varonel

@@ -5,6 +5,8 @@
 
 #include "core/platform.h"
 
+namespace varonel {
+
 bool takeSingleInstance(int attempts, int delayMs) {
     for (int i = 0; i < attempts; ++i) {
         if (acquireSingleInstanceLock(SINGLE_INSTANCE_NAME)) return true;
@@ -12,3 +14,5 @@ bool takeSingleInstance(int attempts, int delayMs) {
     }
     return false;
 }
+
+}  // namespace varonel

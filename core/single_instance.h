@@ -1,4 +1,7 @@
 #pragma once
+
+namespace varonel {
+
 // Makes sure only one launcher runs at a time.
 
 inline constexpr const char* SINGLE_INSTANCE_NAME = "VaronelLauncher.single";
@@ -7,3 +10,5 @@ inline constexpr const char* ALREADY_RUNNING_TEXT = "Varonel Launcher is already
 // Tries to take the single-instance lock `attempts` times, waiting
 // `delayMs` after each failed attempt. True once it is held.
 bool takeSingleInstance(int attempts = 24, int delayMs = 500);
+
+}  // namespace varonel

@@ -8,6 +8,8 @@
 #include <emmintrin.h>
 #endif
 
+namespace varonel {
+
 namespace {
 
 // Text is handed out in pieces of about this size, always at a line's end.
@@ -300,3 +302,5 @@ void AirportBlockSplitter::writeLines(std::string_view text) {
         at = end + 1;
     }
 }
+
+}  // namespace varonel

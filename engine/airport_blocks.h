@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+namespace varonel {
+
 // Whether the block with this identifier goes to the block handler.
 using BlockClaim = std::function<bool(std::string_view identifier)>;
 // Gets each claimed block (header first) as text, each line followed by a
@@ -100,3 +102,5 @@ private:
     std::vector<std::string> block;
     AirportBlockStream stream;
 };
+
+}  // namespace varonel

@@ -2,6 +2,8 @@
 
 #include "engine/light_cut.h"
 
+namespace varonel {
+
 bool cutAirport(const std::string& identifier, std::vector<std::string>& blockLines, CutContext& context) {
     if (!context.fileAirports) return false;
     auto found = context.fileAirports->find(identifier);
@@ -41,3 +43,5 @@ bool cutClaimedText(const AirportGeometry& geometry, std::string_view block, std
     buildGeometryIndex(geometry, scratch.index);
     return cutBlockText(block, scratch.index, out, exclusions, runs, scratch);
 }
+
+}  // namespace varonel

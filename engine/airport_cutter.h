@@ -9,6 +9,8 @@
 #include "engine/geometry_db.h"
 #include "engine/light_runs.h"
 
+namespace varonel {
+
 // Airport identifier -> the geometry chosen for it in one file.
 using FileAirports = std::map<std::string, AirportGeometry>;
 // Airport identifier -> its darkened runs; the record is written in key order.
@@ -35,3 +37,5 @@ struct CutScratch;
 // changed, `out` holds what the block became (see cutBlockText).
 bool cutClaimedText(const AirportGeometry& geometry, std::string_view block, std::string& out, int& exclusions,
                     std::vector<LightRun>* runs, CutScratch& scratch);
+
+}  // namespace varonel

@@ -16,6 +16,8 @@
 #include "core/line_io.h"
 #include "core/platform.h"
 
+namespace varonel {
+
 namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -368,3 +370,5 @@ double metresPerDegreeLon(double latitude) { return std::cos(latitude * ENGINE_P
 double pieceLength(const LatLon& a, const LatLon& b) {
     return std::hypot((b.lat - a.lat) * METRES_PER_DEGREE, metresPerDegreeLon(a.lat) * (b.lon - a.lon));
 }
+
+}  // namespace varonel

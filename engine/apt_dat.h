@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+namespace varonel {
+
 struct LatLon {
     double lat = 0;
     double lon = 0;
@@ -129,3 +131,5 @@ double metresPerDegreeLon(double latitude);
 double pieceLength(const LatLon& a, const LatLon& b);
 // Inline: it runs for every piece of every feature the cut tests.
 inline LatLon midpoint(const LatLon& a, const LatLon& b) { return {(a.lat + b.lat) / 2, (a.lon + b.lon) / 2}; }
+
+}  // namespace varonel

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <functional>
 
+namespace varonel {
+
 namespace {
 
 // Where an identifier's mark is looked for first, and the mark: the high
@@ -34,3 +36,5 @@ bool ClaimTable::contains(std::string_view identifier) const {
         if (marks[at] == mark) return std::binary_search(sorted.begin(), sorted.end(), identifier);
     return false;
 }
+
+}  // namespace varonel

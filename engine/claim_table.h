@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+namespace varonel {
+
 struct ClaimTable {
     // The identifiers' text must outlive the table.
     explicit ClaimTable(std::vector<std::string_view> identifiers = {});
@@ -18,3 +20,5 @@ private:
     size_t mask = 0;
     std::vector<std::string_view> sorted;  // the exact test once a mark matched
 };
+
+}  // namespace varonel

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <system_error>
 
+namespace varonel {
+
 namespace {
 
 // What may wait to be written, so memory stays flat in the file size.
@@ -193,3 +195,5 @@ bool CutPipeline::finish() {
     handOut(true);
     return !anyFailed;
 }
+
+}  // namespace varonel

@@ -18,6 +18,8 @@
 #include "engine/claim_table.h"
 #include "engine/light_cut.h"
 
+namespace varonel {
+
 // Worker threads for cutting: one fewer than the cores, at least one.
 unsigned defaultCutWorkers();
 
@@ -96,3 +98,5 @@ private:
     bool stopping = false;     // under `mutex`
     std::vector<std::thread> workers;
 };
+
+}  // namespace varonel

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace varonel {
+
 namespace {
 
 // Code flags and light types of every row; false when a row is too short.
@@ -110,3 +112,5 @@ bool probeFeature(std::span<const std::string_view> rows, const GeometryIndex& i
     }
     return true;
 }
+
+}  // namespace varonel

@@ -10,6 +10,8 @@
 #include "engine/apt_dat.h"
 #include "engine/geometry_index.h"
 
+namespace varonel {
+
 struct FeatureProbe {
     std::vector<LineNode> nodes;
     std::vector<int> segmentCodes;     // light code of each segment
@@ -38,3 +40,5 @@ struct FeatureProbe {
 // segment with a light type the cut acts on, or no piece in a bar box or
 // along a line.
 bool probeFeature(std::span<const std::string_view> rows, const GeometryIndex& index, FeatureProbe& probe);
+
+}  // namespace varonel

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+namespace varonel {
+
 namespace {
 
 using nlohmann::json;
@@ -107,3 +109,5 @@ bool readGeometryDb(const nlohmann::json& document, GeometryDb& out) {
         return false;
     }
 }
+
+}  // namespace varonel

@@ -10,6 +10,8 @@
 
 #include "engine/apt_dat.h"
 
+namespace varonel {
+
 // At least two points once read.
 using Polyline = std::vector<LatLon>;
 
@@ -45,3 +47,5 @@ bool readAirportGeometry(const nlohmann::json& object, AirportGeometry& out);
 // True when the document is readable and keeps at least one airport. Never
 // throws; on failure `out` is left as it was.
 bool readGeometryDb(const nlohmann::json& document, GeometryDb& out);
+
+}  // namespace varonel

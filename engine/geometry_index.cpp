@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace varonel {
+
 namespace {
 
 void indexLines(const std::vector<Polyline>& lines, std::vector<LatLonRect>& rects, LatLonRect& overall) {
@@ -311,3 +313,5 @@ bool nearNetworkAmong(const GeometryIndex& index, const NearbyLines& nearby, Pro
                               return nearSegment(lines[i], j, point.at, h, NETWORK_TOLERANCE);
                           });
 }
+
+}  // namespace varonel

@@ -9,6 +9,8 @@
 #include "engine/apt_dat.h"
 #include "engine/geometry_db.h"
 
+namespace varonel {
+
 // Distances in metres, fixed in the program.
 constexpr double LEAD_ON_TOLERANCE = 8;
 constexpr double BAR_BOX_END_EXTENSION = 5;
@@ -94,3 +96,5 @@ struct ProbePoint {
 bool inBarBoxAmong(const GeometryIndex& index, const NearbyLines& nearby, ProbePoint& point);
 bool nearLeadAmong(const GeometryIndex& index, const NearbyLines& nearby, ProbePoint& point);
 bool nearNetworkAmong(const GeometryIndex& index, const NearbyLines& nearby, ProbePoint& point);
+
+}  // namespace varonel

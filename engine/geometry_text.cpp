@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <simdjson.h>
 
+namespace varonel {
+
 namespace {
 
 using simdjson::dom::array;
@@ -186,3 +188,5 @@ GeometryTextResult readGeometryText(const std::string& text, GeometryDb& out) {
         return GeometryTextResult::NO_AIRPORTS;
     }
 }
+
+}  // namespace varonel

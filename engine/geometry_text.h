@@ -6,6 +6,8 @@
 
 #include "engine/geometry_db.h"
 
+namespace varonel {
+
 enum class GeometryTextResult {
     READ,        // `out` holds the database
     NOT_JSON,    // the text is not a JSON document
@@ -16,3 +18,5 @@ enum class GeometryTextResult {
 // room to spare behind its text (as a download grown in steps has) is read
 // in place; otherwise the parser takes a padded copy.
 GeometryTextResult readGeometryText(const std::string& text, GeometryDb& out);
+
+}  // namespace varonel

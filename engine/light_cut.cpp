@@ -3,6 +3,8 @@
 #include "engine/airport_blocks.h"
 #include "engine/text_scan.h"
 
+namespace varonel {
+
 namespace {
 
 // Raw flags of segment i. A curve needs a strict majority of its pieces, so a
@@ -167,6 +169,8 @@ bool cutAirportLines(std::vector<std::string>& blockLines, const GeometryIndex& 
     std::string out;
     CutScratch scratch;
     if (!cutBlockText(text, index, out, exclusions, runs, scratch)) return false;
-    ::blockLines(out, blockLines);
+    varonel::blockLines(out, blockLines);
     return true;
 }
+
+}  // namespace varonel

@@ -11,6 +11,8 @@
 #include "engine/geometry_index.h"
 #include "engine/light_runs.h"
 
+namespace varonel {
+
 // Bits of a segment's flags; a segment is cut when its final flags are not 0.
 constexpr unsigned IN_BOX = 1;   // lies in bar boxes
 constexpr unsigned ON_LINE = 2;  // lies along a lead-on or network line
@@ -37,3 +39,5 @@ bool cutBlockText(std::string_view block, const GeometryIndex& index, std::strin
 // The same on the block's lines (none holding a "\n"), edited in place.
 bool cutAirportLines(std::vector<std::string>& blockLines, const GeometryIndex& index, int& exclusions,
                      std::vector<LightRun>* runs = nullptr);
+
+}  // namespace varonel

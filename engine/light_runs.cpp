@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace varonel {
+
 namespace {
 
 bool samePoint(const LatLon& a, const LatLon& b) {
@@ -71,3 +73,5 @@ void collectRuns(const std::vector<std::string>& blockLines, const GeometryIndex
         if (probeFeature(rows, index, probe)) collectFeatureRuns(probe, runs);
     });
 }
+
+}  // namespace varonel

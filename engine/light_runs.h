@@ -7,6 +7,8 @@
 #include "engine/feature_probe.h"
 #include "engine/geometry_index.h"
 
+namespace varonel {
+
 struct LightRun {
     int lightCode = 0;  // 101, 103, 104 or 105
     std::vector<LatLon> points;  // at least two, in the order of the feature
@@ -20,3 +22,5 @@ void collectFeatureRuns(const FeatureProbe& probe, std::vector<LightRun>& runs);
 // lines as they are before the cut.
 void collectRuns(const std::vector<std::string>& blockLines, const GeometryIndex& index,
                  std::vector<LightRun>& runs);
+
+}  // namespace varonel

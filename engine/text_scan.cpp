@@ -6,6 +6,8 @@
 #include <emmintrin.h>
 #endif
 
+namespace varonel {
+
 namespace {
 
 #if defined(__SSE2__)
@@ -176,3 +178,5 @@ FeatureSpan featureSpan(std::string_view text, size_t header, std::vector<std::s
     }
     return scan.finish(n);
 }
+
+}  // namespace varonel

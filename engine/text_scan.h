@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace varonel {
+
 // The offset of the first line at or after `from` (which starts a line)
 // whose first field is "120", or std::string_view::npos.
 size_t findFeatureHeader(std::string_view text, size_t from);
@@ -23,3 +25,5 @@ struct FeatureSpan {
     bool takenLight = false;
 };
 FeatureSpan featureSpan(std::string_view text, size_t header, std::vector<std::string_view>& lines);
+
+}  // namespace varonel

@@ -14,6 +14,8 @@
 #include "engine/geometry_db.h"
 #include "fuzz/fuzz_support.h"
 
+using namespace varonel;
+
 namespace {
 
 const char* BUILT_IN_GEOMETRY = R"({"rev": "f1", "airports": {

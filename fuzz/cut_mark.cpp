@@ -2,6 +2,8 @@
 #include "fuzz/fuzz_support.h"
 #include "scenery/cut_mark.h"
 
+using namespace varonel;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string aptDat = scratchFolder() + "apt.dat";
     static const bool made = [&] {

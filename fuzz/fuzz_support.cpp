@@ -6,6 +6,8 @@
 
 #include "core/platform.h"
 
+namespace varonel {
+
 namespace {
 
 constexpr const char* SCRATCH_PREFIX = "varonel-fuzz-";
@@ -67,3 +69,5 @@ void fail(const char* what) {
     std::fprintf(stderr, "fuzz property broken: %s\n", what);
     std::abort();
 }
+
+}  // namespace varonel

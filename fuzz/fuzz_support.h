@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace varonel {
+
 // A folder only this process uses, ending with "/"; removed at exit.
 const std::string& scratchFolder();
 
@@ -18,3 +20,5 @@ std::vector<std::string> splitInput(const uint8_t* data, size_t size, size_t par
 
 // Stops the run with a message: a property of the reader does not hold.
 [[noreturn]] void fail(const char* what);
+
+}  // namespace varonel

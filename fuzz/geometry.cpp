@@ -5,6 +5,8 @@
 #include "engine/geometry_db.h"
 #include "engine/geometry_index.h"
 
+using namespace varonel;
+
 namespace {
 
 void probe(const AirportGeometry& geometry) {

@@ -3,6 +3,8 @@
 #include "scenery/manifest.h"
 #include "fuzz/fuzz_support.h"
 
+using namespace varonel;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string folder = scratchFolder() + "plugin";
     const std::string text(reinterpret_cast<const char*>(data), size);

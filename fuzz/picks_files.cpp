@@ -4,6 +4,8 @@
 #include "fuzz/fuzz_support.h"
 #include "packs/picks.h"
 
+using namespace varonel;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<std::string> parts = splitInput(data, size, 2);
     const std::string folder = scratchFolder() + "plugin";

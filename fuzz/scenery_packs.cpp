@@ -4,6 +4,8 @@
 #include "packs/inventory.h"
 #include "scenery/backups.h"
 
+using namespace varonel;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string root = scratchFolder() + "xp/";
     static const bool made = [&] {

@@ -2,6 +2,8 @@
 // (version, publishers, airports with a network, one network).
 #include "net/server_api.h"
 
+using namespace varonel;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string body(reinterpret_cast<const char*>(data), size);
     std::string message;

@@ -7,6 +7,8 @@
 #include "xplane/user_settings.h"
 #include "xplane/xplane_folder.h"
 
+using namespace varonel;
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // The user data folder is this process's own scratch folder.
     ::setenv("LOCALAPPDATA", scratchFolder().c_str(), 1);

@@ -9,6 +9,8 @@
 #include "fuzz/fuzz_support.h"
 #include "scenery/taken_record.h"
 
+using namespace varonel;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider input(data, size);
     const std::string revision = input.ConsumeRandomLengthString(32);

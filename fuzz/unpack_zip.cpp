@@ -6,6 +6,8 @@
 #include "fuzz/fuzz_support.h"
 #include "install/unpack.h"
 
+using namespace varonel;
+
 namespace {
 
 // Small bounds keep every run quick; the checks are the same at any size.

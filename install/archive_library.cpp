@@ -4,6 +4,8 @@
 
 #include "core/platform.h"
 
+namespace varonel {
+
 const ArchiveLibrary* archiveLibrary() {
     static ArchiveLibrary functions;
     static bool loaded = false;
@@ -25,3 +27,5 @@ const ArchiveLibrary* archiveLibrary() {
     });
     return loaded ? &functions : nullptr;
 }
+
+}  // namespace varonel

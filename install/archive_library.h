@@ -5,6 +5,8 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+namespace varonel {
+
 // The libarchive functions the unpacker calls.
 struct ArchiveLibrary {
     decltype(&archive_read_new) readNew = nullptr;
@@ -26,3 +28,5 @@ constexpr const char* ARCHIVE_LIBRARY_NAME = "libarchive.so.13";
 // The system's libarchive, loaded on the first call; nullptr when it cannot
 // be loaded or lacks one of the functions.
 const ArchiveLibrary* archiveLibrary();
+
+}  // namespace varonel

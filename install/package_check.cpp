@@ -9,6 +9,8 @@
 #include "scenery/manifest.h"
 #include "scenery/taken_record.h"
 
+namespace varonel {
+
 namespace {
 
 // Every file the launcher names with a suffix of its own holds this: the
@@ -56,3 +58,5 @@ std::string refusalBelow(const std::string& source, const std::string& target, c
 std::string packageRefusal(const std::string& source, const std::string& pluginFolder) {
     return refusalBelow(source, pluginFolder, "", pluginFolder);
 }
+
+}  // namespace varonel

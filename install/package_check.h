@@ -6,6 +6,10 @@
 // is not one (a pipe would hang the copy that reads it).
 #include <string>
 
+namespace varonel {
+
 // Why the package unpacked at `source` (its Varonel/ folder) may not be
 // copied over `pluginFolder`; empty when it may.
 std::string packageRefusal(const std::string& source, const std::string& pluginFolder);
+
+}  // namespace varonel

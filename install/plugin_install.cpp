@@ -12,6 +12,8 @@
 #include "scenery/manifest.h"
 #include "scenery/safe_copy.h"
 
+namespace varonel {
+
 namespace {
 
 constexpr const char* WHAT = "plugin package";
@@ -149,3 +151,5 @@ bool installPlugin(const std::string& xplaneRoot, const std::string& pluginFolde
     say(progress, "Installed Varonel " + version + ".");
     return true;
 }
+
+}  // namespace varonel

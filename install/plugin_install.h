@@ -10,6 +10,8 @@
 #include "net/http.h"
 #include "net/server_api.h"
 
+namespace varonel {
+
 // The fixed parts of an install, for the callers and the tests.
 inline constexpr const char* PLUGIN_PACKAGE_FOLDER = "Varonel";
 inline constexpr int64_t SMALLEST_PLUGIN_PACKAGE = 1024;
@@ -33,3 +35,5 @@ struct PluginInstallChoice {
 bool installPlugin(const std::string& xplaneRoot, const std::string& pluginFolder, const ServerEndpoint& server,
                    const VersionInfo& published, const std::string& releaseKey, const LogSink& progress,
                    std::string& message, const PluginInstallChoice& choice = {});
+
+}  // namespace varonel

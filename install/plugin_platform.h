@@ -4,6 +4,8 @@
 // is asked for, and how a program for the system begins.
 #include <string>
 
+namespace varonel {
+
 struct PlatformFiles {
     const char* system;
     const char* pluginBinary;      // below the plugin folder, and below the package's Varonel/
@@ -29,3 +31,5 @@ constexpr const PlatformFiles& thisPlatform() {
 inline std::string pluginBinaryPath(const std::string& pluginFolder) {
     return pluginFolder + "/" + thisPlatform().pluginBinary;
 }
+
+}  // namespace varonel

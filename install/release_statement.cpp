@@ -6,6 +6,8 @@
 
 #include "core/platform.h"
 
+namespace varonel {
+
 std::string releaseStatement(const std::string& name, const std::string& version, int64_t size,
                              const std::string& sha256Hex) {
     return "varonel release\nname " + name + "\nversion " + version + "\nsize " + std::to_string(size) +
@@ -35,3 +37,5 @@ bool releaseStatementOf(const std::string& path, const std::string& name, const 
     statement = releaseStatement(name, version, size, hex);
     return true;
 }
+
+}  // namespace varonel

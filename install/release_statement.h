@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <string>
 
+namespace varonel {
+
 // The statement for a file of `size` bytes with this SHA-256 (lowercase hex).
 std::string releaseStatement(const std::string& name, const std::string& version, int64_t size,
                              const std::string& sha256Hex);
@@ -25,3 +27,5 @@ std::string releaseStatement(const std::string& name, const std::string& version
 // cannot be read.
 bool releaseStatementOf(const std::string& path, const std::string& name, const std::string& version,
                         std::string& statement);
+
+}  // namespace varonel

@@ -2,6 +2,8 @@
 
 #include "core/shared_types.h"
 
+namespace varonel {
+
 bool downloadPathOnServer(const std::string& url, std::string& path) {
     if (url.compare(0, 4, "http") != 0) {
         path = url;
@@ -13,3 +15,5 @@ bool downloadPathOnServer(const std::string& url, std::string& path) {
     path = url.substr(slash);
     return true;
 }
+
+}  // namespace varonel

@@ -3,6 +3,8 @@
 // from: always the server in use, at the path its url names.
 #include <string>
 
+namespace varonel {
+
 // The longest wait for data of a download (not for the whole transfer).
 inline constexpr int DOWNLOAD_TIMEOUT_SECONDS = 600;
 
@@ -10,3 +12,5 @@ inline constexpr int DOWNLOAD_TIMEOUT_SECONDS = 600;
 // "/" after its "://"; the path is the url from that "/" on. Any other url is
 // the path as it is. False when the url is off the maker's server.
 bool downloadPathOnServer(const std::string& url, std::string& path);
+
+}  // namespace varonel

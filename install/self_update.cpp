@@ -13,6 +13,8 @@
 #include "net/http.h"
 #include "net/server_api.h"
 
+namespace varonel {
+
 namespace {
 
 constexpr const char* WHAT = "launcher build";
@@ -155,3 +157,5 @@ bool restartLauncher(const std::string& ownPath, const std::vector<std::string>&
     command.insert(command.end(), arguments.begin(), arguments.end());
     return startProgram(command, "", false, NO_WAIT).started;
 }
+
+}  // namespace varonel

@@ -10,6 +10,8 @@
 #include "core/shared_types.h"
 #include "net/http.h"
 
+namespace varonel {
+
 // The launcher's own version.
 inline constexpr const char* launcherVersion = "1.0.2";
 
@@ -49,3 +51,5 @@ void removeOldBuildsAtStart(const std::string& ownPath);
 // Starts the program at ownPath with the arguments, without waiting; true when
 // it started.
 bool restartLauncher(const std::string& ownPath, const std::vector<std::string>& arguments);
+
+}  // namespace varonel

@@ -6,6 +6,8 @@
 #include "install/release_statement.h"
 #include "xplane/user_settings.h"
 
+namespace varonel {
+
 namespace {
 
 // Decodes padded standard base64 into exactly `size` bytes.
@@ -66,3 +68,5 @@ bool verifyRelease(const std::string& file, const std::string& name, const std::
     }
     return verifySignature(statement, signature, publicKey, what, message);
 }
+
+}  // namespace varonel

@@ -6,6 +6,8 @@
 // into X-Plane or over itself.
 #include <string>
 
+namespace varonel {
+
 // The maker's release key (public; the secret half never leaves the maker's
 // offline machine).
 inline constexpr const char* BUILT_IN_RELEASE_KEY = "+0M3L3Kt4RHEgpaXtrQoNjtNQ0iuwoPesO+Y1xSWrMM=";
@@ -33,3 +35,5 @@ bool verifySignature(const std::string& data, const std::string& signature, cons
 bool verifyRelease(const std::string& file, const std::string& name, const std::string& version,
                    const std::string& signature, const std::string& publicKey, const std::string& what,
                    std::string& message);
+
+}  // namespace varonel

@@ -12,6 +12,8 @@
 #include "scenery/restore.h"
 #include "xplane/user_settings.h"
 
+namespace varonel {
+
 StatusState statusState;
 
 std::string readPluginVersion(const std::string& pluginFolder) {
@@ -79,3 +81,5 @@ void refreshStatus(bool full) {
     if (!full) fresh.outdatedCopyList = std::move(statusState.outdatedCopyList);
     statusState = std::move(fresh);
 }
+
+}  // namespace varonel

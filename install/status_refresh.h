@@ -9,6 +9,8 @@
 #include "install/xpilot_bridge.h"
 #include "scenery/manifest.h"
 
+namespace varonel {
+
 struct StatusState {
     // The cuts still in place: rows whose file is as the pass left it.
     SuppressionStatus suppression;
@@ -36,3 +38,5 @@ SuppressionStatus cutsInPlace(const Manifest& manifest);
 // reads everything without it, then publishes the result under it. The full
 // form also scans for outdated backups. Never logs.
 void refreshStatus(bool full);
+
+}  // namespace varonel

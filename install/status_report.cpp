@@ -5,6 +5,8 @@
 #include "core/app_state.h"
 #include "pass/pass_journal.h"
 
+namespace varonel {
+
 namespace {
 
 std::string row(const char* label, const std::string& value) {
@@ -73,3 +75,5 @@ std::vector<std::string> statusReport() {
     for (const std::string& path : s.outdatedCopyList) lines.push_back("   " + path + ".varonel-orig");
     return lines;
 }
+
+}  // namespace varonel

@@ -6,6 +6,8 @@
 
 #include "install/status_refresh.h"
 
+namespace varonel {
+
 // The value of the "Plugin" row (without the update offer).
 std::string pluginStatusText(bool pluginPresent, const std::string& pluginVersion);
 // The value of the "Scenery" row; an Update & Suppress stopped dead says so
@@ -19,3 +21,5 @@ std::string bridgeStatusText(const BridgeStatus& bridge);
 // Every status field, one "label: value" line each (details indented below),
 // read under stateMutex.
 std::vector<std::string> statusReport();
+
+}  // namespace varonel

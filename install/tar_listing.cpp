@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+namespace varonel {
+
 namespace {
 
 std::vector<std::string> linesOf(const std::string& text) {
@@ -98,3 +100,5 @@ std::string tarRefusal(const std::vector<TarEntry>& entries, const UnpackLimits&
     }
     return {};
 }
+
+}  // namespace varonel

@@ -7,6 +7,8 @@
 
 #include "install/unpack.h"
 
+namespace varonel {
+
 struct TarEntry {
     std::string name;
     char type = '-';   // the listing's first mode letter: '-' file, 'd' folder, 'l' link, ...
@@ -21,3 +23,5 @@ bool parseTarListing(const std::string& verbose, const std::string& names, std::
 // Why the archive may not be unpacked, in the unpack message's words (the
 // same as the in-process unpacker's); empty when it may.
 std::string tarRefusal(const std::vector<TarEntry>& entries, const UnpackLimits& limits);
+
+}  // namespace varonel

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace varonel {
+
 // Bounds on what one archive may unpack to, so a hostile archive cannot fill
 // the disk (a zip bomb) or the folder table.
 struct UnpackLimits {
@@ -18,3 +20,5 @@ struct UnpackLimits {
 // with "the download could not be unpacked (...)" on any failure.
 bool unpackZip(const std::string& zip, const std::string& destination, std::string& message,
                const UnpackLimits& limits = {});
+
+}  // namespace varonel

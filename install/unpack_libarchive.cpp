@@ -8,6 +8,8 @@
 #include "install/archive_library.h"
 #include "install/unpack.h"
 
+namespace varonel {
+
 namespace {
 
 constexpr size_t BLOCK_SIZE = 64 * 1024;
@@ -141,3 +143,5 @@ bool unpackZip(const std::string& zip, const std::string& destination, std::stri
         return fail(message, std::string(ARCHIVE_LIBRARY_NAME) + " could not be loaded - install libarchive13");
     return checkEntries(zip, limits, message) && writeEntries(zip, destination, message);
 }
+
+}  // namespace varonel

@@ -8,6 +8,8 @@
 #include "install/tar_listing.h"
 #include "install/unpack.h"
 
+namespace varonel {
+
 namespace {
 
 constexpr int UNPACK_WAIT_MS = 120000;
@@ -63,3 +65,5 @@ bool unpackZip(const std::string& zip, const std::string& destination, std::stri
     }
     return true;
 }
+
+}  // namespace varonel

@@ -4,6 +4,8 @@
 #include "core/platform.h"
 #include "scenery/safe_copy.h"
 
+namespace varonel {
+
 namespace {
 
 constexpr const char* DEFAULT_XPILOT_FOLDER = "/org.vatsim.xpilot/Application";
@@ -84,3 +86,5 @@ bool installBridge(const std::string& pluginFolder, const BridgeStatus& status, 
     if (progress) progress("   " + status.bridgeTarget);
     return true;
 }
+
+}  // namespace varonel

@@ -7,6 +7,8 @@
 #include "core/shared_types.h"
 #include "core/platform.h"
 
+namespace varonel {
+
 #ifdef _WIN32
 inline constexpr const char* XPILOT_PROGRAM = "xPilot.exe";
 #else
@@ -36,3 +38,5 @@ BridgeStatus detectXPilotBridge(const std::string& pluginFolder, const XPilotIns
 // equals the packaged bridge; otherwise false with a one-line message.
 bool installBridge(const std::string& pluginFolder, const BridgeStatus& status, const LogSink& progress,
                    std::string& message);
+
+}  // namespace varonel

@@ -7,6 +7,8 @@
 
 #include "core/path_text.h"
 
+namespace varonel {
+
 namespace {
 
 enum class Coding { GZIP, DEFLATE };
@@ -232,3 +234,5 @@ BodyDecoding decodeBody(std::string_view encoding, std::string& body, int64_t ma
     }
     return result;
 }
+
+}  // namespace varonel

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+namespace varonel {
+
 enum class BodyDecoding { DECODED, TOO_LARGE, UNREADABLE };
 
 // Readers of large answers (the JSON parser of the geometry) read a few
@@ -58,3 +60,5 @@ private:
 // is then empty. The decoded body has room to spare behind it for readers
 // that read a few bytes past the end.
 BodyDecoding decodeBody(std::string_view encoding, std::string& body, int64_t maxBytes);
+
+}  // namespace varonel

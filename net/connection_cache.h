@@ -12,6 +12,8 @@
 
 #include "net/http.h"
 
+namespace varonel {
+
 // Entry: the client's own entry type, with `host`, `port`, `users` and `alive`.
 template <typename Entry>
 struct ConnectionCache {
@@ -73,3 +75,5 @@ struct ConnectionCache {
         return out;
     }
 };
+
+}  // namespace varonel

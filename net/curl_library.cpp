@@ -4,6 +4,8 @@
 
 #include "core/platform.h"
 
+namespace varonel {
+
 const CurlLibrary* curlLibrary() {
     static CurlLibrary functions;
     static bool loaded = false;
@@ -23,3 +25,5 @@ const CurlLibrary* curlLibrary() {
     });
     return loaded ? &functions : nullptr;
 }
+
+}  // namespace varonel

@@ -4,6 +4,8 @@
 // also for a restore that makes no request at all.
 #include <curl/curl.h>
 
+namespace varonel {
+
 // The libcurl functions the client calls.
 struct CurlLibrary {
     decltype(&curl_global_init) globalInit = nullptr;
@@ -25,3 +27,5 @@ struct CurlLibrary {
 // The system's libcurl, loaded on the first call; nullptr when it cannot be
 // loaded or lacks one of the functions.
 const CurlLibrary* curlLibrary();
+
+}  // namespace varonel

@@ -4,6 +4,8 @@
 #include "net/http.h"
 #include "net/server_api.h"
 
+namespace varonel {
+
 namespace {
 
 using nlohmann::json;
@@ -99,3 +101,5 @@ bool readFtgNetworkAnswer(const std::string& body, const std::string& icao, FtgN
     }
     return !network.available || !network.runs.empty();
 }
+
+}  // namespace varonel

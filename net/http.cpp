@@ -7,6 +7,8 @@
 
 #include "core/durable_file.h"
 
+namespace varonel {
+
 namespace {
 
 std::mutex limitsMutex;
@@ -118,3 +120,5 @@ bool httpDownload(const ServerEndpoint& server, const std::string& path, const s
     }
     return false;
 }
+
+}  // namespace varonel

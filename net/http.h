@@ -23,6 +23,8 @@
 
 #include "core/shared_types.h"
 
+namespace varonel {
+
 inline constexpr const char* HTTP_USER_AGENT = "Varonel/1.0";
 inline constexpr int RESOLVE_TIMEOUT_MS = 2000;
 inline constexpr int CONNECT_TIMEOUT_MS = 2000;
@@ -138,3 +140,5 @@ std::vector<CachedConnectionInfo> connectionCacheSnapshot();
 // own; an empty path drops them again. Verification itself always stays on.
 // False when a file cannot be read.
 bool setHttpCaFileForTests(const std::string& path);
+
+}  // namespace varonel

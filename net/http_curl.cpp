@@ -28,6 +28,8 @@
 #include "net/http.h"
 #include "net/speed_watch.h"
 
+namespace varonel {
+
 namespace {
 
 struct CachedConnection {
@@ -379,4 +381,6 @@ bool setHttpCaFileForTests(const std::string& path) {
     extraCaBundle = bundle + "\n" + extra;
     return true;
 }
+
+}  // namespace varonel
 #endif

@@ -28,6 +28,8 @@
 #include "net/http.h"
 #include "net/speed_watch.h"
 
+namespace varonel {
+
 namespace {
 
 constexpr int SEND_TIMEOUT_MS = 2000;
@@ -413,3 +415,5 @@ bool setHttpCaFileForTests(const std::string&) {
     // has to be installed there. Verification itself stays on either way.
     return false;
 }
+
+}  // namespace varonel

@@ -8,6 +8,8 @@
 #include "net/http.h"
 #include "net/server_state.h"
 
+namespace varonel {
+
 namespace {
 
 // Only a revision that cannot change the meaning of the query is sent.
@@ -90,3 +92,5 @@ void refreshFromServer() {
         serverState.publishedPluginKnown = true;
     }
 }
+
+}  // namespace varonel

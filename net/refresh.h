@@ -6,7 +6,11 @@
 
 #include "core/app_state.h"
 
+namespace varonel {
+
 // Takes the server from appState, stores what it learns in serverState and
 // writes the log. Never stops half-way: each step runs whatever the one
 // before it did. Must not be called while holding stateMutex.
 void refreshFromServer();
+
+}  // namespace varonel

@@ -6,6 +6,8 @@
 #include "core/path_text.h"
 #include "net/http.h"
 
+namespace varonel {
+
 namespace {
 
 using nlohmann::json;
@@ -160,3 +162,5 @@ bool readFtgAirportsAnswer(const std::string& body, std::set<std::string>& icaos
     }
     return true;
 }
+
+}  // namespace varonel

@@ -18,6 +18,8 @@
 #include "engine/apt_dat.h"
 #include "net/http.h"
 
+namespace varonel {
+
 // The plugin's name in the version request (launcher builds are named per
 // system, next to the installers).
 inline constexpr const char* PLUGIN_PLATFORM = "xplane";
@@ -81,3 +83,5 @@ bool readFtgAirportsAnswer(const std::string& body, std::set<std::string>& icaos
                            std::string& message);
 bool readFtgNetworkAnswer(const std::string& body, const std::string& icao, FtgNetwork& network,
                           std::string& message);
+
+}  // namespace varonel

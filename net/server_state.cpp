@@ -1,3 +1,7 @@
 #include "net/server_state.h"
 
+namespace varonel {
+
 ServerState serverState;
+
+}  // namespace varonel

@@ -5,6 +5,8 @@
 #include "engine/geometry_db.h"
 #include "net/server_api.h"
 
+namespace varonel {
+
 // Every field is read and written only while stateMutex (core/app_state.h)
 // is held, with one exception: `db` is written only by the refresh, and the
 // refresh runs only on the one background task, so that task may copy `db`
@@ -20,3 +22,5 @@ struct ServerState {
 };
 
 extern ServerState serverState;
+
+}  // namespace varonel

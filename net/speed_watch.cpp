@@ -2,6 +2,8 @@
 
 #include "net/http.h"
 
+namespace varonel {
+
 namespace {
 
 // Samples closer together than this are one: a fast transfer reports
@@ -24,3 +26,5 @@ bool SpeedWatch::tooSlow(int64_t received, Clock::time_point now, int64_t& rate)
     rate = ms > 0 ? (received - then) * 1000 / ms : 0;
     return rate < MIN_BYTES_PER_SECOND;
 }
+
+}  // namespace varonel

@@ -9,6 +9,8 @@
 #include <deque>
 #include <utility>
 
+namespace varonel {
+
 struct SpeedWatch {
     using Clock = std::chrono::steady_clock;
 
@@ -24,3 +26,5 @@ private:
     Clock::time_point start;
     std::deque<std::pair<Clock::time_point, int64_t>> samples;  // bytes received by then, oldest first
 };
+
+}  // namespace varonel

@@ -1,6 +1,8 @@
 // Version texts compared by their first three numbers.
 #include "net/server_api.h"
 
+namespace varonel {
+
 namespace {
 
 bool asciiDigit(char c) { return c >= '0' && c <= '9'; }
@@ -58,3 +60,5 @@ bool isNewerVersion(const std::string& a, const std::string& b) {
     }
     return false;
 }
+
+}  // namespace varonel

@@ -7,6 +7,8 @@
 #include "core/line_io.h"
 #include "core/platform.h"
 
+namespace varonel {
+
 namespace {
 
 constexpr std::string_view PACK_KEYWORD = "SCENERY_PACK ";
@@ -103,3 +105,5 @@ std::string packNameOf(const std::string& path) {
     auto slash = p.find_last_of('/');
     return slash == std::string::npos ? p : p.substr(slash + 1);
 }
+
+}  // namespace varonel

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace varonel {
+
 // Relative to the X-Plane root.
 inline constexpr const char* GLOBAL_AIRPORTS_APTDAT = "Global Scenery/Global Airports/Earth nav data/apt.dat";
 inline constexpr const char* SCENERY_PACKS_INI = "Custom Scenery/scenery_packs.ini";
@@ -30,3 +32,5 @@ bool fileSeenBefore(std::set<std::string>& seen, const std::string& path);
 // Folder name of the pack holding an apt.dat; empty for the global airports
 // file or a path that does not end in "/Earth nav data/apt.dat".
 std::string packNameOf(const std::string& path);
+
+}  // namespace varonel

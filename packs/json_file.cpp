@@ -4,6 +4,8 @@
 
 #include "core/durable_file.h"
 
+namespace varonel {
+
 bool writeJsonDurably(const std::string& path, const nlohmann::json& document) {
     std::string text;
     try {
@@ -20,3 +22,5 @@ bool readJsonFile(const std::string& path, nlohmann::json& out) {
     out = nlohmann::json::parse(text, nullptr, false);
     return !out.is_discarded();
 }
+
+}  // namespace varonel

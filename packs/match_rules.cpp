@@ -1,5 +1,7 @@
 #include "packs/match_rules.h"
 
+namespace varonel {
+
 std::string normalizeName(const std::string& name) {
     std::string out;
     out.reserve(name.size());
@@ -46,3 +48,5 @@ void decideRecord(PackAirport& record, const Picks& picks, const Dismissed& dism
     }
     record.doNotSuppress = dismissed.count(record.packKey) != 0;
 }
+
+}  // namespace varonel

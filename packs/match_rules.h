@@ -7,6 +7,8 @@
 
 #include "packs/pack_airport.h"
 
+namespace varonel {
+
 // Pack key -> picked publisher ("" = the base map).
 using Picks = std::map<std::string, std::string>;
 // Pack keys the user keeps out of suppression, byte-wise sorted.
@@ -22,3 +24,5 @@ std::string guessPublisherName(const std::string& packName);
 // Sets chosenMap, matchStatus and doNotSuppress from the user's choices and
 // the record's candidate maps.
 void decideRecord(PackAirport& record, const Picks& picks, const Dismissed& dismissed);
+
+}  // namespace varonel

@@ -9,6 +9,8 @@
 #include "packs/match_rules.h"
 #include "packs/picks.h"
 
+namespace varonel {
+
 namespace {
 
 // Publisher lists asked for at once: each is a short request, and one after
@@ -77,3 +79,5 @@ MatchResult matchPacks(const Installation& installation, const DatabaseAirports&
     }
     return result;
 }
+
+}  // namespace varonel

@@ -8,6 +8,8 @@
 #include "engine/geometry_db.h"
 #include "packs/pack_airport.h"
 
+namespace varonel {
+
 // The database's airports, as far as the matching needs them.
 using DatabaseAirports = std::map<std::string, AirportGeometry>;
 
@@ -22,3 +24,5 @@ struct MatchResult {
 // no lock.
 MatchResult matchPacks(const Installation& installation, const DatabaseAirports& airports, const ServerEndpoint& server,
                        const LogSink& log);
+
+}  // namespace varonel

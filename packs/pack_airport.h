@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace varonel {
+
 enum class MatchStatus {
     USER_PICK = 0,     // the user picked the map (empty: the base map)
     NAME_MATCH = 1,    // exactly one published map matches the pack's name
@@ -40,3 +42,5 @@ struct PackOutcome {
 inline bool isSettled(MatchStatus status) {
     return status == MatchStatus::USER_PICK || status == MatchStatus::NAME_MATCH || status == MatchStatus::NO_ADDON_MAP;
 }
+
+}  // namespace varonel

@@ -9,6 +9,8 @@
 
 #include "packs/pack_airport.h"
 
+namespace varonel {
+
 struct PackState {
     std::vector<PackAirport> packs;
     std::string matchNote;            // first publisher-list error of the last matching
@@ -23,3 +25,5 @@ struct PackState {
 std::string packOutcomeKey(const std::string& aptDat, const std::string& airport);
 
 extern PackState packState;
+
+}  // namespace varonel

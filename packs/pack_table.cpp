@@ -4,6 +4,8 @@
 
 #include "packs/match_rules.h"
 
+namespace varonel {
+
 namespace {
 
 std::string padded(const std::string& text, size_t width) {
@@ -62,3 +64,5 @@ long findPackRecord(const std::vector<PackAirport>& packs, const std::string& te
         if (packs[i].airport == text) return static_cast<long>(i);
     return -1;
 }
+
+}  // namespace varonel

@@ -6,6 +6,8 @@
 
 #include "packs/pack_airport.h"
 
+namespace varonel {
+
 // A header line and one aligned line per record: number, airport, pack,
 // map in use and state.
 std::vector<std::string> packTableLines(const std::vector<PackAirport>& packs);
@@ -16,3 +18,5 @@ std::string packStateText(const PackAirport& record);
 // The first record whose pack name (compared as pack keys are) or airport
 // identifier is `text`; -1 when none.
 long findPackRecord(const std::vector<PackAirport>& packs, const std::string& text);
+
+}  // namespace varonel

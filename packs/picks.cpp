@@ -6,6 +6,8 @@
 #include "core/platform.h"
 #include "packs/json_file.h"
 
+namespace varonel {
+
 namespace {
 
 std::string resourcesFolder(const std::string& pluginFolder) { return pluginFolder + "/resources"; }
@@ -55,3 +57,5 @@ bool savePicks(const std::string& pluginFolder, const Picks& picks) {
     for (const auto& [pack, name] : picks) document[toJsonText(pack)] = toJsonText(name);
     return writeJsonDurably(picksPath(pluginFolder), document);
 }
+
+}  // namespace varonel

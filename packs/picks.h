@@ -8,6 +8,8 @@
 #include "packs/match_rules.h"
 #include "packs/pack_airport.h"
 
+namespace varonel {
+
 // Pack keys and map names are bytes (a folder name need not be UTF-8); they
 // are stored in the manifest's byte-exact form (core/json_text.h), which
 // leaves valid UTF-8 as it is.
@@ -33,3 +35,5 @@ void reapplyPicks(const Picks& picks, const Dismissed& dismissed, std::vector<Pa
 
 // Writes every pick as one JSON object; true when it was written.
 bool savePicks(const std::string& pluginFolder, const Picks& picks);
+
+}  // namespace varonel

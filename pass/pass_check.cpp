@@ -7,6 +7,8 @@
 #include "scenery/backups.h"
 #include "scenery/manifest.h"
 
+namespace varonel {
+
 PassCheck checkAgainstManifest(Manifest& manifest, const LogSink& log) {
     PassCheck check;
     std::set<std::string> seen;
@@ -41,3 +43,5 @@ PassCheck checkAgainstManifest(Manifest& manifest, const LogSink& log) {
     check.anyFileSeen = !seen.empty();
     return check;
 }
+
+}  // namespace varonel

@@ -6,6 +6,8 @@
 #include "core/shared_types.h"
 #include "scenery/manifest.h"
 
+namespace varonel {
+
 struct PassCheck {
     bool anyFileSeen = false;  // a row named a file (or its backup) still on disk
     int mismatches = 0;
@@ -16,3 +18,5 @@ struct PassCheck {
 // manifest saved). The pass's copy of the manifest says what its file says
 // (it is read again after a failed save), so it is not read once more here.
 PassCheck checkAgainstManifest(Manifest& manifest, const LogSink& log);
+
+}  // namespace varonel

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace varonel {
+
 void PassHash::feed(const std::string& bytes) {
     for (char c : bytes) {
         value ^= static_cast<unsigned char>(c);
@@ -15,3 +17,5 @@ std::string passSignature(const std::string& revision, const PassHash& hash) {
     std::snprintf(digits, sizeof digits, "%012llx", static_cast<unsigned long long>(hash.value & 0xFFFFFFFFFFFFULL));
     return revision + "+" + digits;
 }
+
+}  // namespace varonel

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace varonel {
+
 // 64-bit FNV-1a with its usual multiplier, but this start value: the
 // signatures the plugin already compares were made with it.
 inline constexpr uint64_t PASS_HASH_START = 0x14650FB0739D0383ULL;
@@ -17,3 +19,5 @@ struct PassHash {
 // The map revision while nothing was fed; otherwise revision + "+" + the low
 // 48 bits of the hash as twelve lowercase hexadecimal digits.
 std::string passSignature(const std::string& revision, const PassHash& hash);
+
+}  // namespace varonel

@@ -3,6 +3,8 @@
 #include "core/durable_file.h"
 #include "core/platform.h"
 
+namespace varonel {
+
 std::string passJournalPath(const std::string& pluginFolder) { return pluginFolder + "/" + PASS_JOURNAL_NAME; }
 
 bool beginPassJournal(const std::string& pluginFolder) {
@@ -14,3 +16,5 @@ bool endPassJournal(const std::string& pluginFolder) { return removeFile(passJou
 bool passUnfinished(const std::string& pluginFolder) {
     return !pluginFolder.empty() && fileStatus(passJournalPath(pluginFolder)).exists;
 }
+
+}  // namespace varonel

@@ -7,6 +7,8 @@
 // cleanly.
 #include <string>
 
+namespace varonel {
+
 inline constexpr const char* PASS_JOURNAL_NAME = "vrn_pass_journal.txt";
 
 // The Scenery row while a journal is left.
@@ -23,3 +25,5 @@ bool beginPassJournal(const std::string& pluginFolder);
 bool endPassJournal(const std::string& pluginFolder);
 // A journal is there (never for an unknown plugin folder).
 bool passUnfinished(const std::string& pluginFolder);
+
+}  // namespace varonel

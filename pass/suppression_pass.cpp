@@ -18,6 +18,8 @@
 #include "scenery/rewrite.h"
 #include "scenery/taken_record.h"
 
+namespace varonel {
+
 namespace {
 
 const char* const CHANGED_BEHIND_US = "the scenery changed behind us - the originals were put back";
@@ -315,3 +317,5 @@ PassResult runSuppressionPass(const Installation& installation, const GeometryDb
     result.ok = true;
     return result;
 }
+
+}  // namespace varonel

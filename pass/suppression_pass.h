@@ -10,6 +10,8 @@
 #include "engine/geometry_db.h"
 #include "packs/pack_airport.h"
 
+namespace varonel {
+
 struct PassResult {
     bool ok = false;
     int airports = 0;       // airports claimed over all files (also those with nothing to take)
@@ -52,3 +54,5 @@ inline constexpr const char* PASS_CANCELLED_TEXT = "cancelled - the originals we
 PassResult runSuppressionPass(const Installation& installation, const GeometryDb& database,
                               const std::vector<PackAirport>& packs, const PassOptions& options,
                               const PassHooks& hooks = {});
+
+}  // namespace varonel

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+namespace varonel {
+
 namespace {
 
 void say(const LogSink& log, const std::string& line) {
@@ -78,3 +80,5 @@ void applyTaxiNetwork(TaxiNetworks& networks, const std::string& airport, bool g
     say(log, "   " + airport + ": FTG network " + std::to_string(network.runs.size()) + " edge(s)" + tag +
                  " - its taxiway centreline lights go with the pass");
 }
+
+}  // namespace varonel

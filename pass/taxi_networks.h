@@ -11,6 +11,8 @@
 #include "net/server_api.h"
 #include "pass/pass_hash.h"
 
+namespace varonel {
+
 // The time the network requests of one pass share: a server that answers
 // each of them slowly (but just fast enough for the low-speed rule) would
 // otherwise hold the pass, and the folder lock, for hours.
@@ -40,3 +42,5 @@ TaxiNetworks loadTaxiNetworks(const ServerEndpoint& server, const LogSink& log,
 // limit is used up, or Cancel was pressed, no network is asked for.
 void applyTaxiNetwork(TaxiNetworks& networks, const std::string& airport, bool globalFile,
                       const std::string& publisher, AirportGeometry& geometry, PassHash& hash, const LogSink& log);
+
+}  // namespace varonel

@@ -9,6 +9,8 @@
 #include "core/platform.h"
 #include "packs/inventory.h"
 
+namespace varonel {
+
 namespace {
 
 bool endsWith(const std::string& name, const std::string& suffix) {
@@ -122,3 +124,5 @@ std::string folderOfFile(const std::string& path) {
     auto slash = path.find_last_of('/');
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
+
+}  // namespace varonel

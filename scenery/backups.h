@@ -7,6 +7,8 @@
 #include "core/platform.h"
 #include "core/shared_types.h"
 
+namespace varonel {
+
 // Suffix of the untouched copy kept beside a cut apt.dat.
 inline constexpr const char* BACKUP_SUFFIX = ".varonel-orig";
 
@@ -74,3 +76,5 @@ void emptyTrash(const std::string& pluginFolder, const std::vector<std::string>&
 
 // The folder holding a file (the path up to its last "/").
 std::string folderOfFile(const std::string& path);
+
+}  // namespace varonel

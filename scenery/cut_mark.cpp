@@ -6,6 +6,8 @@
 #include "core/durable_file.h"
 #include "core/platform.h"
 
+namespace varonel {
+
 namespace {
 
 // One decimal integer after optional white space; advances `at`.
@@ -50,3 +52,5 @@ bool cutRecordHolds(const CutRecord& record, const std::string& aptDat) {
     if (!mark.exists) return true;
     return mark.mtime + PENDING_MARK_WINDOW_SECONDS >= file.mtime;
 }
+
+}  // namespace varonel

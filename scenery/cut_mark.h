@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace varonel {
+
 // What is known of the last cut of one file (from its mark or a manifest row).
 struct CutRecord {
     int64_t size = 0;   // -1: pending mark, judged by the mark file's own time
@@ -28,3 +30,5 @@ void removeCutMark(const std::string& aptDat);
 
 // True when the record still describes the apt.dat on disk.
 bool cutRecordHolds(const CutRecord& record, const std::string& aptDat);
+
+}  // namespace varonel

@@ -5,6 +5,8 @@
 
 #include "scenery/backups.h"
 
+namespace varonel {
+
 namespace {
 
 // Small enough to stay in the core's cache between the read that fills it
@@ -102,3 +104,5 @@ bool CutOutput::commit() {
     }
     return startWriting() && out.commit();
 }
+
+}  // namespace varonel

@@ -19,6 +19,8 @@
 #include "core/durable_file.h"
 #include "core/platform.h"
 
+namespace varonel {
+
 struct CutOutput {
     CutOutput() = default;
     ~CutOutput();
@@ -57,3 +59,5 @@ private:
     size_t aheadEnd = 0;
     DurableFile out;
 };
+
+}  // namespace varonel

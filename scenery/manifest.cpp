@@ -12,6 +12,8 @@
 #include "scenery/manifest_layout.h"
 #include "scenery/safe_copy.h"
 
+namespace varonel {
+
 namespace {
 
 std::string manifestPath(const std::string& folder) { return folder + "/" + MANIFEST_FILE_NAME; }
@@ -334,3 +336,5 @@ bool Manifest::save(bool evenIfUnchanged) {
     *this = read(folder_);
     return false;
 }
+
+}  // namespace varonel

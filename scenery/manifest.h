@@ -12,6 +12,8 @@
 
 #include "scenery/cut_mark.h"
 
+namespace varonel {
+
 inline constexpr const char* MANIFEST_FILE_NAME = "ftg_manifest.json";
 
 // The manifest summary shown by the status refresh.
@@ -100,3 +102,5 @@ private:
 
     bool removeRows(const std::function<bool(const ManifestRow&)>& drop);
 };
+
+}  // namespace varonel

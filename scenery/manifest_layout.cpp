@@ -5,6 +5,8 @@
 #include "core/json_text.h"
 #include "core/path_text.h"
 
+namespace varonel {
+
 namespace {
 
 // Longer numbers are left to the general reader, which knows which of them a
@@ -171,3 +173,5 @@ bool readLaidOutManifest(std::string_view text, std::vector<ManifestRow>& rows, 
     rowTexts.clear();
     return false;
 }
+
+}  // namespace varonel

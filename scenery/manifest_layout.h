@@ -12,8 +12,12 @@
 
 #include "scenery/manifest.h"
 
+namespace varonel {
+
 // The typed rows (their `stored` left null) and each row's text as saved.
 // False, with both lists cleared, when the text is laid out any other way
 // (or holds a value the launcher would refuse, such as a file with a NUL
 // byte); the general reader decides then.
 bool readLaidOutManifest(std::string_view text, std::vector<ManifestRow>& rows, std::vector<std::string>& rowTexts);
+
+}  // namespace varonel

@@ -15,6 +15,8 @@
 #include "scenery/safe_copy.h"
 #include "scenery/taken_record.h"
 
+namespace varonel {
+
 namespace {
 
 bool contains(const std::vector<std::string>& list, const std::string& path) {
@@ -326,3 +328,5 @@ std::vector<std::string> outdatedCopies(const std::string& root, const Manifest&
     }
     return outdated;
 }
+
+}  // namespace varonel

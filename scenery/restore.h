@@ -10,6 +10,8 @@
 #include "scenery/manifest.h"
 #include "scenery/rewrite.h"
 
+namespace varonel {
+
 // Puts the backup of `path` back. The backup is renamed over the file (which
 // keeps the original's time), or copied where the rename is refused; then the
 // file's rows are dropped from the manifest.
@@ -63,3 +65,5 @@ void auditBackups(const std::string& root, const std::vector<std::string>& aptDa
 std::vector<std::string> outdatedCopies(const Installation& installation, const LogSink& log = {});
 // The same with the manifest already read.
 std::vector<std::string> outdatedCopies(const std::string& root, const Manifest& manifest, const LogSink& log = {});
+
+}  // namespace varonel

@@ -6,6 +6,8 @@
 #include "core/path_text.h"
 #include "scenery/cut_mark.h"
 
+namespace varonel {
+
 namespace {
 
 bool isAbsolute(const std::string& path) {
@@ -68,3 +70,5 @@ std::vector<std::string> filesInScope(const Manifest& manifest, const std::strin
     }
     return files;
 }
+
+}  // namespace varonel

@@ -12,6 +12,8 @@
 #include "core/app_state.h"
 #include "scenery/manifest.h"
 
+namespace varonel {
+
 // The files of the manifest's rows a restore may act on, in order. `aptDats`
 // are the installation's (listAptDats); `root` may be empty, and then the
 // installation is the one the manifest's folder lies in. Every other file is
@@ -20,3 +22,5 @@
 std::vector<std::string> filesInScope(const Manifest& manifest, const std::string& root,
                                       const std::vector<std::string>& aptDats, const LogSink& log,
                                       std::set<std::string>* outOfScope = nullptr);
+
+}  // namespace varonel

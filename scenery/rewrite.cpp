@@ -11,6 +11,8 @@
 #include "scenery/manifest.h"
 #include "scenery/safe_copy.h"
 
+namespace varonel {
+
 namespace {
 
 // Streams `path` into the open `out`, each airport block of the table
@@ -169,3 +171,5 @@ CutOutcome cutAptDat(const std::string& path, const FileAirports& fileAirports, 
     outcome.message = claimed + " airport(s), " + std::to_string(context.exclusions) + " exclusion(s)";
     return outcome;
 }
+
+}  // namespace varonel

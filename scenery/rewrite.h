@@ -15,6 +15,8 @@
 #include "engine/airport_cutter.h"
 #include "scenery/cut_mark.h"
 
+namespace varonel {
+
 // Hears how many bytes of the file have been read so far, every few MB.
 using ByteProgress = std::function<void(int64_t bytesDone)>;
 inline constexpr int64_t BYTE_PROGRESS_STEP = 4 << 20;
@@ -49,3 +51,5 @@ bool rewriteAptDat(const std::string& path, CutContext& context, bool& rewritten
 // mark is unreadable, and its trash may hold an earlier cut of the file.
 CutOutcome cutAptDat(const std::string& path, const FileAirports& fileAirports, std::vector<std::string>& claimedOut,
                      TakenRuns* takenRuns, const std::string& manifestFolder, const ByteProgress& onBytes = {});
+
+}  // namespace varonel

@@ -5,6 +5,8 @@
 
 #include "core/durable_file.h"
 
+namespace varonel {
+
 namespace {
 
 constexpr size_t COPY_BUFFER_SIZE = 1 << 20;
@@ -91,3 +93,5 @@ bool sameFileContent(const std::string& a, const std::string& b) {
     closeFile(fb);
     return same;
 }
+
+}  // namespace varonel

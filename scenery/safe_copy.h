@@ -6,6 +6,8 @@
 
 #include "core/durable_file.h"
 
+namespace varonel {
+
 // True when dst now holds an exact copy of src.
 bool copyFileSafely(const std::string& src, const std::string& dst);
 
@@ -18,3 +20,5 @@ bool linkOrCopy(const std::string& src, const std::string& dst);
 
 // True when both files exist, have the same size and the same bytes.
 bool sameFileContent(const std::string& a, const std::string& b);
+
+}  // namespace varonel

@@ -12,6 +12,8 @@
 #include "core/side_by_side.h"
 #include "scenery/safe_copy.h"
 
+namespace varonel {
+
 namespace {
 
 // How many pieces the airports are spelled in, for as many threads as there are cores.
@@ -100,3 +102,5 @@ bool writeTakenRecord(const std::string& pluginFolder, const std::string& mapRev
     text += '}';
     return writeFileSafely(pluginFolder + "/" + TAKEN_RECORD_FILE_NAME, text);
 }
+
+}  // namespace varonel

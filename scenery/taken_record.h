@@ -6,6 +6,8 @@
 
 #include "engine/airport_cutter.h"
 
+namespace varonel {
+
 inline constexpr const char* TAKEN_RECORD_FILE_NAME = "vrn_taken.json";
 
 // Coordinates rounded to seven decimals, halves away from zero.
@@ -15,3 +17,5 @@ double roundCoordinate(double value);
 // flushed temporary file, so the plugin never meets half of one. True when the
 // whole record is in place.
 bool writeTakenRecord(const std::string& pluginFolder, const std::string& mapRevision, const TakenRuns& takenRuns);
+
+}  // namespace varonel

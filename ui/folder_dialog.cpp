@@ -7,6 +7,8 @@
 
 #include "core/platform.h"
 
+namespace varonel {
+
 namespace {
 
 std::string findProgram(const std::string& name, const std::string& searchPath) {
@@ -119,3 +121,5 @@ TypedFolder& typedFolder() {
     static TypedFolder typed;
     return typed;
 }
+
+}  // namespace varonel

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace varonel {
+
 inline constexpr const char* FOLDER_DIALOG_TITLE = "Where is X-Plane 12?";
 
 // The command line of the first dialog program found: zenity, else kdialog,
@@ -34,3 +36,5 @@ struct TypedFolder {
     char text[1024] = {};
 };
 TypedFolder& typedFolder();
+
+}  // namespace varonel

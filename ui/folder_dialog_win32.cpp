@@ -16,6 +16,8 @@
 #include "core/platform_win32.h"
 #include "ui/window_win32.h"
 
+namespace varonel {
+
 namespace {
 
 // What the dialog's thread shares with the window's thread.
@@ -110,3 +112,5 @@ TypedFolder& typedFolder() {
     static TypedFolder typed;
     return typed;
 }
+
+}  // namespace varonel

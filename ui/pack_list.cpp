@@ -8,6 +8,8 @@
 #include "ui/panel_probe.h"
 #include "ui/widgets.h"
 
+namespace varonel {
+
 namespace {
 
 constexpr float VALUE_COLUMN = 92;
@@ -145,3 +147,5 @@ void drawPackList(const std::vector<PackRow>& rows, const ButtonStates& enabled,
     for (size_t i = 0; i < rows.size(); ++i) packRow(static_cast<int>(i), rows[i], enabled);
     ImGui::EndChild();
 }
+
+}  // namespace varonel

@@ -2,6 +2,8 @@
 // The Custom Sceneries section of the panel.
 #include "ui/panel_model.h"
 
+namespace varonel {
+
 // The client height the panel needs when the scenery pack list does not fit;
 // the frame loop reads it after each frame and sets it back to 0.
 extern int requestedClientHeight;
@@ -17,3 +19,5 @@ void drawPackList(const std::vector<PackRow>& rows, const ButtonStates& enabled,
 
 // One pack row's height with its spacing, in the panel's style.
 float packRowHeight();
+
+}  // namespace varonel

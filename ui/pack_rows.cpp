@@ -4,6 +4,8 @@
 
 #include "packs/pack_table.h"
 
+namespace varonel {
+
 bool isResolved(MatchStatus status) { return status == MatchStatus::USER_PICK || status == MatchStatus::NAME_MATCH; }
 
 std::string packStatusText(const PackAirport& pack) {
@@ -108,3 +110,5 @@ std::vector<PackRow> matchingRows(const std::vector<PackRow>& rows, const std::s
             out.push_back(row);
     return out;
 }
+
+}  // namespace varonel

@@ -8,6 +8,8 @@
 
 #include "packs/pack_airport.h"
 
+namespace varonel {
+
 // The line a row shows for what the last pass did with it, and its state.
 enum class OutcomeState { NONE, DARKENED, NOTHING_TO_DARKEN, LEFT_ALONE };
 struct RowOutcome {
@@ -64,3 +66,5 @@ std::vector<PackRow> matchingRows(const std::vector<PackRow>& rows, const std::s
 
 // The list shows its search box from this many rows on.
 inline constexpr size_t SEARCH_FROM_ROWS = 16;
+
+}  // namespace varonel

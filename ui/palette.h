@@ -2,6 +2,8 @@
 // The launcher's five colours; the style of the window is built from them too.
 #include <imgui.h>
 
+namespace varonel {
+
 inline ImVec4 rgba(int r, int g, int b, int a = 255) {
     return ImVec4(r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f);
 }
@@ -14,3 +16,5 @@ inline const ImVec4 colText = rgba(230, 235, 242);  // normal text
 
 // The window background; the frame is cleared to it before the panel draws.
 inline const ImVec4 colWindowBackground = rgba(10, 14, 22);
+
+}  // namespace varonel

@@ -21,6 +21,8 @@
 #include "ui/panel_probe.h"
 #include "ui/widgets.h"
 
+namespace varonel {
+
 namespace {
 
 constexpr float VALUE_COLUMN = 92;
@@ -359,3 +361,5 @@ void draw(ImFont* boldFont) {
     logView(lines, layout.logHeight);
     ImGui::End();
 }
+
+}  // namespace varonel

@@ -4,6 +4,10 @@
 
 #include "ui/pack_list.h"
 
+namespace varonel {
+
 // Draws the panel into the current ImGui frame. `boldFont` is the title font,
 // or null for the default font.
 void draw(ImFont* boldFont);
+
+}  // namespace varonel

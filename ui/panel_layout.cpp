@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace varonel {
+
 PanelLayout layOutListAndLog(const PanelLayoutInput& in) {
     const float pad = 2 * in.windowPaddingY;
     const auto listOf = [&](size_t rows) {
@@ -27,3 +29,5 @@ PanelLayout layOutListAndLog(const PanelLayoutInput& in) {
     out.listScrollBar = listAll > out.listHeight + 1;
     return out;
 }
+
+}  // namespace varonel

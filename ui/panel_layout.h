@@ -10,6 +10,8 @@
 // the whole panel scrolls meanwhile.
 #include <cstddef>
 
+namespace varonel {
+
 inline constexpr int LOG_MIN_LINES = 6;
 
 struct PanelLayoutInput {
@@ -33,3 +35,5 @@ struct PanelLayout {
 };
 
 PanelLayout layOutListAndLog(const PanelLayoutInput& in);
+
+}  // namespace varonel

@@ -10,6 +10,8 @@
 #include "packs/pack_state.h"
 #include "ui/palette.h"
 
+namespace varonel {
+
 PanelCopy copyPanelState() {
     PanelCopy c;
     c.taskBusy = appState.taskBusy;
@@ -177,3 +179,5 @@ std::string logAsText(const std::vector<std::string>& lines) {
     for (const std::string& l : lines) text += l + "\n";
     return text;
 }
+
+}  // namespace varonel

@@ -13,6 +13,8 @@
 #include "install/status_refresh.h"
 #include "ui/pack_rows.h"
 
+namespace varonel {
+
 // Everything the panel draws in one frame, copied under stateMutex.
 struct PanelCopy {
     bool taskBusy = false;  // read once per frame, before the lock
@@ -108,3 +110,5 @@ std::string progressText(const TaskProgress& progress);
 
 // The log as one text, a line feed after each line, for the clipboard.
 std::string logAsText(const std::vector<std::string>& lines);
+
+}  // namespace varonel

@@ -6,6 +6,8 @@
 
 #include <imgui.h>
 
+namespace varonel {
+
 struct SeenItem {
     std::string text;  // the label or the text shown
     ImVec2 min, max;   // screen rectangle
@@ -18,3 +20,5 @@ extern std::vector<SeenItem>* panelProbe;
 
 // Records the item just drawn.
 void noteItem(const std::string& text, bool enabled, const ImVec4& colour = ImVec4());
+
+}  // namespace varonel

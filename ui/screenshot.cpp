@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+namespace varonel {
+
 ScreenshotRequest screenshotRequest() {
     ScreenshotRequest request;
     if (const char* path = std::getenv("VARONEL_SCREENSHOT")) request.path = path;
@@ -15,3 +17,5 @@ bool screenshotDue(const ScreenshotRequest& request, bool busy, bool settled, do
     if (request.when == "idle") return !busy && settled;
     return request.when == "busy" && busy && busySeconds > 1.0;
 }
+
+}  // namespace varonel

@@ -6,6 +6,8 @@
 // benchmark use this on both flavours.
 #include <string>
 
+namespace varonel {
+
 struct ScreenshotRequest {
     std::string path;  // empty: no screenshot
     std::string when = "idle";
@@ -16,3 +18,5 @@ ScreenshotRequest screenshotRequest();
 // Whether the frame just drawn is the one to write: `settled` once idle frames
 // have followed the last input, `busySeconds` since the running task began.
 bool screenshotDue(const ScreenshotRequest& request, bool busy, bool settled, double busySeconds);
+
+}  // namespace varonel

@@ -3,6 +3,8 @@
 #include "core/platform.h"
 #include "ui/palette.h"
 
+namespace varonel {
+
 void applyStyle(ImGuiStyle& style) {
     ImGui::StyleColorsDark(&style);
     style.WindowPadding = ImVec2(16, 14);
@@ -66,3 +68,5 @@ ImFont* loadFonts(ImGuiIO& io, const FontFiles& files, float scale) {
     if (files.bold.empty()) return nullptr;
     return io.Fonts->AddFontFromFileTTF(files.bold.c_str(), 22.0f * scale);
 }
+
+}  // namespace varonel

@@ -5,6 +5,8 @@
 
 #include <imgui.h>
 
+namespace varonel {
+
 void applyStyle(ImGuiStyle& style);
 
 // The Roboto files to use: X-Plane's own when `xplaneRoot` has them, else the
@@ -19,3 +21,5 @@ FontFiles findFonts(const std::string& xplaneRoot);
 // to the atlas, drawn `scale` times larger for a screen of more than 96 DPI;
 // returns the bold one, or null when its file was missing.
 ImFont* loadFonts(ImGuiIO& io, const FontFiles& files, float scale = 1.0f);
+
+}  // namespace varonel

@@ -3,6 +3,8 @@
 #include "ui/palette.h"
 #include "ui/panel_probe.h"
 
+namespace varonel {
+
 void statusDot(const ImVec4& colour) {
     ImVec2 p = ImGui::GetCursorScreenPos();
     const float size = ImGui::GetFontSize();
@@ -39,3 +41,5 @@ bool panelCheckbox(const char* label, bool& value, bool enabled) {
     noteItem(label, enabled, value ? colGood : colDim);
     return changed && enabled;
 }
+
+}  // namespace varonel

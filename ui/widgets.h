@@ -5,6 +5,8 @@
 
 #include <imgui.h>
 
+namespace varonel {
+
 void statusDot(const ImVec4& colour);
 // Places the next button on this line so that it ends `inset` pixels inside
 // the panel's right edge.
@@ -13,3 +15,5 @@ void textIn(const ImVec4& colour, const std::string& text);
 // A button or checkbox shown disabled unless `enabled`; true when pressed.
 bool panelButton(const char* label, const ImVec2& size, bool enabled);
 bool panelCheckbox(const char* label, bool& value, bool enabled);
+
+}  // namespace varonel

@@ -1,4 +1,7 @@
 #pragma once
+
+namespace varonel {
+
 // The launcher's window and its frame loop. One file per platform implements
 // these; nothing else touches the window system.
 
@@ -18,3 +21,5 @@ void runFrameLoop();
 // Shows `text` in a small window of its own until the user closes it; false
 // when no display can be opened.
 bool showMessageWindow(const char* text);
+
+}  // namespace varonel

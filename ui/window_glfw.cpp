@@ -49,6 +49,8 @@
 #include "ui/widgets.h"
 #include "ui/window_rules.h"
 
+namespace varonel {
+
 namespace {
 
 constexpr int WINDOW_WIDTH = 900;
@@ -323,3 +325,5 @@ bool showMessageWindow(const char* text) {
     glfwTerminate();
     return true;
 }
+
+}  // namespace varonel

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace varonel {
+
 int initialWindowHeight(int workAreaHeight) {
     return workAreaHeight >= 321 && workAreaHeight <= 1092 ? workAreaHeight : 1093;
 }
@@ -21,3 +23,5 @@ GrowthPlan planGrowth(const GrowthInput& in) {
     plan.grow = plan.clientHeight > in.clientHeight || plan.clientTop != in.clientTop;
     return plan;
 }
+
+}  // namespace varonel

@@ -1,4 +1,7 @@
 #pragma once
+
+namespace varonel {
+
 // The window's size rules, kept apart from the window system so they can be
 // checked on their own.
 
@@ -28,3 +31,5 @@ struct GrowthPlan {
 // Never shrinks; never taller than the work area; moves the window up when
 // its bottom would leave the work area, but not above the work area's top.
 GrowthPlan planGrowth(const GrowthInput& in);
+
+}  // namespace varonel

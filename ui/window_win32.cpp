@@ -60,6 +60,8 @@
 // Declared by the library's header only inside "#if 0", to keep <windows.h> out of it.
 extern IMGUI_IMPL_API LRESULT ImGui_ImplWin32_WndProcHandler(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+namespace varonel {
+
 HWND mainWindow = nullptr;
 
 namespace {
@@ -477,3 +479,5 @@ bool showMessageWindow(const char* text) {
     ::MessageBoxA(nullptr, text, "Varonel Launcher", MB_OK | MB_ICONINFORMATION);
     return true;
 }
+
+}  // namespace varonel

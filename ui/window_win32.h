@@ -3,6 +3,8 @@
 // that drive its window procedure.
 #include <windows.h>
 
+namespace varonel {
+
 // The launcher's window; null until it is open and after it closed.
 extern HWND mainWindow;
 
@@ -19,3 +21,5 @@ void drawFrame();
 // system refused it (the window then never hides when minimised).
 bool addTrayIcon(HICON icon);
 void removeTrayIcon();
+
+}  // namespace varonel

@@ -3,6 +3,8 @@
 #include "core/durable_file.h"
 #include "core/platform.h"
 
+namespace varonel {
+
 namespace {
 
 constexpr const char* REMEMBERED_ROOT_NAME = "/xproot.txt";
@@ -44,3 +46,5 @@ bool readRestoreOnQuit() {
 }
 
 void saveRestoreOnQuit(bool on) { writeSetting(RESTORE_ON_QUIT_NAME, on ? "1" : "0"); }
+
+}  // namespace varonel

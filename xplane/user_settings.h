@@ -4,6 +4,8 @@
 // (restore-on-quit.txt). Without a user data folder nothing is read or written.
 #include <string>
 
+namespace varonel {
+
 // Path of xproot.txt, or empty when the user data folder is unknown.
 std::string rememberedRootFile();
 
@@ -21,3 +23,5 @@ bool readRestoreOnQuit();
 
 // Stores "1" or "0"; failures are silent (the option still holds for this run).
 void saveRestoreOnQuit(bool on);
+
+}  // namespace varonel

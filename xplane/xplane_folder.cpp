@@ -9,6 +9,8 @@
 #include "core/platform.h"
 #include "xplane/user_settings.h"
 
+namespace varonel {
+
 namespace {
 
 // Any one of these beneath a folder makes it an installation.
@@ -125,3 +127,5 @@ std::string locateXPlane(const std::string& launcherPath) {
 }
 
 std::string locateXPlane() { return locateXPlane(ownExecutablePath()); }
+
+}  // namespace varonel

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace varonel {
+
 // True when the folder holds any of the files an X-Plane installation has.
 // Nothing checks the simulator's version number.
 bool isXPlaneFolder(const std::string& folder);
@@ -25,3 +27,5 @@ std::vector<std::string> steamLibraries(const std::string& steamFolder);
 std::string locateXPlane(const std::string& launcherPath);
 // The search from the running launcher's own place.
 std::string locateXPlane();
+
+}  // namespace varonel

@@ -2,6 +2,8 @@
 
 #include "core/platform.h"
 
+namespace varonel {
+
 namespace {
 
 constexpr const char* NOT_FOUND_TEXT = "X-Plane 12 was not found. Use Browse to point at it.";
@@ -34,3 +36,5 @@ bool launchXPlane(const std::string& folder, std::string& message) {
                   systemErrorText(elevated.errorCode) + ") - start X-Plane yourself; your scenery is already suppressed";
     return false;
 }
+
+}  // namespace varonel

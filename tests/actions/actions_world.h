@@ -10,6 +10,8 @@
 #include "net/server_state.h"
 #include "tests/pass/pass_world.h"
 
+namespace varonel {
+
 // Update & Suppress as the window runs it: the shared state points at the
 // world's folder and server, and the lines go to the shared log.
 struct ActionsWorld : PassWorld {
@@ -39,3 +41,5 @@ struct ActionsWorld : PassWorld {
     }
     TaskResult outcome;
 };
+
+}  // namespace varonel

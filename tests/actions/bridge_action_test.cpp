@@ -9,6 +9,8 @@
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
 
+namespace varonel {
+
 TEST(BridgeAction, UsesTheRefreshedStatusAndReportsTheOutcome) {
     TempFolder tmp;
     ScopedEnv env;
@@ -38,3 +40,5 @@ TEST(BridgeAction, UsesTheRefreshedStatusAndReportsTheOutcome) {
     EXPECT_EQ(refused.message, "xPilot was not found on this machine");
     EXPECT_EQ(logSnapshot(), std::vector<std::string>{"!! xPilot was not found on this machine"});
 }
+
+}  // namespace varonel

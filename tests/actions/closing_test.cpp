@@ -6,6 +6,8 @@
 #include "actions/closing.h"
 #include "core/app_state.h"
 
+namespace varonel {
+
 namespace {
 
 // A running task in the state the test names; all cleared when it goes.
@@ -61,3 +63,5 @@ TEST(Closing, ASecondCloseAsksOnceMoreThenEndsAFewSecondsLaterAtTheLatest) {
     EXPECT_TRUE(mayEndNow(closing, 11 + CLOSE_GRACE_SECONDS));
     EXPECT_EQ(closingText("suppressing", closing), "Closing in a few seconds, whether or not suppressing has stopped.");
 }
+
+}  // namespace varonel

@@ -9,6 +9,8 @@
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
 
+namespace varonel {
+
 namespace {
 
 struct FolderPick : ::testing::Test {
@@ -84,3 +86,5 @@ TEST_F(FolderPick, AFolderNameHoldingANulByteIsRefused) {
     EXPECT_EQ(appState.installation.xplaneRoot, "/previous/");
     EXPECT_FALSE(exists(tmp / "local/Varonel/xproot.txt"));
 }
+
+}  // namespace varonel

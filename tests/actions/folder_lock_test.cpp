@@ -20,6 +20,8 @@
 #include "tests/support/programs.h"
 #include "tests/support/xplane_folder.h"
 
+namespace varonel {
+
 namespace {
 
 const std::string ORIGINAL = aptDatText(litAirport("KAAA", 47.0));
@@ -210,3 +212,5 @@ TEST_F(FolderLockTest, ARestoreTakesTheLockInAReadOnlyPluginFolderWhoseLockFileE
     EXPECT_EQ(slurp(apt), ORIGINAL);
     for (const std::string& line : logSnapshot()) EXPECT_EQ(line.find("could not take the lock"), std::string::npos);
 }
+
+}  // namespace varonel

@@ -16,6 +16,8 @@
 #include "scenery/manifest.h"
 #include "tests/actions/actions_world.h"
 
+namespace varonel {
+
 namespace {
 
 const std::string NUL(1, '\0');
@@ -124,3 +126,5 @@ TEST(ForeignFiles, ASceneryPacksLineWithANulByteLeavesThePacksFilesAlone) {
             << testing::PrintToString(logSnapshot());
     }
 }
+
+}  // namespace varonel

@@ -15,6 +15,8 @@
 #include "tests/support/temp_folder.h"
 #include "xplane/xplane_launch.h"
 
+namespace varonel {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -237,3 +239,5 @@ TEST_F(LaunchTask, ACancelledPreparationNeverStartsTheSimulator) {
     EXPECT_FALSE(exists(started));
     EXPECT_FALSE(appState.quitRequested);
 }
+
+}  // namespace varonel

@@ -23,6 +23,8 @@
 #include "tests/support/temp_folder.h"
 #include "tools/sign/signing.h"
 
+namespace varonel {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -131,3 +133,5 @@ TEST(RestartArguments, TheServerOptionGoesAlongOnlyForAnotherServer) {
     };
     for (const Case& c : cases) EXPECT_EQ(restartArguments(c.server), c.arguments) << c.server.host;
 }
+
+}  // namespace varonel

@@ -13,6 +13,8 @@
 #include "tests/support/pack_record.h"
 #include "tests/support/temp_folder.h"
 
+namespace varonel {
+
 namespace {
 
 std::string lastLogLine() {
@@ -136,3 +138,5 @@ TEST_F(PackChoices, APackWhoseNameIsNotUtf8CanBePickedAndDismissedAndReadsBack) 
                                                "field"});
     EXPECT_TRUE(pack(3).doNotSuppress);
 }
+
+}  // namespace varonel

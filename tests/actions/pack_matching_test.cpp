@@ -9,6 +9,8 @@
 #include "packs/picks.h"
 #include "tests/packs/match_world.h"
 
+namespace varonel {
+
 TEST(PackMatchingTask, CountsDismissedPacksAmongAllButNotAmongTheMatched) {
     MatchWorld world;
     ASSERT_TRUE(saveDismissed(world.xp.pluginFolder(), {"other-austria"}));
@@ -48,3 +50,5 @@ TEST(PackMatchingTask, CountsDismissedPacksAmongAllButNotAmongTheMatched) {
     serverState = ServerState{};
     packState = PackState{};
 }
+
+}  // namespace varonel

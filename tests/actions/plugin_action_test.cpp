@@ -24,6 +24,8 @@
 #include "tests/support/xplane_folder.h"
 #include "tools/sign/signing.h"
 
+namespace varonel {
+
 namespace {
 
 const std::string PACKAGE_PATH = "/downloads/Varonel-1.4.0.zip";
@@ -178,3 +180,5 @@ TEST(PluginActionLabel, TheTaskSaysUpdatingWhenAPluginIsThereAndInstallingOtherw
     EXPECT_STREQ(pluginTaskLabel(true), "updating the plugin");
     EXPECT_STREQ(pluginTaskLabel(false), "installing the plugin");
 }
+
+}  // namespace varonel

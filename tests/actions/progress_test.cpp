@@ -4,6 +4,8 @@
 
 #include "tests/pass/pass_world.h"
 
+namespace varonel {
+
 namespace {
 
 struct Heard {
@@ -71,3 +73,5 @@ TEST(Progress, ThePassCountsFilesAndTheBytesOfALargeFileThenChecksAndTheRestoreC
         EXPECT_EQ(restore.reports[i].fileCount, cut);
     }
 }
+
+}  // namespace varonel

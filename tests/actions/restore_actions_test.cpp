@@ -15,6 +15,8 @@
 #include "tests/support/programs.h"
 #include "tests/support/xplane_folder.h"
 
+namespace varonel {
+
 namespace {
 
 const std::string ORIGINAL = aptDatText(litAirport("KAAA", 47.0));
@@ -106,3 +108,5 @@ TEST_F(RestoreActions, ForgettingOutdatedCopiesDeletesOnlyTheirBackups) {
 }
 
 }  // namespace
+
+}  // namespace varonel

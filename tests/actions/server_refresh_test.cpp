@@ -8,6 +8,8 @@
 #include "net/server_state.h"
 #include "tests/support/devserver.h"
 
+namespace varonel {
+
 namespace {
 
 struct ServerRefresh : ::testing::Test {
@@ -65,3 +67,5 @@ TEST_F(ServerRefresh, ASuccessfulLauncherUpdateIsRememberedAndWithoutAStepNoneIs
     });
     EXPECT_TRUE(state().launcherUpdated);
 }
+
+}  // namespace varonel

@@ -11,6 +11,8 @@
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
 
+namespace varonel {
+
 namespace {
 
 struct Startup : ::testing::Test {
@@ -106,3 +108,5 @@ TEST_F(Startup, AFolderOnTheCommandLineThatIsNoInstallationIsRefusedBeforeAnythi
     }
     EXPECT_FALSE(exists(tmp / "local/Varonel/xproot.txt"));
 }
+
+}  // namespace varonel

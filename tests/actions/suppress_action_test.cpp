@@ -19,6 +19,8 @@
 #include "tests/support/manifest_file.h"
 #include "tests/support/programs.h"
 
+namespace varonel {
+
 namespace {
 
 std::vector<std::string> tail(const std::vector<std::string>& lines, size_t n) {
@@ -312,3 +314,5 @@ TEST(UpdateAndSuppress, EachPackRowHearsWhatThePassDidWithItUntilAPassFails) {
     EXPECT_FALSE(ok);
     EXPECT_FALSE(outcome(austria, "LOWI").darkened);
 }
+
+}  // namespace varonel

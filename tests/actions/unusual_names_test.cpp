@@ -10,6 +10,8 @@
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
 
+namespace varonel {
+
 namespace {
 
 // A pack name of 220 characters: with the world's own folder every path in
@@ -59,3 +61,5 @@ TEST(UnusualNames, PacksUnderNamesOutsideAsciiOrLongPathsAreCutAndGivenBackExact
         world.expectRestoredTo(original);
     }
 }
+
+}  // namespace varonel

@@ -15,6 +15,8 @@
 #include "tests/support/temp_folder.h"
 #include "tools/sign/signing.h"
 
+namespace varonel {
+
 namespace {
 
 struct Outcome {
@@ -120,3 +122,5 @@ TEST(CliPlugin, ARefusedPackageExitsNonZeroWithItsMessageAndLeavesXPlaneAlone) {
     for (const std::string& left : listFolder(world.temp / "tmp"))
         EXPECT_NE(left.rfind("Varonel-", 0), 0u) << "left behind: " << left;
 }
+
+}  // namespace varonel

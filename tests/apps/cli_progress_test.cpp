@@ -3,6 +3,8 @@
 
 #include "apps/cli_run.h"
 
+namespace varonel {
+
 TEST(CliProgress, TheLineSaysTheStepTheFileAndTheMegabytesKnownSoFar) {
     struct Case {
         TaskProgress progress;
@@ -16,3 +18,5 @@ TEST(CliProgress, TheLineSaysTheStepTheFileAndTheMegabytesKnownSoFar) {
     };
     for (const Case& c : cases) EXPECT_EQ(progressText("suppressing", c.progress), c.line);
 }
+
+}  // namespace varonel

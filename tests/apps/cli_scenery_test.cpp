@@ -15,6 +15,8 @@
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
 
+namespace varonel {
+
 namespace {
 
 struct Outcome {
@@ -234,9 +236,9 @@ TEST(CliScenery, TwoLaunchersRacingOnOneFolderNeverLoseAnOriginal) {
     const auto before = world.scenery();
     auto run = [&](const std::string& who, const std::string& command) {
         createFolders(world.temp / who);
-        return "XDG_RUNTIME_DIR=" + ::quoted(world.temp / who) + " " +
-               ::quoted(std::string(VARONEL_BINARY_DIR) + "/apps/varonel-cli") + " --xplane " + ::quoted(world.xplane) +
-               " --host " + world.host() + " " + command + " >" + ::quoted(world.temp / (who + ".txt")) + " 2>&1";
+        return "XDG_RUNTIME_DIR=" + varonel::quoted(world.temp / who) + " " +
+               varonel::quoted(std::string(VARONEL_BINARY_DIR) + "/apps/varonel-cli") + " --xplane " + varonel::quoted(world.xplane) +
+               " --host " + world.host() + " " + command + " >" + varonel::quoted(world.temp / (who + ".txt")) + " 2>&1";
     };
     bool refusedOnce = false;
     for (int round = 0; round < 6; ++round) {
@@ -319,3 +321,5 @@ TEST(CliScenery, HelpListsEveryCommand) {
                                 "dismiss PACK", "undismiss PACK", "--xplane DIR", "--host host[:port]"})
         EXPECT_TRUE(contains(help.out, command)) << command;
 }
+
+}  // namespace varonel

@@ -14,6 +14,8 @@
 #include "tests/support/temp_folder.h"
 #include "tools/sign/signing.h"
 
+namespace varonel {
+
 namespace {
 
 struct LaunchRun {
@@ -111,3 +113,5 @@ TEST(Launcher, AtStartItRemovesTheBuildsAnUpdateMovedAsideThenUpdatesItselfFromT
     EXPECT_FALSE(exists(own + ".old.old"));
     EXPECT_TRUE(slurp(own + ".old") == program);
 }
+
+}  // namespace varonel

@@ -3,6 +3,8 @@
 
 #include "core/command_line.h"
 
+namespace varonel {
+
 TEST(HostOption, FollowsTheParsingRules) {
     struct Case {
         std::vector<std::string> args;
@@ -41,3 +43,5 @@ TEST(HostOption, AValueWithoutPortKeepsAnEarlierPort) {
     EXPECT_EQ(server.host, "b");
     EXPECT_EQ(server.port, 8080u);
 }
+
+}  // namespace varonel

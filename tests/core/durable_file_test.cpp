@@ -7,6 +7,8 @@
 #include "tests/support/fault_injector.h"
 #include "tests/support/temp_folder.h"
 
+namespace varonel {
+
 namespace {
 
 struct DurableFileTest : ::testing::Test {
@@ -136,3 +138,5 @@ TEST_F(DurableFileTest, TheFailingStepsErrorIsReported) {
 }
 
 }  // namespace
+
+}  // namespace varonel

@@ -7,6 +7,8 @@
 
 #include "core/app_state.h"
 
+namespace varonel {
+
 namespace {
 
 struct LogAndTasks : ::testing::Test {
@@ -174,3 +176,5 @@ TEST_F(LogAndTasks, ProgressStartsEmptyAndIsClearedWhenTheTaskEnds) {
     EXPECT_EQ(appState.progress.fileIndex, 0);
     EXPECT_EQ(appState.progress.bytesTotal, 0);
 }
+
+}  // namespace varonel

@@ -13,6 +13,8 @@
 #include "tests/support/programs.h"
 #include "tests/support/temp_folder.h"
 
+namespace varonel {
+
 namespace {
 
 // A copy of a small system program placed inside `folder`, so that a process
@@ -456,3 +458,5 @@ TEST(ProcessRunningUnder, SeesAChildStartedFromInsideTheFolder) {
     EXPECT_FALSE(processRunningUnder(prefix + "other/"));
     EXPECT_FALSE(processRunningUnder(""));
 }
+
+}  // namespace varonel

@@ -10,6 +10,8 @@
 #include "tests/support/programs.h"
 #include "tests/support/temp_folder.h"
 
+namespace varonel {
+
 namespace {
 
 bool reg(const std::vector<std::string>& arguments) {
@@ -74,4 +76,6 @@ TEST(Elevation, TheSystemsRequestForAdministratorStartsTheProgramInItsFolder) {
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     EXPECT_TRUE(processRunningUnder(lower));
 }
+
+}  // namespace varonel
 #endif

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <vector>
 
+namespace varonel {
+
 TEST(SideBySide, EveryJobRunsOnceWhateverTheCountAndHowManyAtOnce) {
     const size_t counts[] = {0, 1, 3, 50};
     const size_t atOnce[] = {1, 4, 100};
@@ -26,3 +28,5 @@ TEST(SideBySide, ProgressOfFilesSideBySideNeverGoesBack) {
     FileOrderProgress none(nullptr);
     none({"cutting", 1, 1, 0, 0});  // no sink: nothing happens
 }
+
+}  // namespace varonel

@@ -7,6 +7,8 @@
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
 
+namespace varonel {
+
 namespace {
 
 // Each case its own runtime folder: this process keeps every lock it takes.
@@ -64,3 +66,5 @@ TEST_F(SingleInstanceTest, WithoutARuntimeFolderTheLockIsTheUsersOwnNotOneShared
 }
 
 }  // namespace
+
+}  // namespace varonel

@@ -9,6 +9,8 @@
 #include "core/line_io.h"
 #include "tests/support/temp_folder.h"
 
+namespace varonel {
+
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -237,3 +239,5 @@ TEST(AirportBlocks, RandomFilesInRandomPiecesSplitExactlyAsLineByLine) {
         EXPECT_TRUE(byPieces(bytes, sizes, claimed) == byLines(bytes, claimed)) << "round " << round;
     }
 }
+
+}  // namespace varonel

@@ -4,6 +4,8 @@
 
 #include "tests/engine/engine_fixture.h"
 
+namespace varonel {
+
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -82,3 +84,5 @@ TEST(AirportCutter, WithoutARecordTableTheBlockIsStillCut) {
     EXPECT_FALSE(cutAirport("KSEA", block, noTable));
     EXPECT_TRUE(noTable.claimed.empty());
 }
+
+}  // namespace varonel

@@ -12,6 +12,8 @@
 #include "tests/support/fault_injector.h"
 #include "tests/support/temp_folder.h"
 
+namespace varonel {
+
 namespace {
 
 LineNode node(const std::string& row) { return parseNode(splitFields(row)); }
@@ -277,3 +279,5 @@ TEST(AptDatScan, AFileThatCannotBeOpenedScansAsHavingNoAirports) {
     EXPECT_TRUE(scanAirportIdents(path).empty());
     EXPECT_TRUE(fault.fired());
 }
+
+}  // namespace varonel

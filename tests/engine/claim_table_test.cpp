@@ -6,6 +6,8 @@
 #include <set>
 #include <string>
 
+namespace varonel {
+
 TEST(ClaimTable, HoldsExactlyTheIdentifiersItWasGiven) {
     std::mt19937 random(11);
     const std::string letters = "ABKLOXY019-_ \xE9";
@@ -29,3 +31,5 @@ TEST(ClaimTable, HoldsExactlyTheIdentifiersItWasGiven) {
             EXPECT_EQ(table.contains(near), expected.count(near) != 0) << near;
     }
 }
+
+}  // namespace varonel

@@ -5,6 +5,8 @@
 #include "engine/geometry_db.h"
 #include "tools/gen_aptdat/synthetic_aptdat.h"
 
+namespace varonel {
+
 namespace {
 
 struct Outcome {
@@ -109,3 +111,5 @@ TEST(CutPipeline, WorkerThreadsWriteTheSameTextAndRecordsAsCuttingOneBlockAfterT
         }
     }
 }
+
+}  // namespace varonel

@@ -10,6 +10,8 @@
 #include "engine/apt_dat.h"
 #include "engine/geometry_db.h"
 
+namespace varonel {
+
 constexpr LatLon ORIGIN{47.0, 8.0};
 
 // The point `east` and `north` metres from ORIGIN in the engine's metric.
@@ -42,3 +44,5 @@ inline std::string curveRow(const std::string& code, double east, double north, 
                             double controlNorth, const std::string& attributes = "") {
     return nodeRow(code, east, north, coords(controlEast, controlNorth) + (attributes.empty() ? "" : " " + attributes));
 }
+
+}  // namespace varonel

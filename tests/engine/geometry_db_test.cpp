@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+namespace varonel {
+
 namespace {
 
 using nlohmann::json;
@@ -112,3 +114,5 @@ TEST(GeometryDb, IntegerAndUnsignedCoordinatesAreNumbersToo) {
     EXPECT_EQ(lead[0].lon, 8);
     EXPECT_EQ(lead[1].lat, -47.5);
 }
+
+}  // namespace varonel

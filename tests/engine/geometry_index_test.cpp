@@ -4,6 +4,8 @@
 
 #include "tests/engine/engine_fixture.h"
 
+namespace varonel {
+
 namespace {
 
 struct PointCase {
@@ -80,3 +82,5 @@ TEST(GeometryIndex, AZeroLengthBarSegmentCoversNothing) {
     geometry.bars = {line({{0, 0}, {0, 0}})};
     expectBarBox(geometry, {{"on the point itself", 0, 0, false}});
 }
+
+}  // namespace varonel

@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+namespace varonel {
+
 namespace {
 
 // The outcome through a general JSON document: the reference.
@@ -128,3 +130,5 @@ TEST(GeometryText, ReadsOddDocumentsExactlyAsTheGeneralJsonReaderDoes) {
         EXPECT_TRUE(sameDb(inPlace, expected)) << text.substr(0, 200);
     }
 }
+
+}  // namespace varonel

@@ -4,6 +4,8 @@
 
 #include "tests/engine/engine_fixture.h"
 
+namespace varonel {
+
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -229,3 +231,5 @@ TEST(LightCut, SeveralFeaturesAreCutInOneBlockAndUntouchedLinesKeepTheirPlace) {
                               block[7], block[8], block[9], nodeRow("111", 0, 1, "1"), endOf("115", 40, 1), block[9],
                               block[11], block[12], block[13]}));
 }
+
+}  // namespace varonel

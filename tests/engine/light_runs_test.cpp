@@ -4,6 +4,8 @@
 
 #include "tests/engine/engine_fixture.h"
 
+namespace varonel {
+
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -131,3 +133,5 @@ TEST(LightRuns, ARunAlongACurveEndsOnSamplePointsAndPartWayWhereTheLineEnds) {
     // The run starts at the first node and stops at a sample point short of the end.
     expectPoints(runs[0], std::vector<LatLon>(samples.begin(), samples.begin() + runs[0].points.size()));
 }
+
+}  // namespace varonel

@@ -14,6 +14,8 @@
 #include "tests/engine/reference_cut.h"
 #include "tools/gen_aptdat/synthetic_aptdat.h"
 
+namespace varonel {
+
 namespace {
 
 GeometryIndex withoutRectangles(GeometryIndex index) {
@@ -150,3 +152,5 @@ TEST(RandomizedCut, PointTestsAreTheSameWithAndWithoutTheRectanglesNearTheirEdge
         }
     }
 }
+
+}  // namespace varonel

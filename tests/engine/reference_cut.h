@@ -11,6 +11,8 @@
 #include "engine/light_cut.h"
 #include "engine/light_runs.h"
 
+namespace varonel {
+
 namespace reference {
 
 inline bool nearLine(const GeometryIndex& index, const LatLon& p) {
@@ -203,3 +205,5 @@ inline bool cutBlock(std::vector<std::string>& lines, const GeometryIndex& index
 }
 
 }  // namespace reference
+
+}  // namespace varonel

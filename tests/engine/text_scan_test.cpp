@@ -8,6 +8,8 @@
 #include "engine/apt_dat.h"
 #include "engine/text_scan.h"
 
+namespace varonel {
+
 namespace {
 
 size_t plainFeatureHeader(std::string_view text, size_t from) {
@@ -100,3 +102,5 @@ TEST(TextScan, SeesATakenLightTypeExactlyWhenAFieldOfTheNodeRowsReadsAsOne) {
 }
 
 }  // namespace
+
+}  // namespace varonel

@@ -9,6 +9,8 @@
 
 #include "install/unpack.h"
 
+namespace varonel {
+
 struct ZipEntry {
     std::string name;
     std::string data;           // regular files
@@ -85,3 +87,5 @@ inline std::vector<HostileArchive> hostileArchives(const std::string& absolute) 
          "Varonel/lin_x64\\Varonel.xpl holds a backslash"},
     };
 }
+
+}  // namespace varonel

@@ -20,6 +20,8 @@
 #include "tests/support/temp_folder.h"
 #include "tools/sign/signing.h"
 
+namespace varonel {
+
 namespace {
 
 const std::string BINARY_IN_PACKAGE = std::string("Varonel/") + thisPlatform().pluginBinary;
@@ -395,3 +397,5 @@ TEST_F(PluginInstall, AFailingDiskNeverLeavesHalfAPluginFile) {
                  },
                  {FileOp::OPEN, FileOp::WRITE, FileOp::RENAME, FileOp::FLUSH});
 }
+
+}  // namespace varonel

@@ -19,6 +19,8 @@
 #include "tests/support/temp_folder.h"
 #include "tools/sign/signing.h"
 
+namespace varonel {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -282,3 +284,5 @@ TEST_F(SelfUpdate, ARestartStartsTheProgramWithItsArgumentsOrSaysItCouldNot) {
     EXPECT_FALSE(restartLauncher(tmp / "bin/missing", {}));
     EXPECT_FALSE(restartLauncher("", {}));
 }
+
+}  // namespace varonel

@@ -7,6 +7,8 @@
 #include "tests/support/temp_folder.h"
 #include "tools/sign/signing.h"
 
+namespace varonel {
+
 namespace {
 
 struct Signature : ::testing::Test {
@@ -69,3 +71,5 @@ TEST_F(Signature, TheSigningToolsKeysBelongTogether) {
     EXPECT_EQ(publicKeyOf("no key"), "");
     EXPECT_EQ(signBytes("data", maker.publicKey), "");  // a public key cannot sign
 }
+
+}  // namespace varonel

@@ -7,6 +7,8 @@
 #include "install/signature.h"
 #include "tests/support/temp_folder.h"
 
+namespace varonel {
+
 namespace {
 
 const std::string TOOL = std::string(VARONEL_BINARY_DIR) + "/tools/sign/varonel-sign";
@@ -53,3 +55,5 @@ TEST(SigningTool, SignsFilesTheLauncherAcceptsWithTheKeysPublicHalf) {
     EXPECT_EQ(run({"keygen", secret}), "none");  // refused: a key is never overwritten
     EXPECT_EQ(slurp(secret), keyText);
 }
+
+}  // namespace varonel

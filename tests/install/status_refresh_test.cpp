@@ -12,6 +12,8 @@
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
 
+namespace varonel {
+
 namespace {
 
 struct StatusRefresh : ::testing::Test {
@@ -154,3 +156,5 @@ TEST_F(StatusRefresh, AJournalLeftByAPassStoppedDeadIsSeenUntilItGoes) {
     refreshStatus(false);
     EXPECT_FALSE(status().passUnfinished);
 }
+
+}  // namespace varonel

@@ -4,6 +4,8 @@
 #include "core/app_state.h"
 #include "install/status_report.h"
 
+namespace varonel {
+
 namespace {
 
 bool holds(const std::vector<std::string>& lines, const std::string& line) {
@@ -42,3 +44,5 @@ TEST(StatusReport, ABridgeIsInstalledOnlyWhenItIsTheSameBuild) {
     bridge.bridgeCurrent = true;
     EXPECT_EQ(bridgeStatusText(bridge), "xPilot bridge: installed");
 }
+
+}  // namespace varonel

@@ -9,6 +9,8 @@
 #include "tests/install/package_builder.h"
 #include "tests/support/temp_folder.h"
 
+namespace varonel {
+
 namespace {
 
 constexpr const char* BSDTAR = "/usr/bin/bsdtar";
@@ -76,3 +78,5 @@ TEST(TarListingLines, ANameHoldingANulByteIsRefused) {
     ASSERT_TRUE(parseTarListing("-rw-r--r--  0 0 0 3 Dec 13 02:24 " + name + "\n", name + "\n", entries));
     EXPECT_EQ(tarRefusal(entries, {}), "an entry's name holds a NUL byte");
 }
+
+}  // namespace varonel

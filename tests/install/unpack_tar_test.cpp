@@ -6,6 +6,8 @@
 #include "install/unpack.h"
 #include "tests/support/temp_folder.h"
 
+namespace varonel {
+
 TEST(UnpackWithTar, ASystemWithoutTarSaysSoAndWritesNothing) {
     if (fileStatus(systemFolder() + "/tar.exe").exists) GTEST_SKIP() << "this system has a tar.exe";
     TempFolder tmp;
@@ -16,4 +18,6 @@ TEST(UnpackWithTar, ASystemWithoutTarSaysSoAndWritesNothing) {
     EXPECT_EQ(message, "this Windows has no tar.exe to unpack the download");
     EXPECT_TRUE(listFolder(tmp / "stage").empty());
 }
+
+}  // namespace varonel
 #endif

@@ -7,6 +7,8 @@
 #include "tests/install/package_builder.h"
 #include "tests/support/temp_folder.h"
 
+namespace varonel {
+
 namespace {
 
 struct Unpack : ::testing::Test {
@@ -57,3 +59,5 @@ TEST_F(Unpack, ABrokenArchiveIsRefusedWithTheReadersReason) {
         EXPECT_TRUE(listFolder(destination).empty()) << message;
     }
 }
+
+}  // namespace varonel

@@ -12,6 +12,8 @@
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
 
+namespace varonel {
+
 namespace {
 
 // A plugin folder that ships a bridge, and a data root where xPilot may sit
@@ -193,3 +195,5 @@ TEST_F(Bridge, AFailingDiskLeavesTheOldBridgeOrTheNewOneNeverHalfOfOne) {
         });
     EXPECT_GT(runs, 3);
 }
+
+}  // namespace varonel

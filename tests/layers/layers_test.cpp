@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace varonel {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -110,3 +112,5 @@ TEST(Layers, TheFileHandlingLayersNeverReachTheProcessWideState) {
 }
 
 }  // namespace
+
+}  // namespace varonel

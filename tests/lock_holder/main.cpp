@@ -9,6 +9,8 @@
 
 #include "core/platform.h"
 
+using namespace varonel;
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: varonel-test-lock-holder LOCKFILE\n");

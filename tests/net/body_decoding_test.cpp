@@ -24,6 +24,8 @@ void* operator new(size_t size) {
     throw std::bad_alloc();
 }
 
+namespace varonel {
+
 namespace {
 
 constexpr int GZIP_BITS = 31;
@@ -152,3 +154,5 @@ TEST(BodyDecoding, AGzipTrailerNeverDecidesHowMuchMemoryIsTaken) {
         EXPECT_LT(largestAllocation.load(), c.mostAllocated);
     }
 }
+
+}  // namespace varonel

@@ -9,6 +9,8 @@
 #include "net/http.h"
 #include "tests/support/temp_folder.h"
 
+namespace varonel {
+
 inline bool downloadText(const ServerEndpoint& server, const std::string& path, std::string& body, int seconds,
                          bool retry, std::string& failure, const DownloadProgress& progress = {}) {
     TempFolder folder;
@@ -20,3 +22,5 @@ inline bool downloadText(const ServerEndpoint& server, const std::string& path, 
     }
     return ok;
 }
+
+}  // namespace varonel

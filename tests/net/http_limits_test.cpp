@@ -13,6 +13,8 @@
 #include "tests/net/download.h"
 #include "tests/support/devserver.h"
 
+namespace varonel {
+
 namespace {
 
 const std::string JSON = R"({"version": "1.0.3", "url": "/xplane/plugin.tgz"})";
@@ -364,3 +366,5 @@ TEST_F(HttpLimitsTest, ADownloadReportsItsProgressUpToTheWholeSize) {
 }
 
 }  // namespace
+
+}  // namespace varonel

@@ -9,6 +9,8 @@
 #include "tests/net/download.h"
 #include "tests/support/devserver.h"
 
+namespace varonel {
+
 namespace {
 
 const std::string JSON = R"({"version": "1.0.3", "url": "/xplane/plugin.tgz"})";
@@ -256,3 +258,5 @@ TEST_F(HttpTest, Port443SpeaksVerifiedTls) {
 }
 
 }  // namespace
+
+}  // namespace varonel

@@ -8,6 +8,8 @@
 #include "net/http.h"
 #include "tests/support/devserver.h"
 
+namespace varonel {
+
 namespace {
 
 // Our own sockets, by descriptor number.
@@ -58,3 +60,5 @@ TEST(KeptConnections, AreClosedOnExecSoNoStartedProgramInheritsThem) {
     }
     EXPECT_GT(kept, 0) << "no connection was kept to look at";
 }
+
+}  // namespace varonel

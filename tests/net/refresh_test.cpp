@@ -7,6 +7,8 @@
 #include "net/server_state.h"
 #include "tests/support/devserver.h"
 
+namespace varonel {
+
 namespace {
 
 // Two airports, three bars (variants not counted), one add-on map.
@@ -132,3 +134,5 @@ TEST_F(RefreshTest, AFailedVersionAnswerKeepsTheLastKnownPlugin) {
 }
 
 }  // namespace
+
+}  // namespace varonel

@@ -5,6 +5,8 @@
 #include "net/server_api.h"
 #include "tests/support/devserver.h"
 
+namespace varonel {
+
 namespace {
 
 TEST(PercentEscape, KeepsUnreservedBytesAndEscapesTheRest) {
@@ -247,3 +249,5 @@ TEST_F(ServerApiTest, AServerErrorIsNoAnswer) {
 }
 
 }  // namespace
+
+}  // namespace varonel

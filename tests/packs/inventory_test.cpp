@@ -7,6 +7,8 @@
 #include "core/platform.h"
 #include "tests/support/xplane_folder.h"
 
+namespace varonel {
+
 namespace {
 
 const std::string APT = "/Earth nav data/apt.dat";
@@ -132,3 +134,5 @@ TEST(Inventory, PackNameOfNamesThePackFolder) {
 }
 
 }  // namespace
+
+}  // namespace varonel

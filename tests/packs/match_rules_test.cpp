@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace varonel {
+
 TEST(PackNames, NormalizingDropsSpacesAndLowersOnlyAsciiLetters) {
     EXPECT_EQ(normalizeName("Aero Soft"), "aerosoft");
     EXPECT_EQ(normalizeName(" AEROSOFT "), "aerosoft");
@@ -75,3 +77,5 @@ TEST(DecidingARecord, TheNameTheMapsAndTheUsersChoicesDecideTheState) {
         EXPECT_EQ(r.doNotSuppress, c.doNotSuppress) << c.situation;
     }
 }
+
+}  // namespace varonel

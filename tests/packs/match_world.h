@@ -10,6 +10,8 @@
 #include "tests/support/devserver.h"
 #include "tests/support/xplane_folder.h"
 
+namespace varonel {
+
 inline std::string identsAptDat(const std::vector<std::string>& idents) {
     std::string text = "I\n1200 Version\n\n";
     for (const std::string& ident : idents) text += "1 100 0 0 " + ident + " Field\n";
@@ -44,3 +46,5 @@ struct MatchWorld {
         return n;
     }
 };
+
+}  // namespace varonel

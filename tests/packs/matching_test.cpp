@@ -7,6 +7,8 @@
 #include "packs/picks.h"
 #include "tests/packs/match_world.h"
 
+namespace varonel {
+
 TEST(PackMatching, TheFirstPackOwnsAnAirportAndEachAirportIsAskedForOnce) {
     MatchWorld world;
     ASSERT_TRUE(world.server.running()) << world.server.failure();
@@ -55,3 +57,5 @@ TEST(PackMatching, WithoutAServerNothingIsAskedAndPicksStillApply) {
     EXPECT_EQ(result.packs[1].matchStatus, MatchStatus::USER_PICK);
     EXPECT_TRUE(world.server.requests().empty());
 }
+
+}  // namespace varonel

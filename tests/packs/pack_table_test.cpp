@@ -4,6 +4,8 @@
 
 #include "packs/match_rules.h"
 
+namespace varonel {
+
 namespace {
 
 PackAirport record(const std::string& pack, const std::string& airport, MatchStatus status,
@@ -46,3 +48,5 @@ TEST(PackTable, APackIsFoundByItsNameAsKeysCompareOrByAnAirport) {
     EXPECT_EQ(findPackRecord(packs, "kbfi"), -1);  // identifiers compare exactly
     EXPECT_EQ(findPackRecord(packs, "Northwind"), -1);
 }
+
+}  // namespace varonel

@@ -8,6 +8,8 @@
 #include "tests/support/fault_injector.h"
 #include "tests/support/temp_folder.h"
 
+namespace varonel {
+
 TEST(SettingsFiles, AreWrittenWithTwoSpacesSortedKeysAndNoTrailingNewline) {
     TempFolder temp;
     ASSERT_TRUE(writeJsonDurably(temp / "p.json", nlohmann::json{{"zz", ""}, {"aerosoft-lowi", "Aerosoft"}}));
@@ -73,3 +75,5 @@ TEST(SettingsFiles, NamesThatAreUtf8AreStoredAsTheyAre) {
     EXPECT_EQ(slurp(plugin + "/resources/launcher_packs.json"),
               "{\n  \"dismissed\": [\n    \"\xE6\x9D\xB1\xE4\xBA\xAC\"\n  ]\n}");
 }
+
+}  // namespace varonel

@@ -9,6 +9,8 @@
 #include "packs/inventory.h"
 #include "packs/pack_airport.h"
 
+namespace varonel {
+
 inline std::vector<PackAirport> baseMapPacks(const std::string& root) {
     std::vector<PackAirport> packs;
     for (const std::string& file : listAptDats(root)) {
@@ -26,3 +28,5 @@ inline std::vector<PackAirport> baseMapPacks(const std::string& root) {
     }
     return packs;
 }
+
+}  // namespace varonel

@@ -10,6 +10,8 @@
 #include "tests/scenery/file_checks.h"
 #include "tests/support/child_program.h"
 
+namespace varonel {
+
 namespace {
 
 // Runs the child until it stops before `stop` ("0": never); its last line.
@@ -59,3 +61,5 @@ TEST(PassCrash, APassStoppedAtAnyRenameOrFlushIsUndoneByTheNextRestore) {
     std::printf("%zu stops (before each of %d renames and %d flushes), each undone by the next restore\n",
                 stops.size(), renames, flushes);
 }
+
+}  // namespace varonel

@@ -16,6 +16,8 @@
 #include "tests/scenery/file_checks.h"
 #include "tests/support/fault_injector.h"
 
+namespace varonel {
+
 namespace {
 
 bool isAptDat(const std::string& path) { return path.size() >= 7 && path.compare(path.size() - 7, 7, "apt.dat") == 0; }
@@ -172,3 +174,5 @@ INSTANTIATE_TEST_SUITE_P(Links, PassMarksTest, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& param) {
                              return param.param ? "withHardLinks" : "copyingWithoutLinks";
                          });
+
+}  // namespace varonel

@@ -23,6 +23,8 @@
 #include "tests/support/devserver.h"
 #include "tests/support/xplane_folder.h"
 
+namespace varonel {
+
 inline std::string airportBlock(const std::string& icao) {
     return "1 1900 0 0 " + icao +
            " Test field\n"
@@ -140,3 +142,5 @@ struct PassWorld {
         EXPECT_FALSE(exists(plugin() + "/vrn_taken.json"));
     }
 };
+
+}  // namespace varonel

@@ -12,6 +12,8 @@
 #include "tests/pass/pass_world.h"
 #include "tests/support/manifest_file.h"
 
+namespace varonel {
+
 namespace {
 
 // The lines of the taxiway after the base map's cut: the first segment dark.
@@ -322,3 +324,5 @@ TEST(SuppressionPass, CancelStopsThePassAtItsNextSafePointAndPutsEveryFileBack) 
         EXPECT_FALSE(exists(world.plugin() + "/vrn_taken.json"));
     }
 }
+
+}  // namespace varonel

@@ -5,6 +5,8 @@
 #include "tests/pass/pass_world.h"
 #include "tests/support/manifest_file.h"
 
+namespace varonel {
+
 namespace {
 
 // A network of one edge along the taxiway's last segment.
@@ -164,3 +166,5 @@ TEST(TaxiNetworks, TheNetworksOfOnePassShareOneTimeLimit) {
               std::vector<std::string>{"!! the taxi networks took longer than 2 s together - the rest are left lit"})
         << world.logText();
 }
+
+}  // namespace varonel

@@ -10,6 +10,8 @@
 #include "packs/inventory.h"
 #include "tests/support/xplane_folder.h"
 
+namespace varonel {
+
 namespace {
 
 const std::string APT = "/Earth nav data/apt.dat";
@@ -77,3 +79,5 @@ TEST(Backups, SweepingRemovesAnEmptyFolderOfATemporaryNameAndReturnsAFullOne) {
     EXPECT_FALSE(exists(tmp / "apt.dat.varonel-tmp"));
     EXPECT_EQ(slurp(notes), "kept");
 }
+
+}  // namespace varonel

@@ -22,6 +22,8 @@
 #include "tests/support/xplane_folder.h"
 #include "tools/gen_aptdat/synthetic_aptdat.h"
 
+namespace varonel {
+
 namespace {
 
 // A restore sweeps the trash but for the earlier cuts a pass may put back.
@@ -240,3 +242,5 @@ TEST(RestoreCrash, ARestoreStoppedBeforeItsOneManifestSaveIsFinishedByTheNextOne
 }
 
 }  // namespace
+
+}  // namespace varonel

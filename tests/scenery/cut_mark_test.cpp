@@ -5,6 +5,8 @@
 #include "core/platform.h"
 #include "tests/support/temp_folder.h"
 
+namespace varonel {
+
 namespace {
 
 TEST(CutMark, AWrittenMarkReadsBackAsTheSameRecord) {
@@ -89,3 +91,5 @@ TEST(CutMark, APendingMarkHoldsForOneHourAfterItWasWritten) {
 }
 
 }  // namespace
+
+}  // namespace varonel

@@ -8,6 +8,8 @@
 #include "tests/support/fault_injector.h"
 #include "tests/support/temp_folder.h"
 
+namespace varonel {
+
 namespace {
 
 struct CutOutputTest : ::testing::Test {
@@ -129,3 +131,5 @@ TEST_F(CutOutputTest, AFailureAtAnyStepLeavesTheOriginalOrTheWholeCutAndTheEarli
 }
 
 }  // namespace
+
+}  // namespace varonel

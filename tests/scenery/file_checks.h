@@ -7,6 +7,8 @@
 
 #include "tests/support/fault_injector.h"
 
+namespace varonel {
+
 // Paths below `folder` that are our temporary files.
 inline std::vector<std::string> temporaryFilesUnder(const std::string& folder) {
     std::vector<std::string> found;
@@ -37,3 +39,5 @@ inline std::string binaryContent(size_t size, unsigned seed = 1) {
     }
     return out;
 }
+
+}  // namespace varonel

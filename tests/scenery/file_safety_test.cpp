@@ -19,6 +19,8 @@
 #include "tests/support/manifest_file.h"
 #include "tests/support/xplane_folder.h"
 
+namespace varonel {
+
 namespace {
 
 const std::string ORIGINAL = aptDatText(litAirport("KAAA", 47.0, "\r\n") + litAirport("KBBB", 48.0, "\r\n"), "\r\n");
@@ -233,3 +235,5 @@ INSTANTIATE_TEST_SUITE_P(Links, FileSafetyTest, ::testing::Values(true, false),
                          });
 
 }  // namespace
+
+}  // namespace varonel

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+namespace varonel {
+
 namespace {
 
 TEST(JsonText, ValidUtf8IsStoredAsItIs) {
@@ -36,3 +38,5 @@ TEST(JsonText, DifferentBytesNeverShareAText) {
 }
 
 }  // namespace
+
+}  // namespace varonel

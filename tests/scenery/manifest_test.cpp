@@ -9,6 +9,8 @@
 #include "tests/support/manifest_file.h"
 #include "tests/support/temp_folder.h"
 
+namespace varonel {
+
 namespace {
 
 struct ManifestTest : ::testing::Test {
@@ -319,3 +321,5 @@ TEST_F(ManifestTest, APassesCopySaysWhatTheFileSaysAfterASaveFailsAtAnyStep) {
 }
 
 }  // namespace
+
+}  // namespace varonel

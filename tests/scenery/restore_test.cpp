@@ -16,6 +16,8 @@
 #include "tests/support/manifest_file.h"
 #include "tests/support/xplane_folder.h"
 
+namespace varonel {
+
 namespace {
 
 const std::string ORIGINAL = aptDatText(litAirport("KAAA", 47.0));
@@ -463,3 +465,5 @@ TEST_F(RestoreTest, APipeInPlaceOfAnAptDatOrOfTheIniNeverHangsAndIsNamed) {
 }
 
 }  // namespace
+
+}  // namespace varonel

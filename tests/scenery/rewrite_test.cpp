@@ -13,6 +13,8 @@
 #include "tests/support/manifest_file.h"
 #include "tests/support/temp_folder.h"
 
+namespace varonel {
+
 namespace {
 
 struct RewriteTest : ::testing::Test {
@@ -267,3 +269,5 @@ TEST_F(RewriteTest, AReadErrorInTheMiddleFailsTheRewrite) {
 }
 
 }  // namespace
+
+}  // namespace varonel

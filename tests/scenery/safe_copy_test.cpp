@@ -7,6 +7,8 @@
 #include "tests/support/fault_injector.h"
 #include "tests/support/temp_folder.h"
 
+namespace varonel {
+
 namespace {
 
 TEST(SafeCopy, TheCopyHoldsEveryByteAndReplacesTheTarget) {
@@ -89,3 +91,5 @@ TEST(SafeCopy, LinkOrCopyCopiesWhereNoLinkCanBeMade) {
 }
 
 }  // namespace
+
+}  // namespace varonel

@@ -4,6 +4,8 @@
 
 #include "engine/airport_cutter.h"
 
+namespace varonel {
+
 // One airport block whose taxiway feature has lit nodes along latitude `lat`.
 inline std::string litAirport(const std::string& identifier, double lat, const std::string& eol = "\n") {
     std::string l = std::to_string(lat);
@@ -21,3 +23,5 @@ inline AirportGeometry leadAlong(double lat) { return AirportGeometry{{}, {}, {{
 
 // Geometry with a lead-on line far away from every feature: claimed, nothing taken.
 inline AirportGeometry leadElsewhere() { return leadAlong(10.0); }
+
+}  // namespace varonel

@@ -12,6 +12,8 @@
 #include "tests/support/fault_injector.h"
 #include "tests/support/temp_folder.h"
 
+namespace varonel {
+
 namespace {
 
 TakenRuns someRuns() {
@@ -102,3 +104,5 @@ TEST(TakenRecord, AFailedWriteNeverLeavesHalfARecord) {
 }
 
 }  // namespace
+
+}  // namespace varonel

@@ -16,6 +16,8 @@
 
 extern char** environ;
 
+namespace varonel {
+
 namespace {
 
 constexpr int STOP_GRACE_MS = 2000;
@@ -144,4 +146,6 @@ bool pipeEndsWithin(InheritablePipe& pipe, int timeoutMs) {
     pipe.readEnd = -1;
     return ended;
 }
+
+}  // namespace varonel
 #endif

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace varonel {
+
 struct ChildProgram {
     int64_t id = -1;        // process id; -1 when none runs
     intptr_t output = -1;   // read end of the child's standard output
@@ -39,3 +41,5 @@ bool openInheritablePipe(InheritablePipe& pipe);
 // Closes our write end, then waits at most timeoutMs for the pipe to end:
 // true when no other process holds its write end. Closes the read end too.
 bool pipeEndsWithin(InheritablePipe& pipe, int timeoutMs);
+
+}  // namespace varonel

@@ -9,6 +9,8 @@
 
 #include <windows.h>
 
+namespace varonel {
+
 namespace {
 
 constexpr int STOP_GRACE_MS = 2000;
@@ -139,4 +141,5 @@ bool pipeEndsWithin(InheritablePipe& pipe, int timeoutMs) {
     return ended;
 }
 
+}  // namespace varonel
 #endif

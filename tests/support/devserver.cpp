@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <sstream>
 
+namespace varonel {
+
 namespace {
 
 constexpr int START_WAIT_MS = 10000;
@@ -76,3 +78,5 @@ void DevServer::setFaults(const std::string& json) const { writeWholeFile(dataFo
 #ifndef _WIN32
 void DevServer::stop() { stopProgram(child); }
 #endif
+
+}  // namespace varonel

@@ -18,6 +18,8 @@
 #include "tests/support/child_program.h"
 #include "tests/support/temp_folder.h"
 
+namespace varonel {
+
 struct DevServerSettings {
     int port = 0;           // 0: any free port
     bool gzip = true;       // gzip JSON answers for clients that accept it
@@ -64,3 +66,5 @@ struct DevServer {
 
 // Path of the built devserver program.
 std::string devServerProgram();
+
+}  // namespace varonel

@@ -9,6 +9,8 @@
 #include "tests/support/devserver.h"
 #include "tests/support/wine_host.h"
 
+namespace varonel {
+
 namespace {
 
 constexpr int START_WAIT_MS = 10000;
@@ -68,4 +70,6 @@ void DevServer::stop() {
     for (int waited = 0; waited < STOP_WAIT_MS && hostProcessRuns(child.id); waited += 10) napMs(10);
     child.id = -1;
 }
+
+}  // namespace varonel
 #endif

@@ -1,5 +1,7 @@
 #include "tests/support/fault_injector.h"
 
+namespace varonel {
+
 std::set<FileOp> unsupportedFileOps;
 
 FaultInjector::FaultInjector(int failAt, std::set<FileOp> kindsToCount, FaultError errorToReport)
@@ -38,3 +40,5 @@ LastingFault::LastingFault(Choice choice, FaultError error) : fails(std::move(ch
 LastingFault::~LastingFault() { disarm(); }
 
 void LastingFault::disarm() { setFaultHook(nullptr); }
+
+}  // namespace varonel

@@ -12,6 +12,8 @@
 
 #include "core/platform.h"
 
+namespace varonel {
+
 // Kinds of operation that always fail while an injector is armed, without
 // being counted: a file system that lacks them (hard links on FAT, say).
 extern std::set<FileOp> unsupportedFileOps;
@@ -77,3 +79,5 @@ int forEachFault(Body body, Check check, std::set<FileOp> kinds = {}, FaultError
     }
     return limit;
 }
+
+}  // namespace varonel

@@ -8,6 +8,8 @@
 #include "core/platform.h"
 #include "tests/support/wine_host.h"
 
+namespace varonel {
+
 bool makeFolderLink(const std::string& target, const std::string& link) {
     std::error_code error;
     std::filesystem::create_directory_symlink(target, link, error);
@@ -22,3 +24,5 @@ bool makeFolderLink(const std::string& target, const std::string& link) {
 #endif
     return false;
 }
+
+}  // namespace varonel

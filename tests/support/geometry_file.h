@@ -9,7 +9,11 @@
 #include "core/platform.h"
 #include "engine/geometry_db.h"
 
+namespace varonel {
+
 inline bool loadGeometryFile(const std::string& path, GeometryDb& out) {
     std::string text;
     return readWholeFile(path, text) && readGeometryDb(nlohmann::json::parse(text, nullptr, false), out);
 }
+
+}  // namespace varonel

@@ -8,6 +8,8 @@
 #include "core/platform.h"
 #include "scenery/manifest.h"
 
+namespace varonel {
+
 // Records a finished cut of `path` as the pass does: read, record, save.
 inline void recordCut(const std::string& folder, const std::string& path, const std::vector<std::string>& claimed,
                       const std::string& signature, const std::string& owner, bool restoreOnQuit) {
@@ -30,3 +32,5 @@ inline nlohmann::json manifestOnDisk(const std::string& folder) {
     nlohmann::json rows = nlohmann::json::parse(text, nullptr, false);
     return rows.is_array() ? rows : nlohmann::json::array();
 }
+
+}  // namespace varonel

@@ -7,6 +7,8 @@
 #include "packs/match_rules.h"
 #include "packs/pack_airport.h"
 
+namespace varonel {
+
 // An airport of PACKNAME whose candidate maps are MAPS, decided with no picks
 // and no dismissals.
 inline PackAirport packRecord(const std::string& packName, const std::string& airport, std::vector<std::string> maps) {
@@ -21,3 +23,5 @@ inline PackAirport packRecord(const std::string& packName, const std::string& ai
     decideRecord(r, {}, {});
     return r;
 }
+
+}  // namespace varonel

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+namespace varonel {
+
 // A program that takes a number of seconds, waits that long and ends.
 inline std::string sleepProgram() {
 #ifdef _WIN32
@@ -20,3 +22,5 @@ inline std::vector<std::string> shellCommand(const std::string& script) {
     return {"/bin/sh", "-c", script};
 #endif
 }
+
+}  // namespace varonel

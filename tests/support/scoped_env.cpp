@@ -6,6 +6,8 @@
 #include "core/platform_win32.h"
 #endif
 
+namespace varonel {
+
 namespace {
 
 // Names and values are UTF-8; Windows takes them as UTF-16, whatever the code page.
@@ -41,3 +43,5 @@ void ScopedEnv::set(const std::string& name, const std::optional<std::string>& v
     saved.emplace_back(name, current(name));
     apply(name, value);
 }
+
+}  // namespace varonel

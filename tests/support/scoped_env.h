@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+namespace varonel {
+
 struct ScopedEnv {
     ScopedEnv() = default;
     ~ScopedEnv();
@@ -17,3 +19,5 @@ struct ScopedEnv {
 
     std::vector<std::pair<std::string, std::optional<std::string>>> saved;
 };
+
+}  // namespace varonel

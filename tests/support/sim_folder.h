@@ -7,6 +7,8 @@
 #include "tests/support/temp_folder.h"
 #include "xplane/xplane_launch.h"
 
+namespace varonel {
+
 // An installation whose name has capitals, so the check must lower-case it.
 struct SimFolder {
     TempFolder tmp;
@@ -30,3 +32,5 @@ struct SimFolder {
         fs::permissions(exe, fs::perms::owner_all);
     }
 };
+
+}  // namespace varonel

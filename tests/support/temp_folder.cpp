@@ -11,6 +11,8 @@
 #include "core/platform_win32.h"
 #endif
 
+namespace varonel {
+
 TempFolder::TempFolder() {
     static std::atomic<int> counter{0};
     static const unsigned long long salt = std::random_device{}();
@@ -62,3 +64,5 @@ std::map<std::string, std::string> filesUnder(const std::string& folder) {
     }
     return files;
 }
+
+}  // namespace varonel

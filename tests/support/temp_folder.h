@@ -4,6 +4,8 @@
 #include <map>
 #include <string>
 
+namespace varonel {
+
 struct TempFolder {
     TempFolder();
     ~TempFolder();
@@ -29,3 +31,5 @@ void setModifiedTime(const std::string& path, int64_t seconds);
 
 // Every file below `folder` (recursively), full path to content.
 std::map<std::string, std::string> filesUnder(const std::string& folder);
+
+}  // namespace varonel

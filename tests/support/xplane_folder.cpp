@@ -2,6 +2,8 @@
 
 #include "core/platform.h"
 
+namespace varonel {
+
 XPlaneFolder::XPlaneFolder() { writeIni(); }
 
 std::string XPlaneFolder::pluginFolder() const {
@@ -33,3 +35,5 @@ void XPlaneFolder::writeIni() const {
     for (const std::string& line : iniLines) text += line + "\n";
     temp.write("Custom Scenery/scenery_packs.ini", text);
 }
+
+}  // namespace varonel

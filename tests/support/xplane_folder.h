@@ -7,6 +7,8 @@
 
 #include "tests/support/temp_folder.h"
 
+namespace varonel {
+
 struct XPlaneFolder {
     XPlaneFolder();
 
@@ -31,3 +33,5 @@ struct XPlaneFolder {
 private:
     void writeIni() const;
 };
+
+}  // namespace varonel

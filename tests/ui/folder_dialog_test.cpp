@@ -9,6 +9,8 @@
 #include "tests/support/temp_folder.h"
 #include "ui/folder_dialog.h"
 
+namespace varonel {
+
 TEST(FolderDialog, ZenityComesFirstThenKdialogThenNone) {
     TempFolder bin;
     const std::string zenityFolder = bin / "a", kdialogFolder = bin / "b", empty = bin / "c";
@@ -60,3 +62,5 @@ TEST(FolderDialog, TheChosenFolderArrivesWithoutTheFrameLoopWaiting) {
     EXPECT_EQ(folder, "/home/pilot/X-Plane 12");
     EXPECT_FALSE(takeChosenFolder(folder));  // handed out once
 }
+
+}  // namespace varonel

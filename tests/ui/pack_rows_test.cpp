@@ -4,6 +4,8 @@
 
 #include "ui/pack_rows.h"
 
+namespace varonel {
+
 namespace {
 
 PackAirport pack(const std::string& airport, MatchStatus status, std::vector<std::string> maps = {},
@@ -129,3 +131,5 @@ TEST(PackRows, TheSearchFindsPacksByAirportOrNameInAnyCase) {
     EXPECT_EQ(airports(matchingRows(rows, "munich A")), std::vector<std::string>({"EDDM"}));
     EXPECT_TRUE(matchingRows(rows, "Nowhere").empty());
 }
+
+}  // namespace varonel

@@ -5,6 +5,8 @@
 
 #include "ui/panel_layout.h"
 
+namespace varonel {
+
 namespace {
 
 // The panel's measures in its own style (17 px text): a pack row is
@@ -87,3 +89,5 @@ TEST(PanelLayout, TheSplitterMovesTheShareWithinBothMinimums) {
     // All rows shown, not more.
     EXPECT_FLOAT_EQ(layOutListAndLog(panel(1065, 4, 900)).listHeight, 4 * 70 + 28 - 9);
 }
+
+}  // namespace varonel

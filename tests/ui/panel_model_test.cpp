@@ -6,6 +6,8 @@
 #include "ui/panel_model.h"
 #include "ui/window_rules.h"
 
+namespace varonel {
+
 namespace {
 
 bool same(const ImVec4& a, const ImVec4& b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
@@ -260,3 +262,5 @@ TEST(WindowSize, GrowingNeverShrinksNorLeavesTheWorkArea) {
         EXPECT_EQ(plan.clientHeight, k.height) << k.situation;
     }
 }
+
+}  // namespace varonel

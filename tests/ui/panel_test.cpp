@@ -20,6 +20,8 @@
 #include "ui/panel_probe.h"
 #include "ui/style.h"
 
+namespace varonel {
+
 namespace {
 
 bool same(const ImVec4& a, const ImVec4& b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
@@ -474,3 +476,5 @@ TEST_F(PanelTest, TheTypedFolderTakesTheKeyboardEnterUsesItAndEscapeClosesIt) {
     EXPECT_NE(find(resolvedPath(other.path()) + "/"), nullptr);
 }
 #endif
+
+}  // namespace varonel

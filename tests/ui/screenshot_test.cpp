@@ -24,6 +24,8 @@
 #include "tools/sign/signing.h"
 #include "ui/palette.h"
 
+namespace varonel {
+
 namespace {
 
 const std::string DEMO = std::string(VARONEL_SOURCE_DIR) + "/demo";
@@ -244,3 +246,5 @@ TEST_F(ScreenshotTest, AfterASelfUpdateTheHeaderOffersRestartNowAndANewerPluginI
         for (int column = 300; column < image.width; ++column) warnInHeader += near(image.at(column, row), colWarn) ? 1 : 0;
     EXPECT_GE(warnInHeader, 5);
 }
+
+}  // namespace varonel

@@ -5,6 +5,8 @@
 #include "tests/support/temp_folder.h"
 #include "ui/style.h"
 
+namespace varonel {
+
 TEST(Fonts, XPlanesOwnRobotoComesBeforeTheSystemsAndEachFileIsChosenOnItsOwn) {
     TempFolder xplane;
     const std::string root = xplane.path() + "/";
@@ -25,3 +27,5 @@ TEST(Fonts, XPlanesOwnRobotoComesBeforeTheSystemsAndEachFileIsChosenOnItsOwn) {
     const std::string ownBold = xplane.write("Resources/fonts/Roboto-Bold.ttf", "font");
     EXPECT_EQ(findFonts(root).bold, ownBold);
 }
+
+}  // namespace varonel

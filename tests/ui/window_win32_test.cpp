@@ -17,6 +17,8 @@
 #include "ui/window.h"
 #include "ui/window_win32.h"
 
+namespace varonel {
+
 namespace {
 
 // Takes the window's waiting messages and draws `count` frames.
@@ -176,4 +178,6 @@ TEST_F(OpenWindow, ClosingTheWindowEndsTheFrameLoop) {
     runFrameLoop();
     EXPECT_EQ(mainWindow, nullptr);
 }
+
+}  // namespace varonel
 #endif

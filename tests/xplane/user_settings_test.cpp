@@ -10,6 +10,8 @@
 #include "tests/support/temp_folder.h"
 #include "xplane/user_settings.h"
 
+namespace varonel {
+
 namespace {
 
 struct UserSettings : ::testing::Test {
@@ -87,3 +89,5 @@ TEST_F(UserSettings, AFailingDiskLeavesEachSettingWholeOldOrNewAndNoTemporaryFil
         }, {FileOp::OPEN, FileOp::WRITE, FileOp::FLUSH, FileOp::RENAME, FileOp::CLOSE});
     }
 }
+
+}  // namespace varonel

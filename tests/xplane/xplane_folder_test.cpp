@@ -10,6 +10,8 @@
 #include "xplane/user_settings.h"
 #include "xplane/xplane_folder.h"
 
+namespace varonel {
+
 namespace {
 
 // A home folder and a user data folder of the test's own, so that nothing
@@ -138,3 +140,5 @@ TEST_F(LocateXPlane, AFolderIsCanonicalWithLinksResolvedAndATrailingSlash) {
     EXPECT_EQ(canonicalFolder(tmp / "missing/"), tmp / "missing/");
     EXPECT_EQ(canonicalFolder(""), "");
 }
+
+}  // namespace varonel

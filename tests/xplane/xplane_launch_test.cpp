@@ -8,6 +8,8 @@
 #include "tests/support/temp_folder.h"
 #include "xplane/xplane_launch.h"
 
+namespace varonel {
+
 TEST(XPlaneRunning, AProgramStartedFromInsideTheInstallationCounts) {
     SimFolder sim;
     std::string program = sim.copySleep("Resources/tools/helper");
@@ -45,3 +47,5 @@ TEST(LaunchXPlane, StartsTheSimulatorInItsOwnFolder) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(slurp(sim.root + "started-in"), sim.tmp / "X-Plane 12\n");
 }
+
+}  // namespace varonel

@@ -10,6 +10,8 @@
 #include "core/platform.h"
 #include "tools/devserver/devserver.h"
 
+namespace varonel {
+
 namespace {
 
 Answer notFound() { return Answer{404, "{\"error\":\"not found\"}"}; }
@@ -115,3 +117,5 @@ Answer answerFor(const std::string& folder, const httplib::Request& request) {
     if (path.size() > 1 && path[0] == '/') return download(folder, path);
     return notFound();
 }
+
+}  // namespace varonel

@@ -10,6 +10,8 @@ struct Request;
 struct Response;
 }  // namespace httplib
 
+namespace varonel {
+
 struct DevServerOptions {
     int port = 0;  // 0: any free port
     std::string dataFolder = ".";
@@ -51,3 +53,5 @@ bool deliverHostile(const Answer& answer, const Fault& fault, httplib::Response&
 // Writes the answer into the response, spoiled as the fault says.
 void deliver(const DevServerOptions& options, const httplib::Request& request, Answer answer,
              const Fault& fault, httplib::Response& response);
+
+}  // namespace varonel

@@ -26,6 +26,8 @@
 #include "core/platform.h"
 #include "tools/devserver/devserver.h"
 
+namespace varonel {
+
 namespace {
 
 std::mutex faultMutex;
@@ -163,3 +165,5 @@ void deliver(const DevServerOptions& options, const httplib::Request& request, A
     else
         response.set_content(answer.body, answer.contentType);
 }
+
+}  // namespace varonel

@@ -13,6 +13,8 @@
 
 #include "tools/devserver/devserver.h"
 
+namespace varonel {
+
 namespace {
 
 constexpr size_t PIECE = 64 * 1024;
@@ -127,3 +129,5 @@ bool deliverHostile(const Answer& answer, const Fault& fault, httplib::Response&
     }
     return false;
 }
+
+}  // namespace varonel

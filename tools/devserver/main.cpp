@@ -15,6 +15,8 @@
 #include "core/platform.h"
 #include "tools/devserver/devserver.h"
 
+using namespace varonel;
+
 namespace {
 
 volatile std::sig_atomic_t stopRequested = 0;

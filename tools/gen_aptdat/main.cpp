@@ -11,6 +11,8 @@
 #include "core/platform.h"
 #include "tools/gen_aptdat/synthetic_aptdat.h"
 
+using namespace varonel;
+
 namespace {
 
 const char* HELP =

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <vector>
 
+namespace varonel {
+
 namespace {
 
 // Own generator and mappings so a seed gives the same file with any standard library.
@@ -317,3 +319,5 @@ SyntheticOutput generateSynthetic(const SyntheticOptions& options, const std::fu
     out.geometry = {{"rev", "synthetic-" + std::to_string(options.seed)}, {"airports", std::move(airports)}};
     return out;
 }
+
+}  // namespace varonel

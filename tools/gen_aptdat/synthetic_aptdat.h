@@ -12,6 +12,8 @@
 
 #include "engine/geometry_db.h"
 
+namespace varonel {
+
 struct SyntheticOptions {
     int airports = 30000;
     int geometryAirports = 2000;  // airports that get bars and lead-on lines
@@ -30,3 +32,5 @@ struct SyntheticOutput {
 
 // Streams the apt.dat text through `write` in pieces of about one airport.
 SyntheticOutput generateSynthetic(const SyntheticOptions& options, const std::function<void(std::string_view)>& write);
+
+}  // namespace varonel

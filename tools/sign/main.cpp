@@ -13,6 +13,8 @@
 #include "net/server_api.h"
 #include "tools/sign/signing.h"
 
+using namespace varonel;
+
 namespace {
 
 int usage() {

@@ -6,6 +6,8 @@
 
 #include "install/release_statement.h"
 
+namespace varonel {
+
 namespace {
 
 std::string toBase64(const unsigned char* bytes, size_t size) {
@@ -62,3 +64,5 @@ std::string signRelease(const std::string& path, const std::string& name, const 
     if (!releaseStatementOf(path, name, version, statement)) return {};
     return signBytes(statement, secretKey);
 }
+
+}  // namespace varonel

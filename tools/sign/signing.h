@@ -4,6 +4,8 @@
 // side lives with the tool and the tests.
 #include <string>
 
+namespace varonel {
+
 struct SigningKeyPair {
     std::string publicKey;  // 32 bytes, base64
     std::string secretKey;  // 64 bytes, base64: keep it offline
@@ -24,3 +26,5 @@ std::string signBytes(const std::string& data, const std::string& secretKey);
 // at `version`. Empty when the file cannot be read or the key is not one.
 std::string signRelease(const std::string& path, const std::string& name, const std::string& version,
                         const std::string& secretKey);
+
+}  // namespace varonel

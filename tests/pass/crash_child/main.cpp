@@ -15,6 +15,8 @@
 #include "tests/pass/base_map_packs.h"
 #include "tests/support/geometry_file.h"
 
+using namespace varonel;
+
 int main(int argc, char** argv) {
     if (argc != 5) {
         std::fputs("usage: varonel-pass-crash-child <X-Plane folder/> <plugin folder> <geometry.json> <N|flush:N>\n",

@@ -18,6 +18,8 @@
 #include "tests/support/geometry_file.h"
 #include "tests/support/manifest_file.h"
 
+using namespace varonel;
+
 namespace {
 
 // `stop` is N (the N-th rename), "flush:N" (the N-th folder flush) or "remove:N".
