@@ -11,11 +11,15 @@ struct PlatformFiles {
     const char* pluginBinary;      // below the plugin folder, and below the package's Varonel/
     const char* launcherPlatform;  // the version request's platform name for launcher builds
     const char* programMagic;      // the first bytes of a program built for the system
+    // Said when a newer launcher is out but this copy may not replace itself.
+    const char* lockedCopyText;
 };
 
 inline constexpr PlatformFiles PLATFORM_FILES[] = {
-    {"windows", "win_x64/Varonel.xpl", "xplane-launcher-win", "MZ"},
-    {"linux", "lin_x64/Varonel.xpl", "xplane-launcher-linux", "\x7f" "ELF"},
+    {"windows", "win_x64/Varonel.xpl", "xplane-launcher-win", "MZ",
+     "this copy is installed in a protected folder - update it by running the new version's installer."},
+    {"linux", "lin_x64/Varonel.xpl", "xplane-launcher-linux", "\x7f" "ELF",
+     "this copy belongs to the system's package manager, update it from there."},
 };
 
 // The entry of the system this program was built for.

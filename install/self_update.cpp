@@ -1,6 +1,5 @@
 #include "install/self_update.h"
 
-#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <system_error>
@@ -48,10 +47,6 @@ bool folderIsWritable(const std::string& folder) {
     return true;
 }
 
-// The library's text for the error the failed file call just left in errno;
-// read before any other call can change it.
-std::string lastErrorText() { return std::generic_category().message(errno); }
-
 }  // namespace
 
 bool isPackageManaged(const std::string& ownPath) {
@@ -72,8 +67,7 @@ bool checkLauncherUpdate(const ServerEndpoint& server, const std::string& ownPat
     if (!isNewerVersion(published.version, launcherVersion)) return true;
     if (isPackageManaged(ownPath)) {
         if (progress)
-            progress("Launcher " + published.version +
-                     " is out - this copy belongs to the system's package manager, update it from there.");
+            progress("Launcher " + published.version + " is out - " + thisPlatform().lockedCopyText);
         return true;
     }
     if (ownPath.empty()) return refuse(message, "could not find my own path");
@@ -121,12 +115,12 @@ bool replaceRunningLauncher(const std::string& ownPath, std::string& message) {
                                      std::filesystem::perms::others_exec,
                                  std::filesystem::perm_options::add, ignored);
     if (!renameFile(ownPath, oldBuild)) {
-        const std::string why = lastErrorText();
+        const std::string why = systemErrorText(lastFileError());
         removeFile(newBuild);
         return refuse(message, "could not move the running launcher aside: " + why);
     }
     if (!replaceFileDurably(newBuild, ownPath)) {
-        const std::string why = lastErrorText();
+        const std::string why = systemErrorText(lastFileError());
         renameFile(oldBuild, ownPath);
         removeFile(newBuild);
         return refuse(message, "could not put the new launcher in place: " + why);

@@ -194,8 +194,8 @@ TEST_F(SelfUpdate, AFailedRenamePutsTheRunningBuildBack) {
         std::string message;
     };
     const Case cases[] = {
-        {".old", "could not move the running launcher aside: Input/output error"},
-        {"varonel-launcher", "could not put the new launcher in place: Input/output error"},
+        {".old", "could not move the running launcher aside: error 5 - Input/output error"},
+        {"varonel-launcher", "could not put the new launcher in place: error 5 - Input/output error"},
     };
     for (const Case& c : cases) {
         const std::string suffix = c.failingTarget;
