@@ -1,9 +1,9 @@
 #pragma once
-// Content decoding of answer bodies (the libcurl flavour; WinHTTP decodes by
-// itself). A hostile body must not cost more memory than its cap however it
-// is made: the cap is counted on decoded bytes as they come out, and a gzip
-// trailer (which anyone can write, and which only holds the size modulo 2^32)
-// never decides how much is held.
+// Content decoding of answer bodies, for both HTTP back ends. A hostile body
+// must not cost more memory than its cap however it is made: the cap is
+// counted on decoded bytes as they come out, and a gzip trailer (which anyone
+// can write, and which only holds the size modulo 2^32) never decides how
+// much is held.
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -9,10 +9,10 @@
 //  [x] redirects followed here (at most MAX_REDIRECTS, never from https to http), connect time-out, deadline
 //  [x] a cap on the decoded body, the silence time-out, the low-speed rule
 //  [x] Cancel, between reads (a read waits at most the receive time-out)
-//  [x] gzip and deflate decoded by the service where it can (Wine's cannot: then not asked for)
+//  [x] gzip and deflate decoded here, as the libcurl flavour does (the service's
+//      own decoding is not asked for: Wine's refuses it)
 //  [x] progress for downloads
 // Missing:
-//  [ ] "not valid gzip": a body the service cannot decode shows as a failed read
 //  [ ] extra trusted certificates (the system's store only)
 #include <windows.h>
 #include <winhttp.h>
@@ -24,6 +24,7 @@
 #include <mutex>
 
 #include "core/platform.h"
+#include "net/body_decoding.h"
 #include "net/connection_cache.h"
 #include "net/http.h"
 #include "net/speed_watch.h"
@@ -191,10 +192,6 @@ void setRequestOptions(HINTERNET request, const RequestRules& rules, Clock::time
     // The wait for the response head has a limit of its own (Wine keeps it
     // apart from the receive time-out); it is the same wait.
     ::WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, const_cast<DWORD*>(&receive), sizeof receive);
-    // Some WinHTTP versions (Wine's among them) refuse to decode; the request
-    // then goes out without asking for compression.
-    DWORD decompression = WINHTTP_DECOMPRESSION_FLAG_GZIP | WINHTTP_DECOMPRESSION_FLAG_DEFLATE;
-    ::WinHttpSetOption(request, WINHTTP_OPTION_DECOMPRESSION, &decompression, sizeof decompression);
     // Redirects are followed here, not by the service: Wine's re-aims the
     // shared connection handle at the redirect's server, and the rules
     // (how many, never to plain http) are ours.
@@ -206,12 +203,14 @@ void setRequestOptions(HINTERNET request, const RequestRules& rules, Clock::time
                                WINHTTP_CALLBACK_FLAG_CONNECT_TO_SERVER | WINHTTP_CALLBACK_FLAG_RECEIVE_RESPONSE, 0);
 }
 
+constexpr const wchar_t* ACCEPT_ENCODING = L"Accept-Encoding: gzip, deflate";
+
 // Sends one GET on `connection` and waits for the response head. Null (and
 // `error`) when no response arrived. A kept-alive connection that the server
 // had closed gives no byte at all; that request is sent once more on a fresh
 // connection, as the server never saw it (Wine's WinHTTP does not do this).
-HINTERNET openResponse(HINTERNET connection, const Place& place, const RequestRules& rules,
-                       Clock::time_point deadline, DWORD& error) {
+HINTERNET openResponse(HINTERNET connection, const Place& place, const RequestRules& rules, Clock::time_point deadline,
+                       DWORD& error) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         HINTERNET request = ::WinHttpOpenRequest(connection, L"GET", place.target.c_str(), nullptr, WINHTTP_NO_REFERER,
                                                  WINHTTP_DEFAULT_ACCEPT_TYPES, place.secure ? WINHTTP_FLAG_SECURE : 0);
@@ -221,7 +220,9 @@ HINTERNET openResponse(HINTERNET connection, const Place& place, const RequestRu
         }
         Watch watch;
         setRequestOptions(request, rules, deadline, watch);
-        if (::WinHttpSendRequest(request, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0) &&
+        // Answers are decoded here (body_decoding.cpp), whatever the service
+        // can do, so a coding the server sends unasked is still read or named.
+        if (::WinHttpSendRequest(request, ACCEPT_ENCODING, static_cast<DWORD>(-1L), WINHTTP_NO_REQUEST_DATA, 0, 0, 0) &&
             ::WinHttpReceiveResponse(request, nullptr))
             return request;
         error = ::GetLastError();
@@ -256,22 +257,45 @@ bool locationOf(HINTERNET request, DWORD code, std::wstring& location) {
     return !location.empty();
 }
 
-// The length the server announced for an undecoded body; -1 when none.
+// The length of the body as sent, as the server announced it; -1 when none.
 int64_t announcedLength(HINTERNET request) {
-    wchar_t encoding[64];
-    DWORD size = sizeof encoding;
-    if (::WinHttpQueryHeaders(request, WINHTTP_QUERY_CONTENT_ENCODING, WINHTTP_HEADER_NAME_BY_INDEX, encoding, &size,
-                              WINHTTP_NO_HEADER_INDEX))
-        return -1;  // decoded bodies have another length
     wchar_t length[32];
-    size = sizeof length;
+    DWORD size = sizeof length;
     if (!::WinHttpQueryHeaders(request, WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX, length, &size,
                                WINHTTP_NO_HEADER_INDEX))
         return -1;
     return std::wcstoll(length, nullptr, 10);
 }
 
-enum class Broken { NONE, TOO_LARGE, TOO_SLOW, SENDING_TOO_SLOWLY, TOO_MANY_REDIRECTS, INSECURE_REDIRECT, CANCELLED };
+// The answer's Content-Encoding, every header of it as one list (codings
+// are ASCII); empty when none.
+std::string encodingOf(HINTERNET request) {
+    std::string encoding;
+    for (DWORD index = 0;;) {
+        DWORD size = 0;
+        DWORD at = index;
+        ::WinHttpQueryHeaders(request, WINHTTP_QUERY_CONTENT_ENCODING, WINHTTP_HEADER_NAME_BY_INDEX,
+                              WINHTTP_NO_OUTPUT_BUFFER, &size, &at);
+        if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER) return encoding;
+        std::wstring value(size / sizeof(wchar_t) + 1, L'\0');
+        if (!::WinHttpQueryHeaders(request, WINHTTP_QUERY_CONTENT_ENCODING, WINHTTP_HEADER_NAME_BY_INDEX, value.data(),
+                                   &size, &index))
+            return encoding;
+        if (!encoding.empty()) encoding += ',';
+        for (DWORD i = 0; i < size / sizeof(wchar_t); ++i) encoding += static_cast<char>(value[i]);
+    }
+}
+
+enum class Broken {
+    NONE,
+    TOO_LARGE,
+    TOO_SLOW,
+    SENDING_TOO_SLOWLY,
+    UNDECODABLE,
+    TOO_MANY_REDIRECTS,
+    INSECURE_REDIRECT,
+    CANCELLED
+};
 
 // One request's clock: the overall deadline, the low-speed rule and the
 // pilot's Cancel, asked between the blocking calls.
@@ -293,14 +317,62 @@ struct RequestClock {
 
 constexpr std::chrono::milliseconds PROGRESS_INTERVAL{100};
 
-// Reads the whole body into `body` or the rules' sink, counting it as it
-// arrives (after decoding) against the cap, and asking the clock between
-// reads. False (and an empty body) when a read fails, a rule is broken, the
-// sink refuses, or the connection ends before the announced length (some
-// WinHTTP versions report that as a normal end).
-bool readBody(HINTERNET request, const RequestRules& rules, RequestClock& clock, std::string& body, Broken& broken) {
+// The decoding verdict as the request's broken rule.
+Broken brokenBy(BodyDecoding decoding) {
+    if (decoding == BodyDecoding::TOO_LARGE) return Broken::TOO_LARGE;
+    if (decoding == BodyDecoding::UNREADABLE) return Broken::UNDECODABLE;
+    return Broken::NONE;
+}
+
+// Hands the bytes as sent on: to `body` (decoded once complete), or to the
+// rules' sink through a decoder made at the first bytes. False when the
+// decoder or the sink stops the body.
+struct BodyTaker {
+    const RequestRules& rules;
+    const std::string& encoding;
+    std::string& body;
+    bool taken;  // a body the caller takes; an error page is dropped as it is
+    std::unique_ptr<BodyDecoder> decoder;
+
+    bool take(const char* data, size_t size, Broken& broken) {
+        if (!rules.sink) {
+            body.append(data, size);
+            return true;
+        }
+        if (!decoder) decoder = std::make_unique<BodyDecoder>(encoding, rules.limits.maxBytes, rules.sink);
+        if (decoder->feed(data, size)) return true;
+        broken = brokenBy(decoder->result());
+        return false;
+    }
+
+    // After the last bytes: the body decoded in place, or the sink's
+    // decoder told that nothing more comes (no body at all is complete).
+    bool finish(Broken& broken) {
+        BodyDecoding decoding = BodyDecoding::DECODED;
+        if (!rules.sink && taken)
+            decoding = decodeBody(encoding, body, rules.limits.maxBytes);
+        else if (!rules.sink)
+            return true;
+        else if (decoder)
+            decoding = decoder->finish();
+        else
+            decoding = BodyDecoder(encoding, rules.limits.maxBytes, rules.sink).finish();
+        broken = brokenBy(decoding);
+        return decoding == BodyDecoding::DECODED;
+    }
+};
+
+// Reads the whole body into `body` or the rules' sink, counting it as sent
+// against the cap as it arrives (the decoder holds the decoded bytes to the
+// same cap), and asking the clock between reads. False (and an empty body)
+// when a read fails, a rule is broken, the body cannot be decoded, the sink
+// refuses, or the connection ends before the announced length (some WinHTTP
+// versions report that as a normal end).
+bool readBody(HINTERNET request, DWORD code, const RequestRules& rules, RequestClock& clock, std::string& body,
+              Broken& broken) {
     const int64_t expected = announcedLength(request);
-    const size_t start = body.size();
+    const std::string encoding = encodingOf(request);
+    BodyTaker taker{rules, encoding, body, code >= 200 && code <= 299, nullptr};
     auto lastReport = Clock::now();
     int64_t got = 0;
     int64_t reported = -1;
@@ -313,6 +385,7 @@ bool readBody(HINTERNET request, const RequestRules& rules, RequestClock& clock,
         if (!readable) break;
         if (available == 0) {
             if (expected >= 0 && got != expected) break;
+            if (!taker.finish(broken)) break;
             if (rules.progress) rules.progress(got, expected);
             return true;
         }
@@ -323,10 +396,7 @@ bool readBody(HINTERNET request, const RequestRules& rules, RequestClock& clock,
         std::string chunk(available, '\0');
         DWORD read = 0;
         if (!::WinHttpReadData(request, chunk.data(), available, &read)) break;
-        if (!rules.sink)
-            body.append(chunk.data(), read);
-        else if (!rules.sink(chunk.data(), read))
-            break;
+        if (!taker.take(chunk.data(), read, broken)) break;
         got += read;
         if (rules.progress && got != reported && now - lastReport >= PROGRESS_INTERVAL) {
             reported = got;
@@ -334,7 +404,7 @@ bool readBody(HINTERNET request, const RequestRules& rules, RequestClock& clock,
             rules.progress(reported, expected);
         }
     }
-    body.resize(start);
+    body.clear();
     return false;
 }
 
@@ -348,8 +418,8 @@ HINTERNET openDetour(const Place& place) {
 
 }  // namespace
 
-bool requestOnce(const ServerEndpoint& server, const std::string& path, const RequestRules& rules,
-                 std::string& body, int* status, bool& received, std::string& failure) {
+bool requestOnce(const ServerEndpoint& server, const std::string& path, const RequestRules& rules, std::string& body,
+                 int* status, bool& received, std::string& failure) {
     received = false;
     const auto start = Clock::now();
     const auto deadline = std::min(start + std::chrono::milliseconds(rules.limits.deadlineMs), rules.bounds.endBy);
@@ -391,11 +461,12 @@ bool requestOnce(const ServerEndpoint& server, const std::string& path, const Re
         place = next;
     }
     if (received && status) *status = static_cast<int>(code);
-    const bool whole = request && readBody(request, rules, clock, body, broken);
+    const bool whole = request && readBody(request, code, rules, clock, body, broken);
     const auto allowed = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - start).count();
     if (broken == Broken::TOO_LARGE) failure = tooLargeMessage(server.host, rules.limits.maxBytes);
     if (broken == Broken::TOO_SLOW) failure = tooSlowMessage(server.host, static_cast<int>(allowed));
     if (broken == Broken::SENDING_TOO_SLOWLY) failure = sendingTooSlowlyMessage(server.host, clock.slowRate);
+    if (broken == Broken::UNDECODABLE) failure = undecodableMessage(server.host, encodingOf(request));
     if (broken == Broken::CANCELLED) failure = REQUEST_CANCELLED_TEXT;
     if (broken == Broken::TOO_MANY_REDIRECTS) failure = tooManyRedirectsMessage(server.host);
     if (broken == Broken::INSECURE_REDIRECT) failure = insecureRedirectMessage(server.host);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the demo and the tests need, then
 # builds what Debian does not ship for the Windows flavour (GoogleTest,
-# libsodium and simdjson for MinGW-w64) into the dependency folder.
+# libsodium, simdjson, libdeflate, Dear ImGui for MinGW-w64) into the
+# dependency folder.
 # Safe to run again: packages already present and libraries already built are
 # left alone.
 set -euo pipefail
@@ -14,7 +15,7 @@ PACKAGES=(
   libimgui-dev libglfw3-dev libgl-dev libstb-dev fonts-roboto-unhinted
   libarchive-tools libarchive-dev libsodium-dev xvfb openssl
   clang libclang-rt-14-dev ccache clang-format
-  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools wine wine64
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev wine wine64
   dpkg-dev autoconf automake libtool
 )
 
@@ -114,6 +115,16 @@ build_simdjson() {
     cmake --build build -j"$(nproc)" && cmake --install build
 }
 [ -f "$DEPS/lib/libsimdjson.a" ] || build_dependency simdjson build_simdjson
+
+# libdeflate (with MinGW's zlib) decodes compressed answers, as on Linux.
+# Its makefile names the static library for Windows libdeflatestatic.lib.
+build_libdeflate() {
+  fetch_source libdeflate && cd src &&
+    make -j"$(nproc)" CC=x86_64-w64-mingw32-gcc-posix AR=x86_64-w64-mingw32-ar libdeflatestatic.lib &&
+    mkdir -p "$DEPS/include" "$DEPS/lib" &&
+    cp libdeflate.h "$DEPS/include/" && cp libdeflatestatic.lib "$DEPS/lib/libdeflate.a"
+}
+[ -f "$DEPS/lib/libdeflate.a" ] || build_dependency libdeflate build_libdeflate
 
 # Dear ImGui with its Win32 and Direct3D 11 layers draws the window; the
 # Debian package holds only the Linux library, so its source package is

@@ -70,10 +70,6 @@ TEST_F(HttpLimitsTest, AnAnswerPastItsCapIsStoppedAsItArrives) {
     };
     for (const Hostile& c : cases) {
         SCOPED_TRACE(c.what);
-#ifdef _WIN32
-        // Wine's WinHTTP does not decode gzip: a bomb arrives as its small compressed self.
-        if (c.fault.find("bomb") != std::string::npos) continue;
-#endif
         setAnswerLimitsForTests(c.kind, {CAP, 60000});
         DevServer server(data.path());
         ASSERT_TRUE(server.running()) << server.failure();
@@ -164,10 +160,6 @@ TEST_F(HttpLimitsTest, EachAnswerIsCappedNearItsHonestSize) {
     };
     for (const Hostile& c : cases) {
         SCOPED_TRACE(c.what);
-#ifdef _WIN32
-        // Wine's WinHTTP does not decode gzip: a bomb arrives as its small compressed self.
-        if (c.fault.find("bomb") != std::string::npos) continue;
-#endif
         DevServer server(data.path());
         ASSERT_TRUE(server.running()) << server.failure();
         serveHostile(server, c);
@@ -180,9 +172,6 @@ TEST_F(HttpLimitsTest, EachAnswerIsCappedNearItsHonestSize) {
 }
 
 TEST_F(HttpLimitsTest, ABrokenOrLyingGzipAnswerSaysSo) {
-#ifdef _WIN32
-    GTEST_SKIP() << "WinHTTP decodes answers itself, where it can";
-#endif
     struct Case {
         const char* what;
         std::string fault;
@@ -237,10 +226,6 @@ TEST_F(HttpLimitsTest, TheServerApiReportsABrokenRuleInsteadOfNoAnswer) {
     setAnswerLimitsForTests(AnswerKind::SMALL, {CAP, 60000});
     for (const char* mode : {"bomb", "flood"}) {
         SCOPED_TRACE(mode);
-#ifdef _WIN32
-        // Wine's WinHTTP does not decode gzip: a bomb arrives as its small compressed self.
-        if (std::string(mode) == "bomb") continue;
-#endif
         DevServer server(data.path());
         ASSERT_TRUE(server.running()) << server.failure();
         server.setFaults(std::string(R"({"/api/ftg/airports": {"mode": ")") + mode + R"(", "bytes": 268435456}})");

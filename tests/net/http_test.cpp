@@ -111,10 +111,6 @@ TEST_F(HttpTest, CompressedAnswersArriveDecoded) {
         server.setFaults(std::string(R"({"/api/version": {"mode": ")") + mode + "\"}}");
         std::string body;
         EXPECT_TRUE(httpGet(server.endpoint(), VERSION_PATH, AnswerKind::SMALL, body, nullptr, failure));
-#ifdef _WIN32
-        // Wine's WinHTTP refuses to decode; the client then asks for none.
-        if (body != JSON) GTEST_SKIP() << "this system's WinHTTP does not decode " << mode;
-#endif
         EXPECT_EQ(body, JSON);
     }
 }
@@ -176,7 +172,8 @@ TEST_F(HttpTest, ADownloadInProgressOutlivesTheRetirementOfItsEntry) {
         std::string why;
         return downloadText(first.endpoint(), "/xplane/plugin.tgz", body, 5, false, why) ? body : "failed";
     });
-    for (int i = 0; i < 500 && first.requests().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 500 && first.requests().empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::string body;
     ASSERT_TRUE(httpGet(second.endpoint(), VERSION_PATH, AnswerKind::SMALL, body, nullptr, failure));
     auto cache = connectionCacheSnapshot();
@@ -241,7 +238,8 @@ TEST_F(HttpTest, Port443SpeaksVerifiedTls) {
     if (!server.running()) GTEST_SKIP() << "port 443 on 127.0.0.1 is not available: " << server.failure();
     std::string body;
     int status = 0;
-    EXPECT_FALSE(httpGet(server.endpoint(), VERSION_PATH, AnswerKind::SMALL, body, &status, failure)) << "an unknown authority is refused";
+    EXPECT_FALSE(httpGet(server.endpoint(), VERSION_PATH, AnswerKind::SMALL, body, &status, failure))
+        << "an unknown authority is refused";
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(server.requests().empty());
 
@@ -253,7 +251,8 @@ TEST_F(HttpTest, Port443SpeaksVerifiedTls) {
     EXPECT_EQ(body, JSON);
 
     ServerEndpoint otherName{"localhost", 443};
-    EXPECT_FALSE(httpGet(otherName, VERSION_PATH, AnswerKind::SMALL, body, &status, failure)) << "a certificate for another name is refused";
+    EXPECT_FALSE(httpGet(otherName, VERSION_PATH, AnswerKind::SMALL, body, &status, failure))
+        << "a certificate for another name is refused";
     EXPECT_EQ(status, 0);
 }
 
