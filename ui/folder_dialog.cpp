@@ -1,11 +1,11 @@
 #include "ui/folder_dialog.h"
 
 #include <cstdlib>
-#include <memory>
 #include <mutex>
 #include <thread>
 
 #include "core/platform.h"
+#include "ui/folder_dialog_run.h"
 
 namespace varonel {
 
@@ -26,17 +26,6 @@ std::string findProgram(const std::string& name, const std::string& searchPath) 
     }
     return {};
 }
-
-// What the dialog's reader thread shares with the window's thread.
-struct DialogRun {
-    std::mutex mutex;
-    int64_t id = -1;  // the dialog's process, for closing; the reader owns the pipe
-    bool open = false;
-    bool answered = false;
-    std::string folder;
-};
-
-std::shared_ptr<DialogRun> current;
 
 }  // namespace
 
@@ -68,44 +57,20 @@ bool openFolderDialog(const std::string& startFolder) {
     const char* path = std::getenv("PATH");
     std::vector<std::string> command = folderDialogCommand(path ? path : "", startFolder);
     if (command.empty()) return false;
-    auto dialog = std::make_shared<DialogRun>();
     AnsweringProgram program;
     int error = 0;
     if (!startAnsweringProgram(command, program, error)) return false;
-    dialog->id = program.id;
-    dialog->open = true;
-    current = dialog;
     // The reader waits for the line the dialog prints; the frame loop never
     // waits for it.
-    std::thread([dialog, program]() mutable {
-        std::string answer = readProgramAnswer(program, 64 * 1024);
-        std::string line = answer.substr(0, answer.find('\n'));
-        std::lock_guard<std::mutex> lock(dialog->mutex);
-        dialog->open = false;
-        dialog->id = -1;
-        dialog->answered = !line.empty();
-        dialog->folder = line;
+    std::thread([dialog = startDialogRun(program.id), program]() mutable {
+        const std::string answer = readProgramAnswer(program, 64 * 1024);
+        finishDialogRun(*dialog, answer.substr(0, answer.find('\n')));
     }).detach();
     return true;
 }
 
-bool folderDialogOpen() {
-    if (!current) return false;
-    std::lock_guard<std::mutex> lock(current->mutex);
-    return current->open;
-}
-
-bool takeChosenFolder(std::string& folder) {
-    if (!current) return false;
-    std::lock_guard<std::mutex> lock(current->mutex);
-    if (current->open) return false;
-    bool answered = current->answered;
-    folder = current->folder;
-    current->answered = false;
-    return answered;
-}
-
 void closeFolderDialog() {
+    const std::shared_ptr<DialogRun> current = currentDialogRun();
     if (!current) return;
     int64_t id = -1;
     {
@@ -115,11 +80,6 @@ void closeFolderDialog() {
     }
     // Ends the dialog only; the reader sees its output close and tidies up.
     askProgramToEnd(id);
-}
-
-TypedFolder& typedFolder() {
-    static TypedFolder typed;
-    return typed;
 }
 
 }  // namespace varonel

@@ -4,8 +4,6 @@
 // log and a running task's progress stay live.
 #include "ui/folder_dialog.h"
 
-#include <memory>
-#include <mutex>
 #include <thread>
 
 #include <windows.h>
@@ -14,21 +12,12 @@
 #include <shobjidl.h>
 
 #include "core/platform_win32.h"
+#include "ui/folder_dialog_run.h"
 #include "ui/window_win32.h"
 
 namespace varonel {
 
 namespace {
-
-// What the dialog's thread shares with the window's thread.
-struct DialogRun {
-    std::mutex mutex;
-    bool open = false;
-    bool answered = false;
-    std::string folder;
-};
-
-std::shared_ptr<DialogRun> current;
 
 // The folder the user chose, with "/" separators; empty after a cancel or
 // when the dialog cannot be shown. It opens at `startFolder` when that names
@@ -79,38 +68,10 @@ std::string folderDialogStart(const std::string& xplaneRoot) {
 
 bool openFolderDialog(const std::string& startFolder) {
     if (folderDialogOpen()) return true;
-    auto dialog = std::make_shared<DialogRun>();
-    dialog->open = true;
-    current = dialog;
-    std::thread([dialog, owner = mainWindow, startFolder] {
-        const std::string folder = askForFolder(owner, startFolder);
-        std::lock_guard<std::mutex> lock(dialog->mutex);
-        dialog->open = false;
-        dialog->answered = !folder.empty();
-        dialog->folder = folder;
+    std::thread([dialog = startDialogRun(), owner = mainWindow, startFolder] {
+        finishDialogRun(*dialog, askForFolder(owner, startFolder));
     }).detach();
     return true;
-}
-
-bool folderDialogOpen() {
-    if (!current) return false;
-    std::lock_guard<std::mutex> lock(current->mutex);
-    return current->open;
-}
-
-bool takeChosenFolder(std::string& folder) {
-    if (!current) return false;
-    std::lock_guard<std::mutex> lock(current->mutex);
-    if (current->open) return false;
-    const bool answered = current->answered;
-    folder = current->folder;
-    current->answered = false;
-    return answered;
-}
-
-TypedFolder& typedFolder() {
-    static TypedFolder typed;
-    return typed;
 }
 
 }  // namespace varonel
