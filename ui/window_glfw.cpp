@@ -1,11 +1,7 @@
 // The window on Linux: GLFW with an OpenGL 3 context and Dear ImGui's GLFW and
 // OpenGL 3 layers.
 //
-// The loop rests: vertical sync does not pace it everywhere (under Xvfb and
-// some drivers it would spin a whole core), so while nothing changes it waits
-// for events with a time-out. Input earns a few frames, a running task keeps
-// frames coming (the busy label, the log and the progress stay live), and the
-// 2000 ms status refresh still runs.
+// The loop rests as ui/frame_pacing.h says, waiting on GLFW's events.
 //
 // There is no tray icon here: without a desktop toolkit's main loop there is
 // no dependable one on Linux, so minimising works as any window's does.
@@ -24,8 +20,6 @@
 //  [ ] the dark title bar (the desktop's theme decides)
 #include "ui/window.h"
 
-#include <chrono>
-#include <cstdio>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -39,12 +33,10 @@
 
 #include "actions/closing.h"
 #include "core/app_state.h"
-#include "install/status_refresh.h"
-#include "install/status_report.h"
 #include "ui/folder_dialog.h"
+#include "ui/frame_pacing.h"
 #include "ui/palette.h"
 #include "ui/panel.h"
-#include "ui/screenshot.h"
 #include "ui/style.h"
 #include "ui/widgets.h"
 #include "ui/window_rules.h"
@@ -54,10 +46,6 @@ namespace varonel {
 namespace {
 
 constexpr int WINDOW_WIDTH = 900;
-constexpr double REFRESH_SECONDS = 2.0;
-constexpr double BUSY_FRAME_SECONDS = 1.0 / 30;
-constexpr double TICK_SECONDS = 0.1;
-constexpr int FRAMES_AFTER_INPUT = 3;
 
 GLFWwindow* window = nullptr;
 ImFont* boldFont = nullptr;
@@ -216,13 +204,7 @@ WindowOpen openWindow() {
 }
 
 void runFrameLoop() {
-    const ScreenshotRequest shot = screenshotRequest();
-    auto busySince = std::chrono::steady_clock::now();
-    int framesLeft = FRAMES_AFTER_INPUT;
-    int idleFrames = 0;
-    bool wasBusy = appState.taskBusy;
-    double lastRefresh = -REFRESH_SECONDS;  // the first frame refreshes
-
+    FramePacing pacing(appState.taskBusy, glfwGetTime());
     // A close while a task changes files waits for its next safe point.
     const auto closeNow = [] {
         if (!glfwWindowShouldClose(window)) return mayEndNow(programClosing, glfwGetTime());
@@ -230,50 +212,22 @@ void runFrameLoop() {
         return closeRequested(programClosing, glfwGetTime());
     };
     while (!closeNow()) {
-        bool busy = appState.taskBusy;
-        // An open dialog is polled for its answer; a focused text field keeps its caret blinking.
         const bool ticking = folderDialogOpen() || ImGui::GetIO().WantTextInput;
-        const double now = glfwGetTime();
-        if (busy)
-            glfwWaitEventsTimeout(BUSY_FRAME_SECONDS);
-        else if (framesLeft > 0)
-            glfwPollEvents();
+        const double wait = pacing.waitSeconds(appState.taskBusy, ticking, glfwGetTime());
+        if (wait > 0)
+            glfwWaitEventsTimeout(wait);
         else
-            glfwWaitEventsTimeout(ticking ? TICK_SECONDS : std::max(0.01, lastRefresh + REFRESH_SECONDS - now));
+            glfwPollEvents();
         if (closeNow()) break;
         if (appState.quitRequested && !appState.taskBusy) break;
 
-        busy = appState.taskBusy;
-        if (inputSeen || (wasBusy && !busy)) framesLeft = FRAMES_AFTER_INPUT;
+        const bool busy = appState.taskBusy;
+        const bool input = inputSeen;
         inputSeen = false;
-        if (busy && !wasBusy) busySince = std::chrono::steady_clock::now();
-        wasBusy = busy;
-        if (glfwGetTime() - lastRefresh > REFRESH_SECONDS) {
-            lastRefresh = glfwGetTime();
-            if (!busy) {
-                // Drawing costs more than the refresh: redraw only for news.
-                const std::vector<std::string> before = statusReport();
-                refreshStatus(false);
-                if (statusReport() != before) framesLeft = std::max(framesLeft, 1);
-            }
-        }
-        if (!busy && !ticking && framesLeft == 0) continue;
-        if (framesLeft > 0) --framesLeft;
+        if (!pacing.drawsThisTurn(busy, ticking, input, glfwGetTime())) continue;
 
         renderFrame(window, [] { draw(boldFont); });
-        idleFrames = busy ? 0 : idleFrames + 1;
-        if (!shot.path.empty()) {
-            const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - busySince;
-            if (screenshotDue(shot, busy, idleFrames >= FRAMES_AFTER_INPUT, elapsed.count())) {
-                // Said before the read-back, so timing the first frame leaves out the PNG.
-                std::printf("frame drawn\n");
-                std::fflush(stdout);
-                const bool written = writeScreenshot(shot.path);
-                std::printf("%s %s\n", written ? "screenshot:" : "!! no screenshot:", shot.path.c_str());
-                std::fflush(stdout);
-                break;
-            }
-        }
+        if (pacing.screenshotTaken(busy, glfwGetTime(), writeScreenshot)) break;
         glfwSwapBuffers(window);
 
         const int requested = requestedClientHeight;

@@ -2,9 +2,8 @@
 // Win32 and Direct3D 11 layers, a notification-area icon, and the system's
 // message box for the one message shown before anything else runs.
 //
-// The loop rests as the Linux one does: it waits for messages with a time-out
-// (MsgWaitForMultipleObjectsEx); input earns a few frames, a running task
-// keeps frames coming, and the 2000 ms status refresh still runs.
+// The loop rests as ui/frame_pacing.h says, waiting for messages with a
+// time-out (MsgWaitForMultipleObjectsEx).
 //
 // Minimising hides the window only when the tray icon was added: without it a
 // hidden window could never be brought back.
@@ -33,7 +32,6 @@
 #include <algorithm>
 #include <cfloat>
 #include <chrono>
-#include <cstdio>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -48,12 +46,10 @@
 
 #include "actions/closing.h"
 #include "core/app_state.h"
-#include "install/status_refresh.h"
-#include "install/status_report.h"
 #include "ui/folder_dialog.h"
+#include "ui/frame_pacing.h"
 #include "ui/palette.h"
 #include "ui/panel.h"
-#include "ui/screenshot.h"
 #include "ui/style.h"
 #include "ui/window_rules.h"
 
@@ -71,10 +67,6 @@ constexpr const wchar_t* TITLE = L"Varonel Launcher";
 constexpr int ICON_RESOURCE = 101;
 constexpr UINT TRAY_ICON_ID = 1;
 constexpr int WINDOW_WIDTH = 900;
-constexpr DWORD REFRESH_MS = 2000;
-constexpr DWORD BUSY_FRAME_MS = 33;
-constexpr DWORD TICK_MS = 100;
-constexpr int FRAMES_AFTER_INPUT = 3;
 constexpr UINT SYSTEM_TIMER = 0x118;  // WM_SYSTIMER, not in the public headers
 
 struct Graphics {
@@ -400,25 +392,13 @@ WindowOpen openWindow() {
 }
 
 void runFrameLoop() {
-    const ScreenshotRequest shot = screenshotRequest();
-    auto busySince = std::chrono::steady_clock::now();
-    int framesLeft = FRAMES_AFTER_INPUT;
-    int idleFrames = 0;
-    bool wasBusy = appState.taskBusy;
-    DWORD refreshMark = 0;  // the first frame refreshes
-
+    FramePacing pacing(appState.taskBusy, secondsNow());
     for (;;) {
-        bool busy = appState.taskBusy;
-        // An open dialog is polled for its answer; a focused text field keeps its caret blinking.
         const bool ticking = folderDialogOpen() || ImGui::GetIO().WantTextInput;
-        DWORD wait = 0;
-        if (busy) {
-            wait = BUSY_FRAME_MS;
-        } else if (framesLeft == 0) {
-            const DWORD since = ::GetTickCount() - refreshMark;
-            wait = ticking ? TICK_MS : since >= REFRESH_MS ? 10 : std::max<DWORD>(10, REFRESH_MS - since);
-        }
-        if (wait > 0) ::MsgWaitForMultipleObjectsEx(0, nullptr, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        const double wait = pacing.waitSeconds(appState.taskBusy, ticking, secondsNow());
+        if (wait > 0)
+            ::MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(wait * 1000), QS_ALLINPUT,
+                                          MWMO_INPUTAVAILABLE);
         bool quit = false;
         MSG message;
         while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -436,36 +416,13 @@ void runFrameLoop() {
             continue;  // WM_DESTROY posts the quit message
         }
 
-        busy = appState.taskBusy;
-        if (inputSeen || (wasBusy && !busy)) framesLeft = FRAMES_AFTER_INPUT;
+        const bool busy = appState.taskBusy;
+        const bool input = inputSeen;
         inputSeen = false;
-        if (busy && !wasBusy) busySince = std::chrono::steady_clock::now();
-        wasBusy = busy;
-        // Unsigned arithmetic: the tick counter's wrap-around does no harm.
-        if (::GetTickCount() - refreshMark > REFRESH_MS) {
-            refreshMark = ::GetTickCount();
-            if (!busy) {
-                // Drawing costs more than the refresh: redraw only for news.
-                const std::vector<std::string> before = statusReport();
-                refreshStatus(false);
-                if (statusReport() != before) framesLeft = std::max(framesLeft, 1);
-            }
-        }
-        if (!busy && !ticking && framesLeft == 0) continue;
-        if (framesLeft > 0) --framesLeft;
+        if (!pacing.drawsThisTurn(busy, ticking, input, secondsNow())) continue;
 
         renderFrame();
-        idleFrames = busy ? 0 : idleFrames + 1;
-        const std::chrono::duration<double> busyFor = std::chrono::steady_clock::now() - busySince;
-        if (screenshotDue(shot, busy, idleFrames >= FRAMES_AFTER_INPUT, busyFor.count())) {
-            // Said before the read-back, so timing the first frame leaves out the PNG.
-            std::printf("frame drawn\n");
-            std::fflush(stdout);
-            const bool written = writeScreenshot(shot.path);
-            std::printf("%s %s\n", written ? "screenshot:" : "!! no screenshot:", shot.path.c_str());
-            std::fflush(stdout);
-            break;
-        }
+        if (pacing.screenshotTaken(busy, secondsNow(), writeScreenshot)) break;
         graphics.swapChain->Present(1, 0);
 
         const int requested = requestedClientHeight;
