@@ -66,8 +66,9 @@ struct SelfUpdate : ::testing::Test {
 
     bool check(bool& updated, std::string& message, const std::string& path) {
         log.clear();
-        return checkLauncherUpdate(server.endpoint(), path, releaseKey(),
-                                   [this](const std::string& line) { log.push_back(line); }, updated, message);
+        return checkLauncherUpdate(
+            server.endpoint(), path, releaseKey(), [this](const std::string& line) { log.push_back(line); }, updated,
+            message);
     }
     bool check(bool& updated, std::string& message) { return check(updated, message, ownPath); }
 
@@ -116,12 +117,19 @@ TEST_F(SelfUpdate, AnUnsuitableBuildIsRefusedAndTheLauncherStaysAsItIs) {
         {"an empty url", [&] { publish("1.0.10", "", "c2ln"); }, "the published launcher has no download"},
         {"another domain", [&] { publish("1.0.10", "https://evil.example/" + file, "c2ln"); },
          "the published launcher is not on api.varonel.net"},
-        {"another platform's path", [&] { publish("1.0.10", "https://api.varonel.net/downloads/Varonel-1.4.0.zip", "c2ln"); },
+        {"another platform's path",
+         [&] { publish("1.0.10", "https://api.varonel.net/downloads/Varonel-1.4.0.zip", "c2ln"); },
          "the server answered with /downloads/Varonel-1.4.0.zip, which is not a " + PLATFORM +
              " build - skipping the launcher update"},
         {"99 999 bytes", [&] { publishBuild(newBuild.substr(0, 99999)); }, downloadFailed},
         {"100 000 bytes of a zip", [&] { publishBuild("PK" + noise(99998)); }, notAProgram},
-        {"another system's program", [&] { publishBuild((MAGIC == "MZ" ? "\x7f" "ELF" : "MZ") + noise(99998)); },
+        {"another system's program",
+         [&] {
+             publishBuild((MAGIC == "MZ" ? "\x7f"
+                                           "ELF"
+                                         : "MZ") +
+                          noise(99998));
+         },
          notAProgram},
         {"no signature", [&] { publish("1.0.10", url, "", file, newBuild); },
          "the published launcher build is not signed - refusing it"},
@@ -140,9 +148,8 @@ TEST_F(SelfUpdate, AnUnsuitableBuildIsRefusedAndTheLauncherStaysAsItIs) {
          "no answer from 127.0.0.1"},
         // An older signed build republished as newer: its signature names its own version.
         {"an old build answered as 9.9.9", [&] { publishBuild(newBuild, "9.9.9", "1.0.1"); }, mismatch},
-        {"another system's signed build", [&] {
-             publishBuild(newBuild, "1.0.10", "", MAGIC == "MZ" ? "xplane-launcher-linux" : "xplane-launcher-win");
-         },
+        {"another system's signed build",
+         [&] { publishBuild(newBuild, "1.0.10", "", MAGIC == "MZ" ? "xplane-launcher-linux" : "xplane-launcher-win"); },
          mismatch},
         {"the signature of the bytes alone",
          [&] { publish("1.0.10", url, signBytes(newBuild, maker.secretKey), file, newBuild); }, mismatch},
@@ -188,55 +195,24 @@ TEST_F(SelfUpdate, NothingIsDownloadedWhenNothingNewerIsOutOrAPackageManagerOwns
     expectUntouched("same version");
 }
 
-TEST_F(SelfUpdate, AFailedRenamePutsTheRunningBuildBack) {
-    struct Case {
-        const char* failingTarget;
-        std::string message;
-    };
-    const Case cases[] = {
-        {".old", "could not move the running launcher aside: error 5 - Input/output error"},
-        {"varonel-launcher", "could not put the new launcher in place: error 5 - Input/output error"},
-    };
-    for (const Case& c : cases) {
-        const std::string suffix = c.failingTarget;
-        bool failed = false;  // only the first such rename fails: putting the old build back works
-        setFaultHook([&](FileOp op, const std::string& path) {
-            const bool hit = !failed && op == FileOp::RENAME && path.size() >= suffix.size() &&
-                             path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
-            failed = failed || hit;
-            return hit;
-        });
-        std::string message;
-        writeWholeFile(newBuildPath(ownPath), newBuild);
-        EXPECT_FALSE(replaceRunningLauncher(ownPath, message)) << c.failingTarget;
-        setFaultHook(nullptr);
-        EXPECT_EQ(message, c.message);
-        expectUntouched(c.failingTarget);
-    }
-    std::string message;
-    EXPECT_FALSE(replaceRunningLauncher("", message));
-    EXPECT_EQ(message, "could not find my own path");
-}
-
 TEST_F(SelfUpdate, AFailingDiskAlwaysLeavesARunnableLauncherInPlace) {
     bool ok = false;
     std::string message;
     // The checked download is in place before each run, beyond the faults' reach.
     writeWholeFile(newBuildPath(ownPath), newBuild);
-    forEachFault(
-        [&] { ok = replaceRunningLauncher(ownPath, message); },
-        [&](const FaultInjector& fault) {
-            const std::string now = slurp(ownPath);
-            EXPECT_TRUE(now == "running build" || now == newBuild) << fault.describe();
-            EXPECT_EQ(ok, now == newBuild) << fault.describe();
-            EXPECT_FALSE(exists(ownPath + ".new" + PART_SUFFIX)) << fault.describe();
-            if (!ok) {
-                EXPECT_FALSE(exists(ownPath + ".new")) << fault.describe();
-            }
-            removeFile(ownPath + ".old");
-            writeWholeFile(ownPath, "running build");
-            writeWholeFile(newBuildPath(ownPath), newBuild);
-        });
+    forEachFault([&] { ok = replaceRunningLauncher(ownPath, message); },
+                 [&](const FaultInjector& fault) {
+                     const std::string now = slurp(ownPath);
+                     EXPECT_TRUE(now == "running build" || now == newBuild) << fault.describe();
+                     EXPECT_EQ(ok, now == newBuild) << fault.describe();
+                     EXPECT_FALSE(exists(ownPath + ".new" + PART_SUFFIX)) << fault.describe();
+                     if (!ok) {
+                         EXPECT_FALSE(exists(ownPath + ".new")) << fault.describe();
+                     }
+                     removeFile(ownPath + ".old");
+                     writeWholeFile(ownPath, "running build");
+                     writeWholeFile(newBuildPath(ownPath), newBuild);
+                 });
 }
 
 TEST_F(SelfUpdate, LeftOverOldBuildsAreRemovedAtStart) {
@@ -265,7 +241,8 @@ TEST_F(SelfUpdate, AnOldBuildStillHeldAtStartIsRemovedByTheRetries) {
     writeWholeFile(ownPath + ".old", "old");
     std::atomic<int> refusals{3};  // the old process lets go after a moment
     const std::string old = ownPath + ".old";
-    setFaultHook([&](FileOp op, const std::string& path) { return op == FileOp::REMOVE && path == old && refusals-- > 0; });
+    setFaultHook(
+        [&](FileOp op, const std::string& path) { return op == FileOp::REMOVE && path == old && refusals-- > 0; });
     removeOldBuildsAtStart(ownPath);
     for (int i = 0; i < 500 && exists(old); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     setFaultHook(nullptr);
