@@ -237,8 +237,9 @@ TEST(CliScenery, TwoLaunchersRacingOnOneFolderNeverLoseAnOriginal) {
     auto run = [&](const std::string& who, const std::string& command) {
         createFolders(world.temp / who);
         return "XDG_RUNTIME_DIR=" + varonel::quoted(world.temp / who) + " " +
-               varonel::quoted(std::string(VARONEL_BINARY_DIR) + "/apps/varonel-cli") + " --xplane " + varonel::quoted(world.xplane) +
-               " --host " + world.host() + " " + command + " >" + varonel::quoted(world.temp / (who + ".txt")) + " 2>&1";
+               varonel::quoted(std::string(VARONEL_BINARY_DIR) + "/apps/varonel-cli") + " --xplane " +
+               varonel::quoted(world.xplane) + " --host " + world.host() + " " + command + " >" +
+               varonel::quoted(world.temp / (who + ".txt")) + " 2>&1";
     };
     bool refusedOnce = false;
     for (int round = 0; round < 6; ++round) {
