@@ -4,8 +4,6 @@
 #include <cstdlib>
 #include <thread>
 
-using namespace varonel;
-
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 1.0;
     std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<long long>(seconds * 1000)));
