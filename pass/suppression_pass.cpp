@@ -115,12 +115,17 @@ FilePlan planFile(PassTables& tables, const std::string& file, const std::string
     return plan;
 }
 
-std::string mapTag(const std::string& pack, const FilePlan& plan) {
+std::string mapName(const std::string& pack, const FilePlan& plan) {
     if (pack.empty()) return {};
-    if (plan.publishersUsed.empty()) return "  [base map]";
+    if (plan.publishersUsed.empty()) return "base map";
     std::string joined;
     for (const std::string& publisher : plan.publishersUsed) joined += (joined.empty() ? "" : ", ") + publisher;
-    return "  [" + joined + "'s map]";
+    return joined + "'s map";
+}
+
+std::string mapTag(const std::string& pack, const FilePlan& plan) {
+    const std::string name = mapName(pack, plan);
+    return name.empty() ? name : "  [" + name + "]";
 }
 
 // Pack files cut side by side. Each small file's cut is mostly waiting for
@@ -305,6 +310,8 @@ PassResult runSuppressionPass(const Installation& installation, const GeometryDb
             }
             result.airports += static_cast<int>(work.claimed.size());
             if (work.plan.ownMapAirports != 0) ++result.ownMapPacks;
+            result.fileOutcomes.push_back({work.file, static_cast<int>(work.claimed.size()),
+                                           outcome.rewritten ? outcome.exclusions : 0, mapName(work.pack, work.plan)});
             say(log, "   " + work.file + "  - " + outcome.message + mapTag(work.pack, work.plan));
         }
         if (!inMemory) manifest.save();

@@ -13,6 +13,14 @@
 
 namespace varonel {
 
+// What the pass did with one file it cut or left alone.
+struct PassFileOutcome {
+    std::string aptDat;
+    int airports = 0;    // claimed in it
+    int exclusions = 0;  // feature splits made in it
+    std::string map;     // "base map" or the publishers' maps ("Aerosoft's map"); empty for the global file
+};
+
 struct PassResult {
     bool ok = false;
     int airports = 0;       // airports claimed over all files (also those with nothing to take)
@@ -26,6 +34,7 @@ struct PassResult {
     // Per file and airport, in file order: what was darkened and what was
     // left alone, and why.
     std::vector<PackOutcome> outcomes;
+    std::vector<PassFileOutcome> fileOutcomes;  // in file order
 };
 
 // What the pass writes into the manifest rows, and where it fetches the taxi
