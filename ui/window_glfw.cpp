@@ -18,7 +18,7 @@
 //  [x] the keyboard: Tab, Space and Enter, Escape (the library's keyboard navigation)
 //  [x] the "already running" message in a small window of its own (OK, Enter or Escape close it)
 //  [x] a close while a task changes files waits for the task's next safe point (actions/closing.h)
-//  [x] screenshots read back from the back buffer (VARONEL_SCREENSHOT)
+//  [x] screenshots read back from the back buffer (VARONEL_SCREENSHOT), with a picture open (VARONEL_SCREENSHOT_PICTURE)
 // Missing:
 //  [ ] a tray icon (minimising works as for any window)
 //  [ ] the dark title bar (the desktop's theme decides)
@@ -222,6 +222,7 @@ void runFrameLoop() {
     int idleFrames = 0;
     bool wasBusy = appState.taskBusy;
     double lastRefresh = -REFRESH_SECONDS;  // the first frame refreshes
+    bool sceneStarted = false;
 
     // A close while a task changes files waits for its next safe point.
     const auto closeNow = [] {
@@ -243,6 +244,7 @@ void runFrameLoop() {
         if (closeNow()) break;
         if (appState.quitRequested && !appState.taskBusy) break;
 
+        startScreenshotScene(shot, appState.taskBusy, sceneStarted);
         busy = appState.taskBusy;
         if (inputSeen || (wasBusy && !busy)) framesLeft = FRAMES_AFTER_INPUT;
         inputSeen = false;
