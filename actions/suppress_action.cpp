@@ -21,9 +21,7 @@
 
 namespace varonel {
 
-namespace {
-
-void logSummary(const PassResult& result, int pickCount) {
+void logPassSummary(const PassResult& result) {
     LOG("Suppressed " + std::to_string(result.airports) + " airport(s) across " + std::to_string(result.files) +
         " file(s), " + std::to_string(result.exclusions) + " exclusion(s).");
     if (result.ownMapPacks != 0)
@@ -33,6 +31,12 @@ void logSummary(const PassResult& result, int pickCount) {
     if (result.lightRuns != 0)
         LOG("   " + std::to_string(result.lightRuns) +
             " light run(s) recorded to put back while nobody is controlling.");
+}
+
+namespace {
+
+void logSummary(const PassResult& result, int pickCount) {
+    logPassSummary(result);
     LOG(SUPPRESSED_LINE);
     if (pickCount != 0)
         LOG(std::to_string(pickCount) + " scenery pack(s) need a map picked - the list is above the buttons.");

@@ -3,6 +3,7 @@
 // packs again and darken the lights with a new pass.
 #include "actions/server_refresh.h"
 #include "core/shared_types.h"
+#include "pass/suppression_pass.h"
 
 namespace varonel {
 
@@ -10,6 +11,10 @@ inline constexpr const char* SUPPRESS_LABEL = "suppressing";
 
 // Logged by every successful Update & Suppress, after its summary.
 inline constexpr const char* SUPPRESSED_LINE = "Verified: Varonel scenery files have been imported.";
+
+// The totals of a pass, one line each ("Suppressed N airport(s) across F
+// file(s), X exclusion(s)." and the counts that are not 0).
+void logPassSummary(const PassResult& result);
 
 // The task. ok when a pass ran and succeeded; otherwise the message says why
 // (X-Plane running, the maps' own error, or the pass's message). The

@@ -5,11 +5,16 @@
 #include <set>
 
 #include "actions/pack_actions.h"
+#include "actions/picture_action.h"
+#include "actions/preview_action.h"
 #include "actions/restore_actions.h"
 #include "actions/startup_actions.h"
 #include "actions/suppress_action.h"
+#include "actions/task_start.h"
 #include "apps/cli_run.h"
 #include "core/app_state.h"
+#include "core/durable_file.h"
+#include "engine/picture_svg.h"
 #include "packs/pack_state.h"
 #include "packs/pack_table.h"
 
@@ -17,6 +22,10 @@ namespace varonel {
 
 const char* const SCENERY_COMMANDS_HELP =
     "  suppress            Update & Suppress: fetch the maps, put back the last pass, darken the lights\n"
+    "  preview             What would change: run the pass in memory and print what it would cut,\n"
+    "                      writing nothing\n"
+    "  picture ICAO [--pack PACK] --out FILE.svg\n"
+    "                      draw the airport's taxiway lights as Update & Suppress would leave them\n"
     "  restore             Restore originals: put every changed apt.dat back as it was\n"
     "  forget-old-copies   Delete the old copies of packs updated since they were suppressed\n"
     "  packs               match the scenery packs to published maps and list them\n"
@@ -87,11 +96,47 @@ int changePack(const std::string& command, const std::vector<std::string>& opera
     return exitStatus(changed);
 }
 
+// The picture as a task, so its lines print as they come; written only once drawn.
+int drawPicture(const std::vector<std::string>& operands, std::vector<std::string>& seen) {
+    std::string airport, pack, out;
+    bool understood = true;
+    for (size_t i = 0; i < operands.size() && understood; ++i) {
+        if (operands[i] == "--pack" && i + 1 < operands.size())
+            pack = operands[++i];
+        else if (operands[i] == "--out" && i + 1 < operands.size())
+            out = operands[++i];
+        else if (airport.empty() && operands[i].rfind("--", 0) != 0)
+            airport = operands[i];
+        else
+            understood = false;
+    }
+    if (!understood || airport.empty() || out.empty()) {
+        std::fprintf(stderr, "!! picture needs ICAO and --out FILE.svg (and may take --pack PACK)\n");
+        return 2;
+    }
+    PictureOutcome picture;
+    const TaskResult drawn = runTaskToEnd(
+        [&] {
+            startTask("drawing", [&picture, airport, pack](const Installation& installation) {
+                picture = pictureOfAirport(installation, airport, pack);
+                return picture.ok ? TaskResult{} : TaskResult{false, picture.message};
+            });
+        },
+        seen);
+    if (!drawn.ok) return exitStatus(drawn);
+    int error = 0;
+    if (!replaceFileWithText(out, PART_SUFFIX, pictureSvg(picture.picture), &error))
+        return fail("!! could not write " + out + " (" + systemErrorText(error) + ")");
+    std::printf("%s in %s: %s\n", airport.c_str(), picture.aptDat.c_str(), picture.note.c_str());
+    std::printf("Wrote %s\n", out.c_str());
+    return 0;
+}
+
 }  // namespace
 
 bool isSceneryCommand(const std::string& command) {
-    static const std::set<std::string> commands = {"suppress", "restore", "forget-old-copies", "packs",
-                                                   "pick",     "dismiss", "undismiss"};
+    static const std::set<std::string> commands = {"suppress", "preview", "picture", "restore",  "forget-old-copies",
+                                                   "packs",    "pick",    "dismiss", "undismiss"};
     return commands.count(command) != 0;
 }
 
@@ -103,6 +148,8 @@ int runSceneryCommand(const std::string& command, const std::vector<std::string>
         if (appState.installation.xplaneRoot.empty()) return fail("!! " + xplaneNotFoundText());
     }
     if (command == "packs") return listPacks(seen);
+    if (command == "preview") return exitStatus(runTaskToEnd([] { startPreview(); }, seen));
+    if (command == "picture") return drawPicture(operands, seen);
     // Everything else writes the user's files: never beside a launcher window.
     if (!holdSingleInstance()) return 1;
     // The window's buttons, pressed.

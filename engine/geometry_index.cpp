@@ -68,6 +68,16 @@ bool withinDistance(double east, double north, double limit) {
 constexpr BarSegmentBox DEFAULT_BOX{BAR_BOX_END_EXTENSION, BAR_BOX_END_EXTENSION, BAR_BOX_HALF_WIDTH,
                                     BAR_BOX_HALF_WIDTH};
 
+}  // namespace
+
+const BarSegmentBox& barSegmentBox(const GeometryIndex& index, size_t bar, size_t segment) {
+    const AirportGeometry& geometry = *index.geometry;
+    return index.useBarBoxes && segment < geometry.barBoxes[bar].size() ? geometry.barBoxes[bar][segment]
+                                                                        : DEFAULT_BOX;
+}
+
+namespace {
+
 // Whether x lies in the box of segment j of bar i; h is x's longitude scale.
 bool inBarSegmentBox(const GeometryIndex& index, uint32_t i, size_t j, const LatLon& x, double h) {
     const AirportGeometry& geometry = *index.geometry;
@@ -85,8 +95,7 @@ bool inBarSegmentBox(const GeometryIndex& index, uint32_t i, size_t j, const Lat
     const double rNorth = -p0.north;
     const double along = rEast * uEast + rNorth * uNorth;
     const double right = rEast * uNorth - rNorth * uEast;
-    const BarSegmentBox& box =
-        index.useBarBoxes && j < geometry.barBoxes[i].size() ? geometry.barBoxes[i][j] : DEFAULT_BOX;
+    const BarSegmentBox& box = barSegmentBox(index, i, j);
     return -box.before <= along && along <= length + box.after && -box.left <= right && right <= box.right;
 }
 

@@ -44,6 +44,9 @@ void buildGeometryIndex(const AirportGeometry& geometry, GeometryIndex& index);
 
 LatLonRect rectOf(const std::vector<LatLon>& points);
 
+// The box of segment `segment` of bar `bar`: the published one, else the default.
+const BarSegmentBox& barSegmentBox(const GeometryIndex& index, size_t bar, size_t segment);
+
 // True when the point lies in the box of any bar segment.
 bool inBarBox(const GeometryIndex& index, const LatLon& point);
 

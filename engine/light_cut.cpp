@@ -162,6 +162,11 @@ bool cutBlockText(std::string_view block, const GeometryIndex& index, std::strin
     return changed;
 }
 
+bool featureCutFlags(std::span<const std::string_view> rows, const GeometryIndex& index, CutScratch& scratch) {
+    scratch.flags.clear();
+    return probeFeature(rows, index, scratch.probe) && finalFlags(scratch.probe, scratch);
+}
+
 bool cutAirportLines(std::vector<std::string>& blockLines, const GeometryIndex& index, int& exclusions,
                      std::vector<LightRun>* runs) {
     std::string text;

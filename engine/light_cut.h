@@ -36,6 +36,11 @@ struct CutScratch {
 bool cutBlockText(std::string_view block, const GeometryIndex& index, std::string& out, int& exclusions,
                   std::vector<LightRun>* runs, CutScratch& scratch);
 
+// What the cut decides for one feature (its node rows): true when it darkens
+// any segment, scratch.flags then holding each segment's final flags and
+// scratch.probe the feature's point tests.
+bool featureCutFlags(std::span<const std::string_view> rows, const GeometryIndex& index, CutScratch& scratch);
+
 // The same on the block's lines (none holding a "\n"), edited in place.
 bool cutAirportLines(std::vector<std::string>& blockLines, const GeometryIndex& index, int& exclusions,
                      std::vector<LightRun>* runs = nullptr);

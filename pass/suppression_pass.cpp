@@ -47,6 +47,7 @@ struct PassTables {
     TaxiNetworks networks;
     TakenRuns taken;
     PassHash hash;
+    const PassPreview* preview;  // null for a pass that writes
 };
 
 std::string notReadyReason(const PackAirport& record) {
@@ -86,8 +87,8 @@ const AirportGeometry* packGeometry(const PackAirport& record, const AirportGeom
 }
 
 // One airport still to claim, for the global file (no record) or a pack file.
-void planAirport(PassTables& tables, const std::string& airport, const PackAirport* record, const std::string& pack,
-                 FilePlan& plan, const LogSink& log) {
+void planAirport(PassTables& tables, const std::string& file, const std::string& airport, const PackAirport* record,
+                 const std::string& pack, FilePlan& plan, const LogSink& log) {
     const AirportGeometry& entry = tables.database.airports.at(airport);
     const AirportGeometry* chosen = record ? packGeometry(*record, entry, pack, plan, log) : &entry;
     if (!chosen || (chosen->bars.empty() && chosen->leadLines.empty())) return;
@@ -97,28 +98,34 @@ void planAirport(PassTables& tables, const std::string& airport, const PackAirpo
     geometry.leadLines = chosen->leadLines;
     applyTaxiNetwork(tables.networks, airport, !record, record ? record->chosenMap : std::string(), geometry,
                      tables.hash, log);
+    if (tables.preview && tables.preview->planned) tables.preview->planned(file, airport, geometry);
 }
 
 // The airports are taken in airport order either way.
 FilePlan planFile(PassTables& tables, const std::string& file, const std::string& pack, const LogSink& log) {
     FilePlan plan;
     if (pack.empty()) {
-        for (const std::string& airport : tables.toClaim) planAirport(tables, airport, nullptr, pack, plan, log);
+        for (const std::string& airport : tables.toClaim) planAirport(tables, file, airport, nullptr, pack, plan, log);
         return plan;
     }
     auto records = tables.packIndex.find(file);
     if (records == tables.packIndex.end()) return plan;
     for (const auto& [airport, record] : records->second)
-        if (tables.toClaim.count(airport) != 0) planAirport(tables, airport, record, pack, plan, log);
+        if (tables.toClaim.count(airport) != 0) planAirport(tables, file, airport, record, pack, plan, log);
     return plan;
 }
 
-std::string mapTag(const std::string& pack, const FilePlan& plan) {
+std::string mapName(const std::string& pack, const FilePlan& plan) {
     if (pack.empty()) return {};
-    if (plan.publishersUsed.empty()) return "  [base map]";
+    if (plan.publishersUsed.empty()) return "base map";
     std::string joined;
     for (const std::string& publisher : plan.publishersUsed) joined += (joined.empty() ? "" : ", ") + publisher;
-    return "  [" + joined + "'s map]";
+    return joined + "'s map";
+}
+
+std::string mapTag(const std::string& pack, const FilePlan& plan) {
+    const std::string name = mapName(pack, plan);
+    return name.empty() ? name : "  [" + name + "]";
 }
 
 // Pack files cut side by side. Each small file's cut is mostly waiting for
@@ -139,7 +146,12 @@ struct FileWork {
     CutOutcome outcome;
 };
 
-void cutFile(FileWork& work, size_t fileCount, const std::string& pluginFolder, const ProgressSink& progress) {
+// A preview reads the file and cuts it in memory.
+using FileCut = CutOutcome (*)(const std::string&, const FileAirports&, std::vector<std::string>&, TakenRuns*,
+                               const std::string&, const ByteProgress&);
+
+void cutFile(FileWork& work, size_t fileCount, const std::string& pluginFolder, FileCut cut,
+             const ProgressSink& progress) {
     TaskProgress step{"cutting", static_cast<int>(work.index + 1), static_cast<int>(fileCount), 0,
                       work.plan.airports.empty() ? 0 : fileStatus(work.file).size};
     ByteProgress onBytes;
@@ -150,19 +162,19 @@ void cutFile(FileWork& work, size_t fileCount, const std::string& pluginFolder, 
             progress(step);
         };
     }
-    work.outcome = cutAptDat(work.file, work.plan.airports, work.claimed, &work.taken, pluginFolder, onBytes);
+    work.outcome = cut(work.file, work.plan.airports, work.claimed, &work.taken, pluginFolder, onBytes);
 }
 
 // Cuts the batch's files, several at once when there are several. A cut that
 // throws is a failed cut, as it would be on the task's own thread.
-void cutFiles(std::vector<FileWork>& batch, size_t fileCount, const std::string& pluginFolder,
+void cutFiles(std::vector<FileWork>& batch, size_t fileCount, const std::string& pluginFolder, FileCut cut,
               const ProgressSink& progress) {
     FileOrderProgress ordered(progress);
     ProgressSink inOrder;
     if (progress) inOrder = [&](const TaskProgress& report) { ordered(report); };
     runSideBySide(batch.size(), FILES_CUT_AT_ONCE, [&](size_t k) {
         try {
-            cutFile(batch[k], fileCount, pluginFolder, inOrder);
+            cutFile(batch[k], fileCount, pluginFolder, cut, inOrder);
         } catch (const std::exception& e) {
             batch[k].outcome.ok = false;
             batch[k].outcome.message = std::string("unexpected error: ") + e.what();
@@ -199,9 +211,9 @@ bool eachAirportInOnePackFile(const std::vector<PackAirport>& packs) {
 // The roll-back is handed every file the pass changed, as it left each: a
 // cut's rows wait for the end of its batch, and a file a failed cut left
 // backed up may have no mark.
-PassResult rollBack(PassResult result, const Installation& installation, const std::vector<ChangedFile>& changed,
-                    const std::string& message) {
-    restoreAll(installation, {LogSink(), ProgressSink(), changed});
+PassResult rollBack(PassResult result, const Installation& installation, bool inMemory,
+                    const std::vector<ChangedFile>& changed, const std::string& message) {
+    if (!inMemory) restoreAll(installation, {LogSink(), ProgressSink(), changed});
     result.ok = false;
     result.message = message;
     return result;
@@ -210,12 +222,14 @@ PassResult rollBack(PassResult result, const Installation& installation, const s
 }  // namespace
 
 PassResult runSuppressionPass(const Installation& installation, const GeometryDb& database,
-                              const std::vector<PackAirport>& packs, const PassOptions& options,
-                              const PassHooks& hooks) {
+                              const std::vector<PackAirport>& packs, const PassOptions& options, const PassHooks& hooks,
+                              const PassPreview* preview) {
+    const bool inMemory = preview != nullptr;
     const LogSink& log = hooks.log;
     const ProgressSink& progress = hooks.progress;
     const std::atomic<bool>* cancel = hooks.cancel;
     const auto cancelled = [cancel] { return cancel && cancel->load(); };
+    const char* const cancelledText = inMemory ? PREVIEW_CANCELLED_TEXT : PASS_CANCELLED_TEXT;
     PassResult result;
     // An unknown root would list files relative to wherever we run.
     const std::vector<std::string> files =
@@ -227,9 +241,9 @@ PassResult runSuppressionPass(const Installation& installation, const GeometryDb
 
     // Without the plugin folder no cut could be recorded, and the pass would
     // put everything back for want of a manifest.
-    createFolders(installation.pluginFolder);
+    if (!inMemory) createFolders(installation.pluginFolder);
 
-    PassTables tables{database, {}, {}, {}, {}, {}};
+    PassTables tables{database, {}, {}, {}, {}, {}, preview};
     for (const PackAirport& record : packs) tables.packIndex[record.aptDat][record.airport] = &record;
     for (const auto& entry : database.airports) tables.toClaim.insert(entry.first);
     tables.networks = loadTaxiNetworks(options.server, log, cancel);
@@ -241,7 +255,7 @@ PassResult runSuppressionPass(const Installation& installation, const GeometryDb
     std::vector<ChangedFile> changed;
     size_t first = 0;
     while (first < files.size() && !tables.toClaim.empty()) {  // the large global file is read only when needed
-        if (cancelled()) return rollBack(result, installation, changed, PASS_CANCELLED_TEXT);
+        if (cancelled()) return rollBack(result, installation, inMemory, changed, cancelledText);
         std::vector<FileWork> batch(batchSize(files, first, packsOwnTheirAirports));
         for (size_t k = 0; k < batch.size(); ++k) {
             FileWork& work = batch[k];
@@ -253,8 +267,8 @@ PassResult runSuppressionPass(const Installation& installation, const GeometryDb
             work.signature = passSignature(database.revision, tables.hash);
         }
         // Networks left out of a plan because of Cancel must not be cut without.
-        if (cancelled()) return rollBack(result, installation, changed, PASS_CANCELLED_TEXT);
-        cutFiles(batch, files.size(), installation.pluginFolder, progress);
+        if (cancelled()) return rollBack(result, installation, inMemory, changed, cancelledText);
+        cutFiles(batch, files.size(), installation.pluginFolder, inMemory ? previewCutAptDat : cutAptDat, progress);
         for (const FileWork& work : batch)
             if (work.outcome.changed.valid) changed.push_back({work.file, work.outcome.changed});
 
@@ -268,8 +282,8 @@ PassResult runSuppressionPass(const Installation& installation, const GeometryDb
             for (const std::string& line : work.planLog) say(log, line);
             const CutOutcome& outcome = work.outcome;
             if (!outcome.ok) {
-                manifest.save();
-                return rollBack(result, installation, changed, work.file + ": " + outcome.message);
+                if (!inMemory) manifest.save();
+                return rollBack(result, installation, inMemory, changed, work.file + ": " + outcome.message);
             }
 
             for (const std::string& airport : work.claimed) {
@@ -289,30 +303,40 @@ PassResult runSuppressionPass(const Installation& installation, const GeometryDb
             }
             for (auto& [airport, runs] : work.taken) tables.taken[airport] = std::move(runs);
             if (outcome.rewritten) {
-                manifest.record(work.file, work.claimed, work.signature, "launcher", options.restoreOnQuit);
+                if (!inMemory)
+                    manifest.record(work.file, work.claimed, work.signature, "launcher", options.restoreOnQuit);
                 ++result.files;
                 result.exclusions += outcome.exclusions;
             }
             result.airports += static_cast<int>(work.claimed.size());
             if (work.plan.ownMapAirports != 0) ++result.ownMapPacks;
+            result.fileOutcomes.push_back({work.file, static_cast<int>(work.claimed.size()),
+                                           outcome.rewritten ? outcome.exclusions : 0, mapName(work.pack, work.plan)});
             say(log, "   " + work.file + "  - " + outcome.message + mapTag(work.pack, work.plan));
         }
-        manifest.save();
+        if (!inMemory) manifest.save();
         first += batch.size();
     }
     result.unclaimed = static_cast<int>(tables.toClaim.size());
-    if (cancelled()) return rollBack(result, installation, changed, PASS_CANCELLED_TEXT);
+    if (cancelled()) return rollBack(result, installation, inMemory, changed, cancelledText);
 
     if (progress) progress({"checking", 0, 0, 0, 0});
-    PassCheck check = checkAgainstManifest(manifest, log);
+    // A preview's files are as they were: what it checks is whether the pass
+    // would have recorded any.
+    PassCheck check;
+    if (inMemory)
+        check.anyFileSeen = result.files != 0;
+    else
+        check = checkAgainstManifest(manifest, log);
     if (!check.anyFileSeen && result.airports != 0) {
         say(log, "!! nothing was recorded - the pass did not take.");
-        return rollBack(result, installation, changed, CHANGED_BEHIND_US);
+        return rollBack(result, installation, inMemory, changed, CHANGED_BEHIND_US);
     }
-    if (check.mismatches != 0) return rollBack(result, installation, changed, CHANGED_BEHIND_US);
+    if (check.mismatches != 0) return rollBack(result, installation, inMemory, changed, CHANGED_BEHIND_US);
 
     for (const auto& entry : tables.taken) result.lightRuns += static_cast<int>(entry.second.size());
-    if (!tables.taken.empty() && !writeTakenRecord(installation.pluginFolder, database.revision, tables.taken))
+    if (!inMemory && !tables.taken.empty() &&
+        !writeTakenRecord(installation.pluginFolder, database.revision, tables.taken))
         say(log, "!! could not record what was darkened - the field will be dark when nobody is controlling");
     result.ok = true;
     return result;

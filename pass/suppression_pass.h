@@ -3,6 +3,7 @@
 // which airport with which geometry, cuts the files, records them, checks
 // the result and writes the record of darkened lights for the plugin.
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,14 @@
 #include "packs/pack_airport.h"
 
 namespace varonel {
+
+// What the pass did with one file it cut or left alone.
+struct PassFileOutcome {
+    std::string aptDat;
+    int airports = 0;    // claimed in it
+    int exclusions = 0;  // feature splits made in it
+    std::string map;     // "base map" or the publishers' maps ("Aerosoft's map"); empty for the global file
+};
 
 struct PassResult {
     bool ok = false;
@@ -25,6 +34,7 @@ struct PassResult {
     // Per file and airport, in file order: what was darkened and what was
     // left alone, and why.
     std::vector<PackOutcome> outcomes;
+    std::vector<PassFileOutcome> fileOutcomes;  // in file order
 };
 
 // What the pass writes into the manifest rows, and where it fetches the taxi
@@ -45,14 +55,27 @@ struct PassHooks {
     const std::atomic<bool>* cancel = nullptr;
 };
 
+// A pass run as a preview: the same matching, claims and cuts, made in memory
+// from the originals, writing nothing (no backup, mark, manifest row, record
+// or folder). Its result and log say what a pass would make of the originals.
+struct PassPreview {
+    // Hears the geometry each file's plan gives each airport it may claim,
+    // its taxi network included (a picture of the airport draws from it).
+    // May be empty.
+    std::function<void(const std::string& aptDat, const std::string& airport, const AirportGeometry& geometry)> planned;
+};
+
 // The message of a pass stopped by Cancel.
 inline constexpr const char* PASS_CANCELLED_TEXT = "cancelled - the originals were put back";
+// The same for a preview, which had nothing to put back.
+inline constexpr const char* PREVIEW_CANCELLED_TEXT = "cancelled - nothing was written";
 
 // On failure everything the pass (and whatever the manifest names) did is
-// put back before it returns. The network requests of the pass share
-// PASS_NETWORK_LIMIT_MS.
+// put back before it returns (a preview has nothing to put back). The
+// network requests of the pass share PASS_NETWORK_LIMIT_MS. With `preview`
+// the pass runs as one.
 PassResult runSuppressionPass(const Installation& installation, const GeometryDb& database,
                               const std::vector<PackAirport>& packs, const PassOptions& options,
-                              const PassHooks& hooks = {});
+                              const PassHooks& hooks = {}, const PassPreview* preview = nullptr);
 
 }  // namespace varonel

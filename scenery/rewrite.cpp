@@ -1,5 +1,7 @@
 #include "scenery/rewrite.h"
 
+#include <functional>
+
 #include "core/durable_file.h"
 #include "core/line_io.h"
 #include "core/platform.h"
@@ -19,11 +21,12 @@ namespace {
 // through the cutter (on worker threads, written in order); the other blocks
 // pass through as bytes. False when reading or writing failed; a read error
 // is a failure too, or a truncated file could take the original's place.
-bool streamCut(FileHandle& in, CutOutput& out, CutContext& context, bool& taken, const ByteProgress& onBytes) {
+// `out` hears every byte of the cut file in order; false stops the writing.
+bool streamCut(FileHandle& in, const std::function<bool(std::string_view)>& out, CutContext& context, bool& taken,
+               const ByteProgress& onBytes) {
     bool written = true;
     CutPipeline pipeline(
-        context, [&](std::string_view text) { written = written && out.write(text.data(), text.size()); },
-        defaultCutWorkers());
+        context, [&](std::string_view text) { written = written && out(text); }, defaultCutWorkers());
     AirportBlockStream splitter(
         [&](std::string_view identifier) { return pipeline.claims(identifier); },
         [&](const std::string& identifier, std::string_view blockText) { pipeline.block(identifier, blockText); },
@@ -51,6 +54,19 @@ bool backupIsOurs(const std::string& path, const std::string& backup) {
 
 CutRecord recordOf(const FileStatus& file) { return {file.size, file.mtime, file.exists}; }
 
+// What the cut of a file tells the log once it holds.
+std::string claimedText(const CutContext& context, bool rewritten) {
+    const std::string claimed = std::to_string(context.claimed.size());
+    if (rewritten) return claimed + " airport(s), " + std::to_string(context.exclusions) + " exclusion(s)";
+    return context.claimed.empty() ? "defines none of them" : "defines " + claimed + ", nothing lit to take";
+}
+
+// The cut record of `path`: its mark, else the manifest's row.
+CutRecord cutRecordOf(const CutRecord& mark, const std::string& path, const std::string& manifestFolder) {
+    if (mark.valid || manifestFolder.empty()) return mark;
+    return Manifest::read(manifestFolder).cutOf(path);
+}
+
 }  // namespace
 
 bool rewriteAptDat(const std::string& path, CutContext& context, bool& rewritten, const ByteProgress& onBytes,
@@ -64,7 +80,8 @@ bool rewriteAptDat(const std::string& path, CutContext& context, bool& rewritten
         return false;
     }
     bool taken = false;
-    bool streamed = streamCut(in, out, context, taken, onBytes);
+    bool streamed = streamCut(
+        in, [&out](std::string_view text) { return out.write(text.data(), text.size()); }, context, taken, onBytes);
     closeFile(in);
     if (!streamed) {
         out.fail();
@@ -91,8 +108,7 @@ CutOutcome cutAptDat(const std::string& path, const FileAirports& fileAirports, 
         return outcome;
     }
     const CutRecord earlierMark = readCutMark(path);
-    CutRecord record = earlierMark;
-    if (!record.valid && !manifestFolder.empty()) record = Manifest::read(manifestFolder).cutOf(path);
+    const CutRecord record = cutRecordOf(earlierMark, path, manifestFolder);
 
     const bool backupExisted = fileStatus(backup).exists;
     if (!backupExisted) {
@@ -142,7 +158,6 @@ CutOutcome cutAptDat(const std::string& path, const FileAirports& fileAirports, 
         outcome.message = "rewrite failed for " + path + " - the original is at " + backup;
         return outcome;
     }
-    const std::string claimed = std::to_string(context.claimed.size());
     if (!rewritten) {
         // The mark goes only with the backup, so a backup left behind stays ours.
         if (!backupExisted && removeFile(backup)) {
@@ -153,8 +168,7 @@ CutOutcome cutAptDat(const std::string& path, const FileAirports& fileAirports, 
         }
         claimedOut.insert(claimedOut.end(), context.claimed.begin(), context.claimed.end());
         outcome.ok = true;
-        outcome.message =
-            context.claimed.empty() ? "defines none of them" : "defines " + claimed + ", nothing lit to take";
+        outcome.message = claimedText(context, false);
         return outcome;
     }
     FileStatus cut = fileStatus(path);
@@ -168,7 +182,49 @@ CutOutcome cutAptDat(const std::string& path, const FileAirports& fileAirports, 
     }
     claimedOut.insert(claimedOut.end(), context.claimed.begin(), context.claimed.end());
     outcome.ok = true;
-    outcome.message = claimed + " airport(s), " + std::to_string(context.exclusions) + " exclusion(s)";
+    outcome.message = claimedText(context, true);
+    return outcome;
+}
+
+std::string originalOfAptDat(const std::string& path, const std::string& manifestFolder) {
+    // A file cut today is put back before a pass cuts it again.
+    const std::string backup = backupPathOf(path);
+    const CutRecord record = cutRecordOf(readCutMark(path), path, manifestFolder);
+    return record.valid && cutRecordHolds(record, path) && fileStatus(backup).exists ? backup : path;
+}
+
+CutOutcome previewCutAptDat(const std::string& path, const FileAirports& fileAirports,
+                            std::vector<std::string>& claimedOut, TakenRuns* takenRuns,
+                            const std::string& manifestFolder, const ByteProgress& onBytes) {
+    CutOutcome outcome;
+    outcome.file = path;
+    if (fileAirports.empty()) {
+        outcome.ok = true;
+        outcome.message = "nothing left to claim";
+        return outcome;
+    }
+    const std::string original = originalOfAptDat(path, manifestFolder);
+    FileHandle in;
+    if (!openForRead(original, in)) {
+        outcome.message = "could not read " + original;
+        return outcome;
+    }
+    CutContext context;
+    context.fileAirports = &fileAirports;
+    context.takenRuns = takenRuns;
+    bool taken = false;
+    const bool read = streamCut(
+        in, [](std::string_view) { return true; }, context, taken, onBytes);
+    closeFile(in);
+    if (!read) {
+        outcome.message = "could not read " + original;
+        return outcome;
+    }
+    claimedOut.insert(claimedOut.end(), context.claimed.begin(), context.claimed.end());
+    outcome.ok = true;
+    outcome.exclusions = context.exclusions;
+    outcome.rewritten = taken;
+    outcome.message = claimedText(context, taken);
     return outcome;
 }
 

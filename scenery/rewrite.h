@@ -52,4 +52,16 @@ bool rewriteAptDat(const std::string& path, CutContext& context, bool& rewritten
 CutOutcome cutAptDat(const std::string& path, const FileAirports& fileAirports, std::vector<std::string>& claimedOut,
                      TakenRuns* takenRuns, const std::string& manifestFolder, const ByteProgress& onBytes = {});
 
+// Where the original of an apt.dat is to be read: its backup when the file
+// is cut today (its mark or the manifest's row holds and the backup exists),
+// else the file itself.
+std::string originalOfAptDat(const std::string& path, const std::string& manifestFolder);
+
+// What cutAptDat would make of the file's original (originalOfAptDat), in
+// memory: the same claims, runs, exclusions and message, with `rewritten`
+// saying whether the file would be replaced. Nothing on disk is written.
+CutOutcome previewCutAptDat(const std::string& path, const FileAirports& fileAirports,
+                            std::vector<std::string>& claimedOut, TakenRuns* takenRuns,
+                            const std::string& manifestFolder, const ByteProgress& onBytes = {});
+
 }  // namespace varonel

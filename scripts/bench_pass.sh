@@ -8,12 +8,15 @@
 # to that round's copy. Round 1 writes every cut anew; from round 2 on each
 # suppress finds the cut file the last restore left in the trash and puts it
 # back in place (as before every flight but the first, when the maps did not
-# change). Printed: the median ratio and its spread, round 1's suppress, and
-# the peak memory of the launcher (taken in untimed runs after the rounds).
+# change). Each round also times `varonel-cli preview` before the suppress
+# (the same pass in memory, writing nothing) and checks that its totals are
+# the suppress's. Printed: the median ratio and its spread, round 1's
+# suppress, the preview beside the suppress, and the peak memory of the launcher (taken in untimed runs after the rounds).
 # Two layouts: the global file alone, then the pass folder (the global file
 # and 20 add-on packs that each define 5 of its airports again).
 # Targets: global file alone suppress <= 1.5x, restore <= 0.1x; pass folder
-# suppress <= 2x, restore <= 0.15x; peak memory <= 64 MB.
+# suppress <= 2x, restore <= 0.15x; peak memory <= 64 MB; preview no slower
+# than the suppress.
 #
 # BUILD_DIR (default build) is the build folder; WORK_DIR (default a fresh
 # temporary folder, removed afterwards) holds the generated files; DEVSERVER
@@ -92,29 +95,33 @@ peak() {
 # Paired rounds over the X-Plane folder as it is now; $1 names the layout, $2 the target ratios.
 rounds() {
   local label=$1 targets=$2
-  : >"$WORK_DIR/suppress.ratios"; : >"$WORK_DIR/restore.ratios"; : >"$WORK_DIR/copy.times"; : >"$WORK_DIR/peaks"
+  : >"$WORK_DIR/suppress.ratios"; : >"$WORK_DIR/preview.ratios"; : >"$WORK_DIR/restore.ratios"; : >"$WORK_DIR/copy.times"; : >"$WORK_DIR/peaks"
   du -sh --apparent-size "$xplane" | sed "s/^/== $label: /"
   sync
   for round in $(seq "$ROUNDS"); do
     rm -rf "$WORK_DIR/copy"
     sync
-    local t0 t1 copy suppress restore
+    local t0 t1 copy preview suppress restore
     t0=$EPOCHREALTIME
     mkdir -p "$WORK_DIR/copy"
     cp -R "$xplane/Custom Scenery" "$xplane/Global Scenery" "$WORK_DIR/copy/"
     sync
     t1=$EPOCHREALTIME
     copy=$(seconds "$t0" "$t1")
+    preview=$(timed "$WORK_DIR/preview.log" "$CLI" --xplane "$xplane" --host "127.0.0.1:$port" preview)
     suppress=$(timed "$WORK_DIR/suppress.log" "$CLI" --xplane "$xplane" --host "127.0.0.1:$port" suppress)
     grep -q '^Verified' "$WORK_DIR/suppress.log" || { echo "!! suppress did not verify"; cat "$WORK_DIR/suppress.log"; exit 1; }
+    [[ "$(grep '^Suppressed' "$WORK_DIR/preview.log")" == "$(grep '^Suppressed' "$WORK_DIR/suppress.log")" ]] ||
+      { echo "!! the preview's totals differ from the suppress's"; cat "$WORK_DIR/preview.log"; exit 1; }
     restore=$(timed "$WORK_DIR/restore.log" "$CLI" --xplane "$xplane" --host "127.0.0.1:$port" restore)
     diff -r -q "$WORK_DIR/copy/Custom Scenery" "$xplane/Custom Scenery" >/dev/null &&
       diff -r -q "$WORK_DIR/copy/Global Scenery" "$xplane/Global Scenery" >/dev/null ||
       { echo "!! the restored scenery differs from the copy"; exit 1; }
     echo "$copy" >>"$WORK_DIR/copy.times"
     ratio "$suppress" "$copy" >>"$WORK_DIR/suppress.ratios"; echo >>"$WORK_DIR/suppress.ratios"
+    ratio "$preview" "$copy" >>"$WORK_DIR/preview.ratios"; echo >>"$WORK_DIR/preview.ratios"
     ratio "$restore" "$copy" >>"$WORK_DIR/restore.ratios"; echo >>"$WORK_DIR/restore.ratios"
-    echo "   round $round: cp + sync ${copy} s, suppress ${suppress} s, restore ${restore} s"
+    echo "   round $round: cp + sync ${copy} s, preview ${preview} s, suppress ${suppress} s, restore ${restore} s"
     [[ $round == 1 ]] && first=$(ratio "$suppress" "$copy")
   done
   # Peak memory, untimed: a suppress that writes every cut anew (the trash
@@ -129,6 +136,7 @@ rounds() {
   echo "cp + sync (s):     $(summary <"$WORK_DIR/copy.times")"
   echo "suppress / copy:   $(summary <"$WORK_DIR/suppress.ratios")  $targets"
   echo "   of which round 1 (no earlier cut to put back, every cut written anew): ${first}x"
+  echo "preview / copy:    $(summary <"$WORK_DIR/preview.ratios")  (target: <= suppress)"
   echo "restore / copy:    $(summary <"$WORK_DIR/restore.ratios")"
   echo "peak memory:       $(sort -n "$WORK_DIR/peaks" | tail -n 1) kB (target <= 65536 kB)"
 }

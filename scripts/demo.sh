@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the main job on the built-in demo: a stand-in map
 # server on a free loopback port, a sample X-Plane 12 folder in a temporary
-# place, the signed plugin package installed, Update & Suppress, a summary,
+# place, the signed plugin package installed, a preview of the pass and a
+# picture of EDDM's lights (build/demo-pictures/EDDM.svg), Update & Suppress, a summary,
 # Restore originals, and a byte-for-byte check that the scenery is exactly as
 # it was. With a display, the launcher's
 # window then opens on the same folder and server until it is closed.
@@ -54,6 +55,11 @@ cli packs
 echo; echo "== varonel-cli install-plugin"
 cli install-plugin
 cli status | grep '^Plugin:'
+echo; echo "== varonel-cli preview"
+cli preview
+echo; echo "== varonel-cli picture EDDM"
+mkdir -p build/demo-pictures
+cli picture EDDM --out build/demo-pictures/EDDM.svg
 echo; echo "== varonel-cli suppress"
 cli suppress | tee "$work/suppress.log"
 

@@ -39,6 +39,7 @@ struct FramePacing {
     bool wasBusy = false;
     double busySince = 0;
     double lastRefresh = -REFRESH_SECONDS;  // the first turn refreshes
+    bool sceneStarted = false;              // the screenshot's scene (startScreenshotScene)
 };
 
 }  // namespace varonel

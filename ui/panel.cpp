@@ -10,6 +10,7 @@
 #include "actions/launcher_update.h"
 #include "actions/option_actions.h"
 #include "actions/plugin_action.h"
+#include "actions/preview_action.h"
 #include "actions/restore_actions.h"
 #include "actions/suppress_action.h"
 #include "actions/task_start.h"
@@ -19,6 +20,7 @@
 #include "ui/palette.h"
 #include "ui/panel_layout.h"
 #include "ui/panel_probe.h"
+#include "ui/preview_window.h"
 #include "ui/widgets.h"
 
 namespace varonel {
@@ -147,8 +149,13 @@ void statusRows(const PanelCopy& c, const ButtonStates& enabled) {
 
     label("Server");
     valueLine(serverLine(c));
+    const float sceneryTop = ImGui::GetCursorPosY();
     label("Scenery");
     valueLine(sceneryLine(c));
+    if (!c.XPlaneRoot.empty()) {
+        sameLineEndingAt(PREVIEW_WINDOW_TITLE, 16);
+        if (rowButton(PREVIEW_WINDOW_TITLE, enabled.preview, sceneryTop)) startPreview();
+    }
     label("Sim");
     valueLine(simLine(c));
 
@@ -360,6 +367,7 @@ void draw(ImFont* boldFont) {
     logHeading(c, lines);
     logView(lines, layout.logHeight);
     ImGui::End();
+    drawPreviewWindow();
 }
 
 }  // namespace varonel

@@ -131,6 +131,7 @@ ButtonStates buttonStates(const PanelCopy& c) {
     // Without an X-Plane folder there is no scenery to cut or put back.
     s.updateAndSuppress = sceneryFree && !c.XPlaneRoot.empty();
     s.restoreOriginals = s.updateAndSuppress && (c.suppression.suppressed || c.passUnfinished);
+    s.preview = idle && !c.XPlaneRoot.empty();
     s.showAllOrHide = idle;
     s.packChoices = idle;
     s.cancelShown = c.taskBusy && c.taskCancellable;

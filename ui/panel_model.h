@@ -87,6 +87,7 @@ struct ButtonStates {
     bool launch = false;
     bool updateAndSuppress = false;
     bool restoreOriginals = false;
+    bool preview = false;  // "What would change": it writes nothing, so also while X-Plane runs
     bool showAllOrHide = false;
     bool packChoices = false;  // the pick combos and "Do not suppress"
     bool cancelShown = false;  // Cancel, beside the busy label, while a task that can stop runs

@@ -14,7 +14,7 @@
 //  [x] the keyboard: Tab, Space and Enter, Escape (the library's keyboard navigation)
 //  [x] the "already running" message in a small window of its own (OK, Enter or Escape close it)
 //  [x] a close while a task changes files waits for the task's next safe point (actions/closing.h)
-//  [x] screenshots read back from the back buffer (VARONEL_SCREENSHOT)
+//  [x] screenshots read back from the back buffer (VARONEL_SCREENSHOT), with a picture open (VARONEL_SCREENSHOT_PICTURE)
 // Missing:
 //  [ ] a tray icon (minimising works as for any window)
 //  [ ] the dark title bar (the desktop's theme decides)
@@ -221,6 +221,7 @@ void runFrameLoop() {
         if (closeNow()) break;
         if (appState.quitRequested && !appState.taskBusy) break;
 
+        startScreenshotScene(pacing.shot, appState.taskBusy, pacing.sceneStarted);
         const bool busy = appState.taskBusy;
         const bool input = inputSeen;
         inputSeen = false;

@@ -19,7 +19,7 @@
 //  [x] the dark title bar through DwmSetWindowAttribute, looked up at run time
 //  [x] the tray icon: minimise hides, a left click brings the window back
 //  [x] a resting loop: messages with a time-out, frames while a task runs or after input
-//  [x] screenshots read back from the back buffer (VARONEL_SCREENSHOT)
+//  [x] screenshots read back from the back buffer (VARONEL_SCREENSHOT), with a picture open (VARONEL_SCREENSHOT_PICTURE)
 //  [x] per-monitor DPI: fonts and sizes scaled at start and on WM_DPICHANGED
 //  [x] the "already running" message box
 //  [x] a close while a task changes files waits for the task's next safe point (actions/closing.h)
@@ -416,6 +416,7 @@ void runFrameLoop() {
             continue;  // WM_DESTROY posts the quit message
         }
 
+        startScreenshotScene(pacing.shot, appState.taskBusy, pacing.sceneStarted);
         const bool busy = appState.taskBusy;
         const bool input = inputSeen;
         inputSeen = false;

@@ -100,6 +100,39 @@ void startSuppressHeldHalfWay(const CliWorld& world, ChildProgram& child) {
     FAIL() << "the pack was never cut";
 }
 
+// Every file and folder under `folder` with its bytes and time: what a
+// command that writes nothing must leave exactly as it found it.
+std::map<std::string, std::string> treeSnapshot(const std::string& folder) {
+    std::map<std::string, std::string> tree;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        const std::string path = entry.path().string();
+        const std::string time = std::to_string(entry.last_write_time().time_since_epoch().count());
+        tree[path] = time + (entry.is_directory() ? " folder" : " " + slurp(path));
+    }
+    return tree;
+}
+
+// What the pass says of each file and airport, and its totals: the lines
+// from the first one naming a scenery file up to the totals' last.
+std::vector<std::string> passLines(const std::string& out, const std::string& xplane) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    bool inPass = false;
+    while (start < out.size()) {
+        size_t end = out.find('\n', start);
+        if (end == std::string::npos) end = out.size();
+        const std::string line = out.substr(start, end - start);
+        start = end + 1;
+        if (!inPass && line.rfind("   " + xplane, 0) != 0 && line.find(" not suppressed - ") == std::string::npos &&
+            line.find(": FTG network ") == std::string::npos)
+            continue;
+        if (line.rfind("Verified: ", 0) == 0 || line.rfind("Preview only", 0) == 0) break;
+        inPass = true;
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 const char* const UNFINISHED_ROW =
     "Scenery:        the last Update & Suppress did not finish - press Restore originals";
 
@@ -168,6 +201,68 @@ TEST(CliScenery, SuppressThenRestoreGivesEveryFileBackByteForByte) {
     EXPECT_EQ(restore.exitCode, 0) << restore.err;
     EXPECT_TRUE(contains(restore.out, "Original scenery files have been restored.")) << restore.out;
     EXPECT_EQ(world.scenery(), before);
+}
+
+TEST(CliScenery, APreviewSaysWhatSuppressThenDoesAndWritesNothing) {
+    CliWorld world;
+    ASSERT_TRUE(world.server.running()) << world.server.failure();
+    const auto untouched = treeSnapshot(world.xplane);
+    Outcome preview = world.cli({"preview"});
+    EXPECT_EQ(preview.exitCode, 0) << preview.out << preview.err;
+    EXPECT_EQ(treeSnapshot(world.xplane), untouched);
+    EXPECT_FALSE(contains(preview.out, "suppressed now")) << preview.out;
+    const std::vector<std::string> previewed = passLines(preview.out, world.xplane);
+    ASSERT_TRUE(contains(preview.out, "\nSuppressed 3 airport(s) across 2 file(s), 6 exclusion(s).\n")) << preview.out;
+
+    Outcome suppress = world.cli({"suppress"});
+    ASSERT_EQ(suppress.exitCode, 0) << suppress.out << suppress.err;
+    EXPECT_EQ(passLines(suppress.out, world.xplane), previewed) << preview.out << "\n----\n" << suppress.out;
+
+    // Over a pass in place the preview reads the originals from the backups.
+    const auto suppressed = treeSnapshot(world.xplane);
+    Outcome again = world.cli({"preview"});
+    EXPECT_EQ(again.exitCode, 0) << again.out << again.err;
+    EXPECT_TRUE(contains(again.out,
+                         "the scenery is suppressed now; this is what a new pass would make of the "
+                         "originals\n"))
+        << again.out;
+    EXPECT_EQ(passLines(again.out, world.xplane), previewed) << again.out;
+    EXPECT_EQ(treeSnapshot(world.xplane), suppressed);
+}
+
+TEST(CliScenery, APictureOfADemoAirportIsAnSvgWithEachKindOfLine) {
+    CliWorld world;
+    ASSERT_TRUE(world.server.running()) << world.server.failure();
+    const auto untouched = treeSnapshot(world.xplane);
+    const std::string svg = world.temp / "EDDM.svg";
+    Outcome picture = world.cli({"picture", "EDDM", "--out", svg});
+    ASSERT_EQ(picture.exitCode, 0) << picture.out << picture.err;
+    EXPECT_TRUE(contains(
+        picture.out, "EDDM in " + world.xplane + "/Global Scenery/Global Airports/Earth nav data/apt.dat: darkened\n"))
+        << picture.out;
+    EXPECT_EQ(treeSnapshot(world.xplane), untouched);
+
+    // Read by an XML parser, as a browser would.
+    Outcome counted;
+    const std::string count =
+        "import collections, sys, xml.etree.ElementTree as E\n"
+        "kinds = collections.Counter(e.get('class') for e in E.parse(sys.argv[1]).iter() if e.get('class'))\n"
+        "print(' '.join('%s=%d' % kv for kv in sorted(kinds.items())))\n";
+    counted.exitCode = startProgram({"/bin/sh", "-c",
+                                     "python3 -c " + quoted(count) + " " + quoted(svg) + " >" +
+                                         quoted(world.temp / "counts.txt") + " 2>&1"},
+                                    "", true, 60000)
+                           .exitCode;
+    EXPECT_EQ(counted.exitCode, 0) << slurp(world.temp / "counts.txt");
+    EXPECT_EQ(slurp(world.temp / "counts.txt"),
+              "bar=1 bar-box=1 dark=2 label=1 legend=1 lit=2 network=2 north=1 put-back=3 scale=1\n");
+
+    Outcome unknown = world.cli({"picture", "ZZZZ", "--out", svg});
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_EQ(unknown.err, "!! the map database does not know ZZZZ\n");
+    Outcome elsewhere = world.cli({"picture", "EDDM", "--pack", "KSEA Demo Area", "--out", svg});
+    EXPECT_EQ(elsewhere.exitCode, 1);
+    EXPECT_EQ(elsewhere.err, "!! EDDM is in no installed apt.dat of KSEA Demo Area\n");
 }
 
 TEST(CliScenery, APackListedUnderTwoSpellingsIsCutAndRestoredOnce) {
@@ -318,8 +413,9 @@ TEST(CliScenery, HelpListsEveryCommand) {
     CliWorld world;
     Outcome help = world.cli({"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    for (const char* command : {"suppress", "restore", "forget-old-copies", "packs", "pick PACK MAP", "--base-map",
-                                "dismiss PACK", "undismiss PACK", "--xplane DIR", "--host host[:port]"})
+    for (const char* command :
+         {"suppress", "preview", "picture ICAO", "restore", "forget-old-copies", "packs", "pick PACK MAP", "--base-map",
+          "dismiss PACK", "undismiss PACK", "--xplane DIR", "--host host[:port]"})
         EXPECT_TRUE(contains(help.out, command)) << command;
 }
 

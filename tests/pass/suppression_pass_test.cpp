@@ -10,6 +10,7 @@
 #include "pass/pass_hash.h"
 #include "scenery/manifest.h"
 #include "tests/pass/pass_world.h"
+#include "tests/support/fault_injector.h"
 #include "tests/support/manifest_file.h"
 
 namespace varonel {
@@ -323,6 +324,102 @@ TEST(SuppressionPass, CancelStopsThePassAtItsNextSafePointAndPutsEveryFileBack) 
         EXPECT_TRUE(manifestOnDisk(world.plugin()).empty());
         EXPECT_FALSE(exists(world.plugin() + "/vrn_taken.json"));
     }
+}
+
+}  // namespace varonel
+
+namespace varonel {
+
+namespace {
+
+PassResult previewOf(PassWorld& world) {
+    const ServerEndpoint at = world.endpoint();
+    std::vector<PackAirport> packs = world.match(at);
+    world.log.clear();
+    const PassPreview preview;
+    return runSuppressionPass({world.root(), world.plugin()}, world.db, packs, {true, at}, {world.sink, {}, nullptr},
+                              &preview);
+}
+
+void expectSameOutcome(const PassResult& preview, const PassResult& pass) {
+    EXPECT_EQ(preview.ok, pass.ok);
+    EXPECT_EQ(preview.airports, pass.airports);
+    EXPECT_EQ(preview.files, pass.files);
+    EXPECT_EQ(preview.exclusions, pass.exclusions);
+    EXPECT_EQ(preview.ownMapPacks, pass.ownMapPacks);
+    EXPECT_EQ(preview.notSuppressed, pass.notSuppressed);
+    EXPECT_EQ(preview.lightRuns, pass.lightRuns);
+    ASSERT_EQ(preview.outcomes.size(), pass.outcomes.size());
+    for (size_t i = 0; i < pass.outcomes.size(); ++i) {
+        EXPECT_EQ(preview.outcomes[i].aptDat, pass.outcomes[i].aptDat);
+        EXPECT_EQ(preview.outcomes[i].airport, pass.outcomes[i].airport);
+        EXPECT_EQ(preview.outcomes[i].darkened, pass.outcomes[i].darkened);
+        EXPECT_EQ(preview.outcomes[i].lightRuns, pass.outcomes[i].lightRuns);
+        EXPECT_EQ(preview.outcomes[i].whyNot, pass.outcomes[i].whyNot);
+    }
+}
+
+// A pack on its publisher's map, one waiting for a pick, and the global file.
+void layPacksOnSeveralMaps(PassWorld& world) {
+    world.geometry("r1", {{"LOWI", airportGeometry({"Aerosoft"})},
+                          {"LOWW", airportGeometry()},
+                          {"KSEA", airportGeometry({"Aerosoft"})},
+                          {"EDDM", airportGeometry()}});
+    world.publishers("LOWI", {"Aerosoft"});
+    world.publishers("KSEA", {"Aerosoft", "Northwind"});
+    world.xp.writeGlobal(aptDat({airportBlock("EDDM"), airportBlock("KSEA"), airportBlock("LOWW")}));
+    world.xp.addPack("Aerosoft - LOWI Mountain", aptDat({airportBlock("LOWI")}));
+    world.xp.addPack("KSEA Demo Area", aptDat({airportBlock("KSEA")}));
+}
+
+}  // namespace
+
+TEST(PassPreview, SaysWhatThePassDoesOnAFolderWhereNothingMayBeWritten) {
+    PassWorld world;
+    layPacksOnSeveralMaps(world);
+    const auto before = world.scenery();
+    // The world's own folders are made before the disk turns read-only.
+    world.endpoint();
+    world.plugin();
+    PassResult preview;
+    std::vector<std::string> previewLog;
+    {
+        // Every change to the disk fails, as on a read-only X-Plane folder.
+        std::vector<std::string> refused;
+        LastingFault readOnly([&refused](FileOp op, const std::string& path) {
+            const bool writes = op != FileOp::OPEN && op != FileOp::READ && op != FileOp::STAT && op != FileOp::CLOSE &&
+                                op != FileOp::LIST_FOLDER;
+            if (writes) refused.push_back(std::string(fileOpName(op)) + " " + path);
+            return writes;
+        });
+        preview = previewOf(world);
+        readOnly.disarm();
+        EXPECT_EQ(refused, std::vector<std::string>());
+    }
+    previewLog = world.log;
+    ASSERT_TRUE(preview.ok) << preview.message << "\n" << world.logText();
+    EXPECT_EQ(world.scenery(), before);
+
+    PassResult pass = world.pass();
+    ASSERT_TRUE(pass.ok) << pass.message;
+    ASSERT_EQ(pass.notSuppressed, 1);  // KSEA waits for a pick
+    expectSameOutcome(preview, pass);
+    EXPECT_EQ(previewLog, world.log);
+}
+
+TEST(PassPreview, OverAPassInPlaceReadsTheOriginalsFromTheBackups) {
+    PassWorld world;
+    layPacksOnSeveralMaps(world);
+    PassResult pass = world.pass();
+    ASSERT_TRUE(pass.ok) << pass.message;
+    const std::vector<std::string> passLog = world.log;
+    const auto cut = world.scenery();
+
+    PassResult preview = previewOf(world);
+    ASSERT_TRUE(preview.ok) << preview.message << "\n" << world.logText();
+    expectSameOutcome(preview, pass);
+    EXPECT_EQ(world.log, passLog);
+    EXPECT_EQ(world.scenery(), cut);
 }
 
 }  // namespace varonel

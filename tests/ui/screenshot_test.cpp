@@ -14,6 +14,7 @@
 #include <stb_image.h>
 
 #include "core/platform.h"
+#include "engine/airport_picture.h"
 #include "install/plugin_platform.h"
 #include "install/self_update.h"
 #include "install/signature.h"
@@ -197,6 +198,27 @@ TEST_F(ScreenshotTest, AfterTheStartUpCheckTheDotsShowTheInstallationAsItIs) {
     EXPECT_EQ(statusDots(image), std::vector<std::string>({"good", "good", "good", "warn", "good", "dim"}));
     // No task runs: no progress bar.
     EXPECT_LT(longestRun(image, colWarn, 300), 30);
+}
+
+TEST_F(ScreenshotTest, WhatWouldChangeDrawsTheAirportsLightsLitAndDark) {
+    PrivateDisplay x;
+    if (x.display.empty()) GTEST_SKIP() << "no Xvfb to open a window on";
+    ASSERT_TRUE(server->running()) << server->failure();
+    env.set("VARONEL_SCREENSHOT_PICTURE", "EDDM");
+    const std::string png = screenshot(x.display, "idle", "", "picture");
+    ASSERT_FALSE(png.empty());
+    Image image;
+    ASSERT_TRUE(image.load(png));
+    const auto colour = [](ShapeKind kind) {
+        const unsigned rgb = shapeLook(kind).rgb;
+        return rgba(static_cast<int>((rgb >> 16) & 0xff), static_cast<int>((rgb >> 8) & 0xff),
+                    static_cast<int>(rgb & 0xff));
+    };
+    // The picture's straight taxiway, lit and dark pieces, runs level across it.
+    EXPECT_GE(longestRun(image, colour(ShapeKind::LIT), 300), 40);
+    EXPECT_GE(longestRun(image, colour(ShapeKind::DARK), 300), 40);
+    // The area the picture has to itself.
+    EXPECT_GE(longestRun(image, rgba(0xf7, 0xf7, 0xf2), 300), 300);
 }
 
 TEST_F(ScreenshotTest, WhileTheServerIsSlowTheProgressBarMovesBesideTheBusyLabel) {
