@@ -23,6 +23,17 @@ int main(int argc, char** argv) {
     keepFreedMemoryForReuse();  // before any thread: the pass streams large files block by block
     StartupOptions options;
     options.arguments = programArguments(argc, argv);
+    // Answered before the single-instance lock, so a packaged copy can be
+    // checked while a launcher runs.
+    for (size_t i = 1; i < options.arguments.size(); ++i)
+        if (options.arguments[i] == "--help" || options.arguments[i] == "-h") {
+            std::printf(
+                "usage: varonel-launcher [--host host[:port]] [--xplane DIR]\n"
+                "  opens the launcher's window\n"
+                "  --host host[:port]  the map server (port 443 speaks TLS)\n"
+                "  --xplane DIR        the X-Plane 12 folder, for this run only\n");
+            return 0;
+        }
     // --xplane DIR serves the demo and tests; it is used for this run only.
     for (size_t i = 1; i + 1 < options.arguments.size(); ++i)
         if (options.arguments[i] == "--xplane") options.xplaneFolder = options.arguments[i + 1];

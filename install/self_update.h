@@ -12,8 +12,8 @@
 
 namespace varonel {
 
-// The launcher's own version.
-inline constexpr const char* launcherVersion = "1.0.2";
+// The launcher's own version, the build's project version.
+extern const char* const launcherVersion;
 
 // A download shorter than this is not a launcher build.
 inline constexpr int64_t SMALLEST_LAUNCHER_BUILD = 100000;

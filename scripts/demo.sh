@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/devserver.sh
-bash scripts/build.sh
+bash scripts/build.sh --programs
 
 work="$(mktemp -d)"
 server_pid=""

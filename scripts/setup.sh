@@ -1,23 +1,34 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the demo and the tests need, then
-# builds what Debian does not ship for the Windows flavour (GoogleTest,
+# Installs every Debian package the build, the tests and the releases need,
+# then builds what Debian does not ship for the Windows flavour (GoogleTest,
 # libsodium, simdjson, libdeflate, Dear ImGui for MinGW-w64) into the
 # dependency folder.
+# With --linux, only what the Linux programs need to build and run (the demo).
 # Safe to run again: packages already present and libraries already built are
 # left alone.
+# usage: scripts/setup.sh [--linux]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# The Linux programs: the launcher, the command-line tool, the stand-in
+# server and the signing tool.
 PACKAGES=(
   build-essential cmake pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev googletest
   nlohmann-json3-dev libsimdjson-dev libcurl4-openssl-dev libcpp-httplib-dev libssl-dev zlib1g-dev libdeflate-dev
   libimgui-dev libglfw3-dev libgl-dev libstb-dev fonts-roboto-unhinted
-  libarchive-tools libarchive-dev libsodium-dev xvfb openssl
+  libarchive-dev libsodium-dev
+)
+# The tests, the Windows flavour and the releases.
+FULL_PACKAGES=(
+  libgtest-dev libgmock-dev libbenchmark-dev googletest libarchive-tools xvfb openssl
   clang libclang-rt-14-dev ccache clang-format
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev wine wine64
   dpkg-dev autoconf automake libtool
+  nsis lintian
 )
+linux_only=0
+[ "${1:-}" = "--linux" ] && linux_only=1
+[ "$linux_only" = 1 ] || PACKAGES+=("${FULL_PACKAGES[@]}")
 
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
@@ -38,6 +49,7 @@ if hooks=$(git rev-parse --git-path hooks 2>/dev/null); then
   mkdir -p "$hooks"
   cp scripts/hooks/commit-msg "$hooks/commit-msg"
 fi
+[ "$linux_only" = 0 ] || exit 0
 
 # ---- Libraries for the Windows flavour ---------------------------------------
 # Built once per machine; VARONEL_WINDOWS_DEPS moves the folder.

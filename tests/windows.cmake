@@ -39,3 +39,10 @@ add_executable(varonel-test-sleep ${CMAKE_CURRENT_SOURCE_DIR}/sleeper/main.cpp)
 target_compile_definitions(varonel_test_support PUBLIC
   VARONEL_SLEEP_PROGRAM="$<TARGET_FILE:varonel-test-sleep>")
 add_dependencies(varonel_test_support varonel-test-sleep)
+
+# The releases: scripts/release.sh packs this build and the Linux one with a
+# throw-away key; the installed launcher takes the single-instance mutex.
+add_test(NAME windows.release COMMAND bash ${VARONEL_ROOT}/scripts/release_test.sh ${VARONEL_LINUX_BUILD}
+  ${CMAKE_BINARY_DIR})
+set_tests_properties(windows.release PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 600
+  ENVIRONMENT "${VARONEL_WINE_ENV}" RESOURCE_LOCK wine-single-instance)

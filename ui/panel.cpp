@@ -15,6 +15,7 @@
 #include "actions/suppress_action.h"
 #include "actions/task_start.h"
 #include "core/app_state.h"
+#include "install/self_update.h"
 #include "ui/folder_dialog.h"
 #include "ui/pack_list.h"
 #include "ui/palette.h"

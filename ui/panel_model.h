@@ -48,9 +48,6 @@ struct PanelCopy {
 // partitioned after the lock is released).
 PanelCopy copyPanelState();
 
-// The launcher's own version, shown in the header.
-inline constexpr const char* launcherVersion = "1.0.2";
-
 // A published plugin is offered when it is known and nothing is installed
 // with a version, or the published one is newer.
 bool updateOffered(const PanelCopy& copy);

@@ -172,10 +172,14 @@ TEST_F(SelfUpdate, NothingIsDownloadedWhenNothingNewerIsOutOrAPackageManagerOwns
     publishBuild(newBuild);
     bool updated = true;
     std::string message;
-    ASSERT_TRUE(check(updated, message, "/usr/lib/varonel/varonel-launcher")) << message;
-    EXPECT_FALSE(updated);
-    EXPECT_EQ(log, std::vector<std::string>{"Launcher 1.0.10 is out - this copy belongs to the system's package "
-                                            "manager, update it from there."});
+    // Where the Debian package puts it, and below /usr elsewhere.
+    for (const char* packaged : {"/usr/bin/varonel-launcher", "/usr/lib/varonel/varonel-launcher"}) {
+        ASSERT_TRUE(check(updated, message, packaged)) << message;
+        EXPECT_FALSE(updated);
+        EXPECT_EQ(log, std::vector<std::string>{"Launcher 1.0.10 is out - this copy belongs to the system's package "
+                                                "manager, update it from there."})
+            << packaged;
+    }
 
     // A folder this user cannot write to counts the same.
     setFaultHook([](FileOp op, const std::string& path) {
