@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app_state.h"
+#include "core/shared_types.h"
 #include "scenery/manifest.h"
 
 namespace varonel {

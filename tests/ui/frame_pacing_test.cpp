@@ -66,7 +66,8 @@ TEST_F(FramePacingTest, TheQuickRefreshRedrawsOnlyForNewsAndWaitsForATask) {
 
 TEST_F(FramePacingTest, TheBusyScreenshotWaitsASecondIntoTheTask) {
     FramePacing pacing(false, 0.0);
-    pacing.shot = {"unused.png", "busy"};
+    pacing.shot.path = "unused.png";
+    pacing.shot.when = "busy";
     int written = 0;
     const auto write = [](const std::string&) { return true; };
     pacing.drawsThisTurn(true, false, false, 10.0, fakeRefresh);
