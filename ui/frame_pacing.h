@@ -38,8 +38,8 @@ struct FramePacing {
     int idleFrames = 0;
     bool wasBusy = false;
     double busySince = 0;
-    double lastRefresh = -REFRESH_SECONDS;  // the first turn refreshes
-    bool sceneStarted = false;              // the screenshot's scene (startScreenshotScene)
+    double lastRefresh = -1e9;  // the first turn refreshes
+    bool sceneStarted = false;  // the screenshot's scene (startScreenshotScene)
 };
 
 }  // namespace varonel

@@ -32,40 +32,40 @@ struct FramePacingTest : ::testing::Test {
 };
 
 TEST_F(FramePacingTest, AnIdleWindowDrawsAFewFramesThenWaitsForTheNextRefresh) {
-    FramePacing pacing(false, 0.0);
-    EXPECT_EQ(framesDrawn(pacing, 10, false, 0.0), FRAMES_AFTER_INPUT);
+    FramePacing pacing(false, 10.0);
+    EXPECT_EQ(framesDrawn(pacing, 10, false, 10.0), FRAMES_AFTER_INPUT);
     EXPECT_EQ(refreshes, 1) << "the first turn refreshes";
-    EXPECT_NEAR(pacing.waitSeconds(false, false, 0.5), REFRESH_SECONDS - 0.5, 1e-9);
-    EXPECT_DOUBLE_EQ(pacing.waitSeconds(false, true, 0.5), TICK_SECONDS) << "an open dialog is polled";
-    EXPECT_DOUBLE_EQ(pacing.waitSeconds(false, false, 5.0), 0.01) << "an overdue refresh still waits a little";
+    EXPECT_NEAR(pacing.waitSeconds(false, false, 10.5), REFRESH_SECONDS - 0.5, 1e-9);
+    EXPECT_DOUBLE_EQ(pacing.waitSeconds(false, true, 10.5), TICK_SECONDS) << "an open dialog is polled";
+    EXPECT_DOUBLE_EQ(pacing.waitSeconds(false, false, 15.0), 0.01) << "an overdue refresh still waits a little";
 }
 
 TEST_F(FramePacingTest, InputAndTheEndOfATaskEachEarnAFewFrames) {
-    FramePacing pacing(false, 0.0);
-    framesDrawn(pacing, 10, false, 0.0);
-    EXPECT_TRUE(pacing.drawsThisTurn(false, false, true, 0.1, fakeRefresh));
-    EXPECT_DOUBLE_EQ(pacing.waitSeconds(false, false, 0.1), 0.0) << "the frames after input do not wait";
-    EXPECT_EQ(framesDrawn(pacing, 10, false, 0.1), FRAMES_AFTER_INPUT - 1);
+    FramePacing pacing(false, 10.0);
+    framesDrawn(pacing, 10, false, 10.0);
+    EXPECT_TRUE(pacing.drawsThisTurn(false, false, true, 10.1, fakeRefresh));
+    EXPECT_DOUBLE_EQ(pacing.waitSeconds(false, false, 10.1), 0.0) << "the frames after input do not wait";
+    EXPECT_EQ(framesDrawn(pacing, 10, false, 10.1), FRAMES_AFTER_INPUT - 1);
 
-    EXPECT_EQ(framesDrawn(pacing, 5, true, 0.2), 5) << "a running task draws every turn";
-    EXPECT_DOUBLE_EQ(pacing.waitSeconds(true, false, 0.2), BUSY_FRAME_SECONDS);
-    EXPECT_EQ(framesDrawn(pacing, 10, false, 0.3), FRAMES_AFTER_INPUT) << "the finished task's result is shown";
+    EXPECT_EQ(framesDrawn(pacing, 5, true, 10.2), 5) << "a running task draws every turn";
+    EXPECT_DOUBLE_EQ(pacing.waitSeconds(true, false, 10.2), BUSY_FRAME_SECONDS);
+    EXPECT_EQ(framesDrawn(pacing, 10, false, 10.3), FRAMES_AFTER_INPUT) << "the finished task's result is shown";
 }
 
 TEST_F(FramePacingTest, TheQuickRefreshRedrawsOnlyForNewsAndWaitsForATask) {
-    FramePacing pacing(false, 0.0);
-    framesDrawn(pacing, 10, false, 0.0);
-    EXPECT_FALSE(pacing.drawsThisTurn(false, false, false, 2.5, fakeRefresh));
+    FramePacing pacing(false, 10.0);
+    framesDrawn(pacing, 10, false, 10.0);
+    EXPECT_FALSE(pacing.drawsThisTurn(false, false, false, 12.5, fakeRefresh));
     EXPECT_EQ(refreshes, 2);
     news = true;
-    EXPECT_TRUE(pacing.drawsThisTurn(false, false, false, 5.0, fakeRefresh));
+    EXPECT_TRUE(pacing.drawsThisTurn(false, false, false, 15.0, fakeRefresh));
     EXPECT_EQ(refreshes, 3);
-    pacing.drawsThisTurn(true, false, false, 7.5, fakeRefresh);
+    pacing.drawsThisTurn(true, false, false, 17.5, fakeRefresh);
     EXPECT_EQ(refreshes, 3) << "no refresh while a task runs";
 }
 
 TEST_F(FramePacingTest, TheBusyScreenshotWaitsASecondIntoTheTask) {
-    FramePacing pacing(false, 0.0);
+    FramePacing pacing(false, 10.0);
     pacing.shot.path = "unused.png";
     pacing.shot.when = "busy";
     int written = 0;
