@@ -76,6 +76,9 @@ Section "Uninstall"
   Delete "$INSTDIR\LICENSE.txt"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
+  ; The per-user Programs folder the install may have made goes too, but
+  ; only while empty (RMDir without /r leaves a folder with content alone).
+  RMDir "$LOCALAPPDATA\Programs"
   Delete "${SHORTCUT}"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
 SectionEnd
