@@ -13,10 +13,11 @@ namespace varonel {
 
 namespace {
 
-// The injected input/output error as each system words it; never the
-// "Success" of an errno no Windows call sets.
+// The injected input/output error as the system names it, never the
+// "Success" of an errno no Windows call sets. Windows' wording of its text
+// differs between versions (and Wine), so there only its number is held.
 #ifdef _WIN32
-const std::string IO_ERROR = "error 1117 - The request could not be performed because of an I/O device error";
+const std::string IO_ERROR = "error 1117 - ";
 #else
 const std::string IO_ERROR = "error 5 - Input/output error";
 #endif
@@ -52,7 +53,11 @@ TEST_F(LauncherSwap, AFailedRenameSaysWhyAndPutsTheRunningBuildBack) {
         ASSERT_TRUE(writeWholeFile(newBuildPath(ownPath), "new build"));
         EXPECT_FALSE(replaceRunningLauncher(ownPath, message));
         setFaultHook(nullptr);
+#ifdef _WIN32
+        EXPECT_EQ(message.substr(0, c.message.size()), c.message);
+#else
         EXPECT_EQ(message, c.message);
+#endif
         EXPECT_EQ(slurp(ownPath), "running build");
         EXPECT_FALSE(exists(ownPath + ".new"));
         EXPECT_FALSE(exists(ownPath + ".old"));
