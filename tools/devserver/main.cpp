@@ -19,9 +19,12 @@ using namespace varonel;
 
 namespace {
 
-volatile std::sig_atomic_t stopRequested = 0;
+// Set by the signal handler and read by the stopper thread: a lock-free
+// atomic serves both (a sig_atomic_t is safe only within one thread).
+std::atomic<bool> stopRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
-void onStopSignal(int) { stopRequested = 1; }
+void onStopSignal(int) { stopRequested = true; }
 
 int usage(FILE* out) {
     std::fprintf(out,
