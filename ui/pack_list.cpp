@@ -4,6 +4,7 @@
 
 #include "actions/option_actions.h"
 #include "actions/pack_actions.h"
+#include "actions/preview_action.h"
 #include "ui/palette.h"
 #include "ui/panel_probe.h"
 #include "ui/widgets.h"
@@ -112,12 +113,18 @@ bool drawCustomSceneries(const PanelCopy& c, const ButtonStates& enabled) {
     ImGui::Dummy(ImVec2(0, 6));
     ImGui::Separator();
     ImGui::Dummy(ImVec2(0, 6));
+    const float headingTop = ImGui::GetCursorPosY();
     textIn(colText, "Custom Sceneries");
     // On the heading's line: a pick must not push the list down under the pointer.
     if (c.packList.counters.pickedNow > 0) {
         ImGui::SameLine(0, 24);
         counterLine(colGood, colText, "Picked. Press Update & Suppress.");
     }
+    // What a pass would make of these packs, before anything is written.
+    // Its own ID: the Scenery row above has the same button.
+    const std::string label = std::string(PREVIEW_WINDOW_TITLE) + "##packs";
+    sameLineEndingAt(PREVIEW_WINDOW_TITLE, 16);
+    if (rowButton(label.c_str(), enabled.preview, headingTop)) startPreview();
     counters(c, enabled);
     if (rows.size() >= SEARCH_FROM_ROWS) {
         ImGui::SetNextItemWidth(300);

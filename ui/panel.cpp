@@ -29,26 +29,11 @@ namespace varonel {
 namespace {
 
 constexpr float VALUE_COLUMN = 92;
-constexpr float SMALL_BUTTON_HEIGHT = 26;
 constexpr float ACTION_BUTTON_HEIGHT = 40;
 constexpr float SPLITTER_HEIGHT = 8;
 constexpr const char* COPY_LOG_LABEL = "Copy the log";
 
 void gap(float height) { ImGui::Dummy(ImVec2(0, height)); }
-
-bool smallButton(const char* label, bool enabled) {
-    return panelButton(label, ImVec2(0, SMALL_BUTTON_HEIGHT), enabled);
-}
-
-// A small button on a status row, centred on its text line: the row keeps
-// the pitch of a text line whether the button is there or not, so the rows
-// below never move when it comes or goes.
-bool rowButton(const char* label, bool enabled, float rowTop) {
-    ImGui::SetCursorPosY(rowTop - (SMALL_BUTTON_HEIGHT - ImGui::GetFontSize()) / 2);
-    const bool pressed = smallButton(label, enabled);
-    ImGui::SetCursorPosY(rowTop + ImGui::GetTextLineHeightWithSpacing());
-    return pressed;
-}
 
 void logo() {
     ImVec2 p = ImGui::GetCursorScreenPos();

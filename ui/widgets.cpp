@@ -42,4 +42,15 @@ bool panelCheckbox(const char* label, bool& value, bool enabled) {
     return changed && enabled;
 }
 
+bool smallButton(const char* label, bool enabled) {
+    return panelButton(label, ImVec2(0, SMALL_BUTTON_HEIGHT), enabled);
+}
+
+bool rowButton(const char* label, bool enabled, float rowTop) {
+    ImGui::SetCursorPosY(rowTop - (SMALL_BUTTON_HEIGHT - ImGui::GetFontSize()) / 2);
+    const bool pressed = smallButton(label, enabled);
+    ImGui::SetCursorPosY(rowTop + ImGui::GetTextLineHeightWithSpacing());
+    return pressed;
+}
+
 }  // namespace varonel

@@ -16,4 +16,11 @@ void textIn(const ImVec4& colour, const std::string& text);
 bool panelButton(const char* label, const ImVec2& size, bool enabled);
 bool panelCheckbox(const char* label, bool& value, bool enabled);
 
+inline constexpr float SMALL_BUTTON_HEIGHT = 26;
+bool smallButton(const char* label, bool enabled);
+// A small button on a text line that starts at `rowTop`, centred on it: the
+// line keeps the pitch of a text line whether the button is there or not, so
+// the lines below never move when it comes or goes.
+bool rowButton(const char* label, bool enabled, float rowTop);
+
 }  // namespace varonel

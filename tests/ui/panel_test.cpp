@@ -5,6 +5,7 @@
 
 #include <mutex>
 
+#include "actions/preview_action.h"
 #include "core/app_state.h"
 #include "core/platform.h"
 #include "install/status_refresh.h"
@@ -275,6 +276,34 @@ TEST_F(PanelTest, APickAndADoNotSuppressChangeTheListInTheNextFrame) {
     EXPECT_NE(find("1 scenery pack(s) not suppressed."), nullptr);
     EXPECT_NE(find("Picked. Press Update & Suppress."), nullptr);
     EXPECT_EQ(logSnapshot().back(), "KSEA: not suppressed.");
+}
+
+TEST_F(PanelTest, TheListOffersThePreviewOnItsHeadingLine) {
+    {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        packState.packs = {packRecord("KSEA Demo Area", "KSEA", {"One", "Two"})};
+        packState.showAllPacks = true;
+    }
+    frames(2);
+    const std::string button = std::string(PREVIEW_WINDOW_TITLE) + "##packs";
+    ASSERT_TRUE(enabled(button));
+    const float top = item("Custom Sceneries").min.y;
+    const float bottom = item("Custom Sceneries").max.y;
+    EXPECT_LE(item(button).min.y, top + 4) << "on the heading's line";
+    EXPECT_GE(item(button).max.y, bottom - 4);
+    const float listBefore = item("KSEA").min.y;
+    click(button);
+    {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        EXPECT_TRUE(previewState.open) << "the preview opens from the list";
+    }
+    ASSERT_TRUE(waitUntilIdle(30000));
+    {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        previewState.open = false;
+    }
+    frames(2);
+    EXPECT_EQ(item("KSEA").min.y, listBefore) << "the button does not move the list";
 }
 
 TEST_F(PanelTest, HideLeavesOnlyThePacksThatNeedAPickAndShowAllBringsTheRestBack) {
