@@ -22,11 +22,11 @@ ImU32 colourOf(unsigned rgb) { return IM_COL32((rgb >> 16) & 0xff, (rgb >> 8) & 
 void sortRows(std::vector<PreviewRow>& rows) {
     ImGuiTableSortSpecs* specs = ImGui::TableGetSortSpecs();
     if (!specs || specs->SpecsCount == 0) return;
-    const ImGuiTableColumnSortSpecs& spec = specs->Specs[0];
-    const bool up = spec.SortDirection == ImGuiSortDirection_Ascending;
+    const ImGuiTableColumnSortSpecs& column = specs->Specs[0];
+    const bool up = column.SortDirection == ImGuiSortDirection_Ascending;
     std::stable_sort(rows.begin(), rows.end(), [&](const PreviewRow& a, const PreviewRow& b) {
         int order = 0;
-        switch (spec.ColumnIndex) {
+        switch (column.ColumnIndex) {
             case 1: order = a.airportsCut - b.airportsCut; break;
             case 2: order = a.lightsDarkened - b.lightsDarkened; break;
             case 3: order = a.exclusions - b.exclusions; break;
