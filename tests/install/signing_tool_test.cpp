@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/platform.h"
-#include "tests/support/child_program.h"
 #include "install/signature.h"
+#include "tests/support/child_program.h"
 #include "tests/support/temp_folder.h"
 
 namespace varonel {
@@ -19,7 +19,7 @@ std::string run(const std::vector<std::string>& arguments) {
     command.insert(command.end(), arguments.begin(), arguments.end());
     ChildProgram child;
     int error = 0;
-    if (!startProgramWithOutput(command, child, error)) return "could not start";
+    if (!startProgramWithOutput(command, child, error)) return "could not start (error " + std::to_string(error) + ")";
     std::string line;
     const bool printed = readProgramLine(child, line, 10000);
     stopProgram(child);

@@ -10,13 +10,13 @@ namespace varonel {
 struct ChildProgram {
     int64_t id = -1;        // process id; -1 when none runs
     intptr_t output = -1;   // read end of the child's standard output
+    intptr_t process = -1;  // Windows: its handle, held so the id cannot pass to a newer program
     std::string pending;    // output read past the last line handed out
 };
 
 // Starts arguments[0] (no shell) with its standard output piped to us; its
 // standard error stays ours. False (and errorCode set) when it cannot start.
-bool startProgramWithOutput(const std::vector<std::string>& arguments, ChildProgram& child,
-                            int& errorCode);
+bool startProgramWithOutput(const std::vector<std::string>& arguments, ChildProgram& child, int& errorCode);
 
 // Reads the next output line (without its line feed), waiting at most
 // timeoutMs. False at the end of the output or when the wait ran out.

@@ -22,27 +22,29 @@ void forgetChild(ChildProgram& child) {
     if (child.output >= 0) ::CloseHandle(outputOf(child));
     child.id = -1;
     child.output = -1;
+    child.process = -1;
     child.pending.clear();
 }
 
 // Windows has no polite "please end" for a console program that has no
-// window; both ways of ending it are immediate.
+// window; both ways of ending it are immediate. The held handle ends exactly
+// our child: once a child has ended, Wine soon hands its id to the next
+// program started, which may be another test program's child.
 void endChild(ChildProgram& child) {
-    if (child.id > 0) {
-        HANDLE process = ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, static_cast<DWORD>(child.id));
-        if (process) {
-            ::TerminateProcess(process, 1);
-            ::WaitForSingleObject(process, STOP_GRACE_MS);
-            ::CloseHandle(process);
-        }
+    HANDLE process = child.process != -1 ? reinterpret_cast<HANDLE>(child.process) : nullptr;
+    if (!process && child.id > 0)
+        process = ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, static_cast<DWORD>(child.id));
+    if (process) {
+        ::TerminateProcess(process, 1);
+        ::WaitForSingleObject(process, STOP_GRACE_MS);
+        ::CloseHandle(process);
     }
     forgetChild(child);
 }
 
 }  // namespace
 
-bool startProgramWithOutput(const std::vector<std::string>& arguments, ChildProgram& child,
-                            int& errorCode) {
+bool startProgramWithOutput(const std::vector<std::string>& arguments, ChildProgram& child, int& errorCode) {
     errorCode = 0;
     if (arguments.empty()) {
         errorCode = ERROR_INVALID_PARAMETER;
@@ -74,11 +76,18 @@ bool startProgramWithOutput(const std::vector<std::string>& arguments, ChildProg
         errorCode = static_cast<int>(error);
         return false;
     }
-    if (info.hThread) ::CloseHandle(info.hThread);
-    if (info.hProcess) ::CloseHandle(info.hProcess);
     child.id = info.dwProcessId;
     child.output = reinterpret_cast<intptr_t>(readEnd);
+    child.process = -1;
     child.pending.clear();
+    // Wine starts host programs (the stand-in server) without handles and
+    // leaves whatever values were there: only handles naming the new process
+    // are ours to keep or close. Such a child is ended by its id.
+    if (info.hProcess && info.dwProcessId != 0 && ::GetProcessId(info.hProcess) == info.dwProcessId &&
+        ::GetThreadId(info.hThread) == info.dwThreadId) {
+        ::CloseHandle(info.hThread);
+        child.process = reinterpret_cast<intptr_t>(info.hProcess);
+    }
     return true;
 }
 
