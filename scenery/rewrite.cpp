@@ -67,6 +67,15 @@ CutRecord cutRecordOf(const CutRecord& mark, const std::string& path, const std:
     return Manifest::read(manifestFolder).cutOf(path);
 }
 
+// Every airport of the file went to a pack earlier in the order.
+CutOutcome nothingLeftToClaim(const std::string& path) {
+    CutOutcome outcome;
+    outcome.file = path;
+    outcome.ok = true;
+    outcome.message = "nothing left to claim";
+    return outcome;
+}
+
 }  // namespace
 
 bool rewriteAptDat(const std::string& path, CutContext& context, bool& rewritten, const ByteProgress& onBytes,
@@ -99,14 +108,10 @@ bool rewriteAptDat(const std::string& path, CutContext& context, bool& rewritten
 
 CutOutcome cutAptDat(const std::string& path, const FileAirports& fileAirports, std::vector<std::string>& claimedOut,
                      TakenRuns* takenRuns, const std::string& manifestFolder, const ByteProgress& onBytes) {
+    if (fileAirports.empty()) return nothingLeftToClaim(path);
     const std::string backup = backupPathOf(path);
     CutOutcome outcome;
     outcome.file = path;
-    if (fileAirports.empty()) {
-        outcome.ok = true;
-        outcome.message = "nothing left to claim";
-        return outcome;
-    }
     const CutRecord earlierMark = readCutMark(path);
     const CutRecord record = cutRecordOf(earlierMark, path, manifestFolder);
 
@@ -196,13 +201,9 @@ std::string originalOfAptDat(const std::string& path, const std::string& manifes
 CutOutcome previewCutAptDat(const std::string& path, const FileAirports& fileAirports,
                             std::vector<std::string>& claimedOut, TakenRuns* takenRuns,
                             const std::string& manifestFolder, const ByteProgress& onBytes) {
+    if (fileAirports.empty()) return nothingLeftToClaim(path);
     CutOutcome outcome;
     outcome.file = path;
-    if (fileAirports.empty()) {
-        outcome.ok = true;
-        outcome.message = "nothing left to claim";
-        return outcome;
-    }
     const std::string original = originalOfAptDat(path, manifestFolder);
     FileHandle in;
     if (!openForRead(original, in)) {
