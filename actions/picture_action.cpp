@@ -46,13 +46,11 @@ bool namesPack(const std::string& aptDat, const std::string& pack) {
 PictureOutcome pictureOfAirport(const Installation& installation, const std::string& airport, const std::string& pack) {
     PictureOutcome outcome;
     refreshServerData();
-    bool loaded;
-    {
-        std::lock_guard<std::mutex> lock(stateMutex);
-        loaded = serverState.dbLoaded;
-        outcome.message = serverState.dbError;
+    const TaskResult maps = mapsLoaded();
+    if (!maps.ok) {
+        outcome.message = maps.message;
+        return outcome;
     }
-    if (!loaded) return outcome;
     // Read in place without the lock: only the refresh writes it, on this thread.
     const GeometryDb& database = serverState.db;
     if (database.airports.count(airport) == 0) {

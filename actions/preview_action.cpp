@@ -44,9 +44,7 @@ void publishPreview(const TaskResult& outcome, const PassResult& result) {
     std::lock_guard<std::mutex> lock(stateMutex);
     previewState.ready = outcome.ok;
     previewState.message = outcome.message;
-    previewState.summary = "Suppressed " + std::to_string(result.airports) + " airport(s) across " +
-                           std::to_string(result.files) + " file(s), " + std::to_string(result.exclusions) +
-                           " exclusion(s).";
+    previewState.summary = passTotalsLine(result);
     previewState.rows = std::move(rows);
 }
 
@@ -55,14 +53,8 @@ TaskResult previewPass(const Installation& installation, PassResult& result) {
     const ServerEndpoint server = currentServer();
     LOG("Fetching the published maps from " + server.host + "...");
     refreshServerData();
-    bool loaded;
-    std::string dbError;
-    {
-        std::lock_guard<std::mutex> lock(stateMutex);
-        loaded = serverState.dbLoaded;
-        dbError = serverState.dbError;
-    }
-    if (!loaded) return {false, dbError};
+    const TaskResult maps = mapsLoaded();
+    if (!maps.ok) return maps;
     if (appState.cancelRequested) return {false, PREVIEW_CANCELLED_TEXT};
 
     if (Manifest::read(installation.pluginFolder).status().suppressed) LOG(SUPPRESSED_NOW_LINE);

@@ -22,4 +22,10 @@ void refreshServerData(const LauncherUpdateCheck& check) {
         appendLogLocked("!! launcher update: " + message);
 }
 
+TaskResult mapsLoaded() {
+    std::lock_guard<std::mutex> lock(stateMutex);
+    if (serverState.dbLoaded) return {};
+    return {false, serverState.dbError};
+}
+
 }  // namespace varonel

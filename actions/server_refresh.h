@@ -20,4 +20,7 @@ using LauncherUpdateCheck =
 // "!! launcher update: ". Runs every step whatever the one before it did.
 void refreshServerData(const LauncherUpdateCheck& check = {});
 
+// Whether the last refresh left the maps loaded; when not, the message says why.
+TaskResult mapsLoaded();
+
 }  // namespace varonel

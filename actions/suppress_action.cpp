@@ -21,9 +21,13 @@
 
 namespace varonel {
 
+std::string passTotalsLine(const PassResult& result) {
+    return "Suppressed " + std::to_string(result.airports) + " airport(s) across " + std::to_string(result.files) +
+           " file(s), " + std::to_string(result.exclusions) + " exclusion(s).";
+}
+
 void logPassSummary(const PassResult& result) {
-    LOG("Suppressed " + std::to_string(result.airports) + " airport(s) across " + std::to_string(result.files) +
-        " file(s), " + std::to_string(result.exclusions) + " exclusion(s).");
+    LOG(passTotalsLine(result));
     if (result.ownMapPacks != 0)
         LOG("   " + std::to_string(result.ownMapPacks) + " add-on pack(s) from their own published map.");
     if (result.notSuppressed != 0)
@@ -75,23 +79,20 @@ TaskResult updateAndSuppressLocked(const Installation& installation, const Launc
         return {false, CANCELLED_NOTHING_CHANGED_TEXT};
     }
 
-    bool loaded;
+    const TaskResult maps = mapsLoaded();
     bool restoreOnQuit;
-    std::string dbError;
     {
         std::lock_guard<std::mutex> lock(stateMutex);
-        loaded = serverState.dbLoaded;
         restoreOnQuit = appState.restoreOnQuit;
-        dbError = serverState.dbError;
     }
-    if (!loaded) {
+    if (!maps.ok) {
         // The maps come first: without them the scenery stays as it is, a
         // previous pass included.
         if (Manifest::read(installation.pluginFolder).status().suppressed)
             LOG("Your scenery is left exactly as it is - nothing was touched.");
         else
             LOG("Nothing was changed - start X-Plane normally.");
-        return {false, dbError};
+        return maps;
     }
 
     // Read in place without the lock: only the refresh writes it, and the

@@ -12,8 +12,11 @@ inline constexpr const char* SUPPRESS_LABEL = "suppressing";
 // Logged by every successful Update & Suppress, after its summary.
 inline constexpr const char* SUPPRESSED_LINE = "Verified: Varonel scenery files have been imported.";
 
-// The totals of a pass, one line each ("Suppressed N airport(s) across F
-// file(s), X exclusion(s)." and the counts that are not 0).
+// "Suppressed N airport(s) across F file(s), X exclusion(s)."
+std::string passTotalsLine(const PassResult& result);
+
+// The totals of a pass, one line each (passTotalsLine and the counts that
+// are not 0).
 void logPassSummary(const PassResult& result);
 
 // The task. ok when a pass ran and succeeded; otherwise the message says why

@@ -97,7 +97,7 @@ int changePack(const std::string& command, const std::vector<std::string>& opera
 }
 
 // The picture as a task, so its lines print as they come; written only once drawn.
-int drawPicture(const std::vector<std::string>& operands, std::vector<std::string>& seen) {
+int writePicture(const std::vector<std::string>& operands, std::vector<std::string>& seen) {
     std::string airport, pack, out;
     bool understood = true;
     for (size_t i = 0; i < operands.size() && understood; ++i) {
@@ -117,7 +117,7 @@ int drawPicture(const std::vector<std::string>& operands, std::vector<std::strin
     PictureOutcome picture;
     const TaskResult drawn = runTaskToEnd(
         [&] {
-            startTask("drawing", [&picture, airport, pack](const Installation& installation) {
+            startTask(PICTURE_LABEL, [&picture, airport, pack](const Installation& installation) {
                 picture = pictureOfAirport(installation, airport, pack);
                 return picture.ok ? TaskResult{} : TaskResult{false, picture.message};
             });
@@ -149,7 +149,7 @@ int runSceneryCommand(const std::string& command, const std::vector<std::string>
     }
     if (command == "packs") return listPacks(seen);
     if (command == "preview") return exitStatus(runTaskToEnd([] { startPreview(); }, seen));
-    if (command == "picture") return drawPicture(operands, seen);
+    if (command == "picture") return writePicture(operands, seen);
     // Everything else writes the user's files: never beside a launcher window.
     if (!holdSingleInstance()) return 1;
     // The window's buttons, pressed.

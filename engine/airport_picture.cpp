@@ -106,6 +106,14 @@ PicturePoint projectPoint(const LatLon& point, const LatLon& centre) {
     return {(point.lon - centre.lon) * metresPerDegreeLon(centre.lat), (point.lat - centre.lat) * METRES_PER_DEGREE};
 }
 
+double scaleBarMetres(double most) {
+    if (most <= 1) return 1;
+    const double power = std::pow(10.0, std::floor(std::log10(most)));
+    for (double step : {5.0, 2.0, 1.0})
+        if (step * power <= most) return step * power;
+    return power;
+}
+
 AirportPicture drawAirport(const std::string& airport, const std::vector<std::string>& blockLines,
                            const AirportGeometry& geometry) {
     AirportPicture picture;

@@ -58,4 +58,8 @@ AirportPicture drawAirport(const std::string& airport, const std::vector<std::st
 // `point` in metres around `centre`.
 PicturePoint projectPoint(const LatLon& point, const LatLon& centre);
 
+// A scale bar's length: the longest of 1, 2 or 5 times a power of ten metres
+// no longer than `most` (1 m at the least).
+double scaleBarMetres(double most);
+
 }  // namespace varonel

@@ -1,7 +1,6 @@
 #include "engine/picture_svg.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 
 namespace varonel {
@@ -50,15 +49,6 @@ std::string strokeOf(const ShapeLook& look) {
     return text;
 }
 
-// The longest of 1, 2 or 5 times a power of ten metres no longer than `most`.
-double roundLength(double most) {
-    if (most <= 1) return 1;
-    const double power = std::pow(10.0, std::floor(std::log10(most)));
-    for (double step : {5.0, 2.0, 1.0})
-        if (step * power <= most) return step * power;
-    return power;
-}
-
 }  // namespace
 
 std::string pictureSvg(const AirportPicture& picture) {
@@ -100,7 +90,7 @@ std::string pictureSvg(const AirportPicture& picture) {
            " l -6,16 l 12,0 z\" fill=\"#333333\"/>";
     svg += "<text x=\"" + number(width - MARGIN) + "\" y=\"" + number(MARGIN + 10) +
            "\" text-anchor=\"middle\">N</text></g>\n";
-    const double metres = roundLength(spanX / 5);
+    const double metres = scaleBarMetres(spanX / 5);
     const double barY = drawingBottom - 8;
     svg += "<g class=\"scale\"><line x1=\"" + number(MARGIN) + "\" y1=\"" + number(barY) + "\" x2=\"" +
            number(MARGIN + metres * scale) + "\" y2=\"" + number(barY) + "\" stroke=\"#333333\" stroke-width=\"3\"/>";

@@ -173,12 +173,7 @@ void pictureView(const AirportPicture& picture) {
         list->AddText(ImVec2(origin.x + 48, y), ink, look.name);
         y += ImGui::GetTextLineHeightWithSpacing();
     }
-    const float most = size.x / 5 / scale;
-    float metres = std::pow(10.0f, std::floor(std::log10(std::max(most, 1.0f))));
-    if (5 * metres <= most)
-        metres *= 5;
-    else if (2 * metres <= most)
-        metres *= 2;
+    const float metres = static_cast<float>(scaleBarMetres(size.x / 5 / scale));
     const ImVec2 bar(origin.x + 10, origin.y + size.y - 14);
     list->AddLine(bar, ImVec2(bar.x + metres * scale, bar.y), ink, 3);
     const std::string label = std::to_string(static_cast<long long>(metres)) + " m";
