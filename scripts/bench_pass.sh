@@ -11,7 +11,8 @@
 # change). Each round also times `varonel-cli preview` before the suppress
 # (the same pass in memory, writing nothing) and checks that its totals are
 # the suppress's. Printed: the median ratio and its spread, round 1's
-# suppress, the preview beside the suppress, and the peak memory of the launcher (taken in untimed runs after the rounds).
+# suppress, the preview beside the suppress, and the peak memory of the
+# launcher (taken in untimed runs after the rounds).
 # Two layouts: the global file alone, then the pass folder (the global file
 # and 20 add-on packs that each define 5 of its airports again).
 # Targets: global file alone suppress <= 1.5x, restore <= 0.1x; pass folder

@@ -2,10 +2,10 @@
 # Sets up, builds and runs the main job on the built-in demo: a stand-in map
 # server on a free loopback port, a sample X-Plane 12 folder in a temporary
 # place, the signed plugin package installed, a preview of the pass and a
-# picture of EDDM's lights (build/demo-pictures/EDDM.svg), Update & Suppress, a summary,
-# Restore originals, and a byte-for-byte check that the scenery is exactly as
-# it was. With a display, the launcher's
-# window then opens on the same folder and server until it is closed.
+# picture of EDDM's lights (build/demo-pictures/EDDM.svg), Update & Suppress,
+# a summary, Restore originals, and a byte-for-byte check that the scenery is
+# exactly as it was. With a display, the launcher's window then opens on the
+# same folder and server until it is closed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/devserver.sh
